@@ -1,0 +1,139 @@
+#include "app/QtUiServices.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <vector>
+
+namespace {
+
+const char* const kWindowTitle = "Korvane";
+
+QMessageBox::Icon IconOf(unsigned type) {
+    switch (type & mb::ICON_MASK) {
+        case mb::ICONSTOP:
+            return QMessageBox::Critical;
+        case mb::ICONQUESTION:
+            return QMessageBox::Question;
+        case mb::ICONEXCLAMATION:
+            return QMessageBox::Warning;
+        case mb::ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+struct Choice {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+// The buttons of a type in the order the operator reads them, and the answer Escape gives
+// (the way out that changes nothing: Cancel where there is one, else No, else OK). A button
+// combination the program does not use shows OK alone.
+std::vector<Choice> ChoicesOf(unsigned type, int& escapeAnswer) {
+    switch (type & mb::BUTTON_MASK) {
+        case mb::OKCANCEL:
+            escapeAnswer = IDCANCEL;
+            return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        case mb::YESNO:
+            escapeAnswer = IDNO;
+            return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        case mb::YESNOCANCEL:
+            escapeAnswer = IDCANCEL;
+            return {{QMessageBox::Yes, IDYES},
+                    {QMessageBox::No, IDNO},
+                    {QMessageBox::Cancel, IDCANCEL}};
+        default:
+            escapeAnswer = IDOK;
+            return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+QString FilterText(const FileDialogRequest& request) {
+    QStringList filters;
+    for (const std::string& filter : request.filters) filters << QString::fromStdString(filter);
+    return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> ChosenPath(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+}  // namespace
+
+CQtUiServices::CQtUiServices(QObject* parent) : QObject(parent) {}
+
+void CQtUiServices::SetParentWidget(QWidget* widget) { m_parentWidget = widget; }
+
+QWidget* CQtUiServices::DialogParent() const {
+    if (m_parentWidget) return m_parentWidget.data();
+    return QApplication::activeWindow();
+}
+
+int CQtUiServices::MessageBox(const std::string& text, unsigned type) {
+    QMessageBox box(DialogParent());
+    box.setWindowTitle(QString::fromLatin1(kWindowTitle));
+    box.setIcon(IconOf(type));
+    // Messages carry call signs, file names and driver errors, never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString::fromStdString(text));
+
+    int escapeAnswer = IDOK;
+    const std::vector<Choice> choices = ChoicesOf(type, escapeAnswer);
+    // The same rule as the scripted and silent services, so that Enter answers alike in all.
+    const int defaultAnswer = DefaultAnswer(type);
+    std::vector<QAbstractButton*> buttons;
+    for (const Choice& choice : choices) {
+        QPushButton* button = box.addButton(choice.button);
+        buttons.push_back(button);
+        if (choice.answer == defaultAnswer) box.setDefaultButton(button);
+        if (choice.answer == escapeAnswer) box.setEscapeButton(button);
+    }
+
+    box.exec();
+
+    QAbstractButton* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i] == clicked) return choices[i].answer;
+    }
+    // Closed without a button (the window's close box): the same as Escape.
+    return escapeAnswer;
+}
+
+std::optional<std::string> CQtUiServices::ChooseOpenFile(const FileDialogRequest& request) {
+    return ChosenPath(QFileDialog::getOpenFileName(
+        DialogParent(), QString::fromStdString(request.title),
+        QString::fromStdString(request.initialPath), FilterText(request)));
+}
+
+std::optional<std::string> CQtUiServices::ChooseSaveFile(const FileDialogRequest& request) {
+    // A dialog object rather than getSaveFileName, which has no default suffix.
+    QFileDialog dialog(DialogParent(), QString::fromStdString(request.title),
+                       QString::fromStdString(request.initialPath), FilterText(request));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!request.defaultSuffix.empty()) {
+        dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return ChosenPath(files.first());
+}
+
+void CQtUiServices::SetStatusText(const std::string& text) {
+    emit statusTextChanged(QString::fromStdString(text));
+}
+
+void CQtUiServices::PlaySound(const std::string& path) {
+    // The player comes with the search conditions and connects to soundRequested; until then
+    // the request is only handed on, and nothing pretends to play it.
+    m_lastSound = QString::fromStdString(path);
+    emit soundRequested(m_lastSound);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "toolkit/docview/UiServices.h"
+
+// The program's UI services: real Qt message boxes and file dialogs. The status text and the
+// sounds leave as signals so that the main window and the player can take them.
+class CQtUiServices final : public QObject, public IUiServices {
+    Q_OBJECT
+
+public:
+    explicit CQtUiServices(QObject* parent = nullptr);
+
+    // The window the dialogs belong to; without one (or once it is gone) the active window.
+    void SetParentWidget(QWidget* widget);
+
+    int MessageBox(const std::string& text, unsigned type) override;
+    std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
+    std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
+    void SetStatusText(const std::string& text) override;
+    void PlaySound(const std::string& path) override;
+
+    // The sound file asked for last; empty before the first.
+    QString LastSoundPath() const { return m_lastSound; }
+
+signals:
+    void statusTextChanged(const QString& text);
+    void soundRequested(const QString& path);
+
+private:
+    QWidget* DialogParent() const;
+
+    QPointer<QWidget> m_parentWidget;
+    QString m_lastSound;
+};

@@ -1,0 +1,110 @@
+#include "store/ExtRecordset.h"
+
+#include <optional>
+
+#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/DBException.h"
+#include "util/OrvString.h"
+
+namespace {
+std::string g_currentConnect;
+}
+
+CExtRecordset::CExtRecordset(CDatabase* database) : CRecordset(database) {}
+
+CExtRecordset::~CExtRecordset() {
+    // The cursor goes before a connection of our own.
+    CRecordset::Close();
+}
+
+void CExtRecordset::SetCurrentConnect(std::string connect) { g_currentConnect = std::move(connect); }
+
+const std::string& CExtRecordset::GetCurrentConnect() { return g_currentConnect; }
+
+CDatabase& CExtRecordset::Database() {
+    if (GetDatabase() == nullptr) {
+        m_ownDatabase = std::make_unique<CDatabase>();
+        m_ownDatabase->OpenEx(g_currentConnect);
+        SetDatabase(m_ownDatabase.get());
+    }
+    return *GetDatabase();
+}
+
+bool CExtRecordset::Open(OpenType type, std::string_view sql, unsigned options) {
+    Database();
+    return CRecordset::Open(type, sql, options);
+}
+
+void CExtRecordset::CreateTable(std::string_view table) {
+    Database().ExecuteSQL("CREATE TABLE " + SqlQuoteName(table) + " ( " + GetTableColumns() + " )");
+}
+
+void CExtRecordset::DropTable(std::string_view table) {
+    Database().ExecuteSQL("DROP TABLE " + SqlQuoteName(table));
+}
+
+long CExtRecordset::CountRows() {
+    if (!IsOpen()) return 0;
+    if (IsRecordCountFinal()) return GetRecordCount();
+
+    std::optional<CDbBookmark> bookmark;
+    if (CanBookmark() && IsOnRow()) bookmark = GetBookmark();
+    const long before = GetCurrentRecordIndex();
+
+    long counted = 0;
+    MoveFirst();
+    while (!IsEOF()) {
+        ++counted;
+        MoveNext();
+    }
+    if (IsRecordCountFinal()) counted = GetRecordCount();
+
+    if (bookmark) {
+        SetBookmark(*bookmark);
+    } else if (before >= 0 && CanScroll()) {
+        SetAbsolutePosition(before + 1);
+    }
+    return counted;
+}
+
+long CExtRecordset::CurrentPosition() {
+    const long index = GetCurrentRecordIndex();
+    return index >= 0 ? index + 1 : -1;
+}
+
+bool CExtRecordset::IsOnRow() const { return IsOpen() && !IsBOF() && !IsEOF() && !IsDeleted(); }
+
+int CExtRecordset::CloseReport() {
+    try {
+        Close();
+    } catch (const CDBException& e) {
+        OrvMessage("%s", e.ErrorMessage());
+        return 1;
+    }
+    return 0;
+}
+
+void CExtRecordset::StripOrderBy() {
+    const std::size_t at = m_strRequerySQL.find("ORDER BY");
+    if (at != std::string::npos) m_strRequerySQL.erase(at);
+}
+
+void CExtRecordset::AddCondition(std::string& text, std::string_view condition,
+                                 std::string_view connective) {
+    if (text.empty()) {
+        text = condition;
+    } else {
+        text += ' ';
+        text += connective;
+        text += ' ';
+        text += condition;
+    }
+}
+
+COrvDateTime CExtRecordset::ParseDateTime(std::string_view text) {
+    return COrvDateTime::Parse(text);
+}
+
+COrvDateTime CExtRecordset::ParseDateAndTime(std::string_view date, std::string_view time) {
+    return ParseDateTime(OrvFormat("%s %s", std::string(date), std::string(time)));
+}

@@ -1,0 +1,96 @@
+#include "store/KorvaneSet.h"
+
+#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/DBException.h"
+
+namespace {
+
+constexpr const char* kQsoColumns =
+    "[NO] int NOT NULL, [CALL] varchar(255), [PTBL] varchar(255), [DATE] datetime, "
+    "[HIS]  varchar(255), [MY]   varchar(255), [FREQ] varchar(255), [MODE] varchar(255), "
+    "[GL]   varchar(255), [CODE] varchar(255), [NAME] varchar(255), [QTH]  varchar(255), "
+    "[QSL]  varchar(255), [SEND] varchar(255), [RCV]  varchar(255), [REM1] varchar(255), "
+    "[REM2] varchar(255) ";
+
+constexpr int kColumnCount = 17;
+
+}  // namespace
+
+CKorvaneSet::CKorvaneSet(CDatabase* database) : CExtRecordset(database) {}
+
+void CKorvaneSet::DoFieldExchange(CFieldExchange& fx) {
+    fx.Int("[No]", m_record.NO);
+    fx.Text("[CALL]", m_record.CALL);
+    fx.Text("[PTBL]", m_record.PTBL);
+    fx.DateTime("[DATE]", m_record.DATE);
+    fx.Text("[HIS]", m_record.HIS);
+    fx.Text("[MY]", m_record.MY);
+    fx.Text("[FREQ]", m_record.FREQ);
+    fx.Text("[MODE]", m_record.MODE);
+    fx.Text("[GL]", m_record.GL);
+    fx.Text("[CODE]", m_record.CODE);
+    fx.Text("[NAME]", m_record.NAME);
+    fx.Text("[QTH]", m_record.QTH);
+    fx.Text("[QSL]", m_record.QSL);
+    fx.Text("[SEND]", m_record.SEND);
+    fx.Text("[RCV]", m_record.RCV);
+    fx.Text("[REM1]", m_record.REM1);
+    fx.Text("[REM2]", m_record.REM2);
+}
+
+void CKorvaneSet::GetCurrentRecord(CQsoRecord& target) {
+    target.CopyFrom(m_record);
+    target.position = static_cast<std::int32_t>(CurrentPosition());
+    target.bookmark = CanBookmark() && IsOnRow() ? GetBookmark() : CDbBookmark{};
+}
+
+bool CKorvaneSet::IsColumnNull(int index) const {
+    if (index < 0 || index >= kColumnCount) return true;
+    return IsFieldNull(static_cast<std::size_t>(index));
+}
+
+std::string CKorvaneSet::GetTableColumns() const { return kQsoColumns; }
+
+std::string CKorvaneSet::CreateTableStatement(std::string_view call) {
+    // The name goes in brackets: call signs such as 7K1ABC start with a digit, JA1ABC/1 holds a
+    // "/", and a typed name must never change the statement.
+    std::string columns = kQsoColumns;
+    columns.pop_back();
+    return "create table " + SqlQuoteName(call) + " ( " + columns + "  )";
+}
+
+std::string CKorvaneSet::SelectAllStatement(std::string_view call) {
+    return "SELECT * FROM " + SqlQuoteName(call);
+}
+
+void CKorvaneSet::EnsureIndexes(CDatabase& database, std::string_view call) {
+    for (const char* column : {"CALL", "DATE", "NO", "CODE"}) {
+        try {
+            database.ExecuteSQL("CREATE INDEX IF NOT EXISTS " +
+                                SqlQuoteName(std::string(call) + "_" + column) + " ON " +
+                                SqlQuoteName(call) + " (" + SqlQuoteName(column) + ")");
+        } catch (const CDBException&) {
+            // A missing table is reported by the statement that opens it.
+        }
+    }
+}
+
+std::int32_t CKorvaneSet::NextNumber(CDatabase& database, std::string_view call) {
+    CKorvaneSet last(&database);
+    last.Open(forwardOnly, SelectAllStatement(call) + " ORDER BY [NO] DESC", readOnly);
+    const std::int32_t next = last.IsEOF() ? 1 : last.m_record.NO + 1;
+    last.Close();
+    return next;
+}
+
+void CKorvaneSet::OpenLog(std::string_view call) {
+    Open(dynaset, SelectAllStatement(call), useBookmarks);
+    EnsureIndexes(Database(), call);
+}
+
+void CKorvaneSet::AddRecord(const CQsoRecord& record, std::int32_t number) {
+    AddNew();
+    m_record.CopyFrom(record);
+    m_record.NO = number;
+    Update();
+}

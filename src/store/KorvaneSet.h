@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "store/ExtRecordset.h"
+#include "store/QsoRecord.h"
+
+// The recordset over one QSO table: updatable, scrollable, with bookmarks. Its field buffer is
+// one CQsoRecord.
+class CKorvaneSet : public CExtRecordset {
+public:
+    explicit CKorvaneSet(CDatabase* database);
+
+    // Copies the current row into target, with its 1-based position and its bookmark.
+    void GetCurrentRecord(CQsoRecord& target);
+    // Whether column index (0 to 16, table order) is NULL in the current row; true otherwise.
+    bool IsColumnNull(int index) const;
+
+    std::string GetTableColumns() const override;
+
+    // The statement that creates a missing QSO table of that own call sign.
+    static std::string CreateTableStatement(std::string_view call);
+    // "SELECT * FROM [call]".
+    static std::string SelectAllStatement(std::string_view call);
+    // The indexes that keep look-ups fast on a large log; an engine that cannot make them
+    // (an older ODBC driver) is left without them.
+    static void EnsureIndexes(CDatabase& database, std::string_view call);
+    // The number the next new row of the table takes: one above the largest, 1 when empty.
+    static std::int32_t NextNumber(CDatabase& database, std::string_view call);
+
+    // Opens the whole QSO table of that own call sign as the log recordset (updatable, with
+    // bookmarks, in table order until a sort is set) and makes sure its indexes exist. A missing
+    // table throws the general error, as the open of any missing table does.
+    void OpenLog(std::string_view call);
+
+    // Adds record as a new row numbered number (AddNew, copy, Update).
+    void AddRecord(const CQsoRecord& record, std::int32_t number);
+
+    CQsoRecord m_record;
+
+protected:
+    std::string GetDefaultSQL() const override { return "[QSO]"; }
+    OpenType GetDefaultType() const override { return dynaset; }
+    void DoFieldExchange(CFieldExchange& fx) override;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The SQL the program and its operators write is Access-flavoured: names in square brackets,
+// LIKE with character classes, #...# date literals. These helpers let any engine accept it.
+
+// "[name]", with a "]" inside the name doubled.
+std::string SqlQuoteName(std::string_view name);
+// "'text'", with a "'" inside the text doubled.
+std::string SqlQuoteText(std::string_view text);
+// A name as written in SQL without its brackets or quotes ("[NO]" -> "NO").
+std::string SqlUnquoteName(std::string_view name);
+
+// A compiled LIKE pattern: "%" any run of characters, "_" one character, "[...]" one character
+// of a list or range, "[!...]" or "[^...]" one character not in it. ASCII letters match without
+// regard to case, as Access does. Texts and patterns are UTF-8.
+class CLikePattern {
+public:
+    explicit CLikePattern(std::string_view pattern, char32_t escape = 0);
+    ~CLikePattern();
+    CLikePattern(CLikePattern&&) noexcept;
+    CLikePattern& operator=(CLikePattern&&) noexcept;
+
+    bool Matches(std::string_view text) const;
+    const std::string& Text() const { return m_text; }
+
+private:
+    struct Element;
+    std::string m_text;
+    std::vector<Element> m_elements;
+};
+
+bool SqlLikeMatch(std::string_view pattern, std::string_view text);
+
+// Rewrites the Access forms an engine does not know, outside quoted text and comments:
+// #Y/M/D [H:M[:S]]# (also #M/D/Y#, "-" as separator) becomes 'YYYY-MM-DD HH:MM:SS', the form in
+// which date-time values are stored; a bracketed name holding a doubled "]" becomes a
+// double-quoted name. Everything else is left exactly as it was.
+std::string SqlRewriteAccessForms(std::string_view sql);
+
+// The parts of a plain select from one table: "SELECT list FROM table [WHERE c] [ORDER BY o]"
+// with no DISTINCT, aggregate, join, grouping, union or limit. Such a statement can be read
+// through the keys of its rows.
+struct CPlainSelect {
+    std::string selectList;
+    std::string table;  // as written, brackets included
+    std::string where;  // empty when there is none
+    std::string orderBy;
+};
+std::optional<CPlainSelect> SqlParsePlainSelect(std::string_view sql);
+
+// The position of the first top-level keyword (case-insensitive, whole word, outside quotes,
+// brackets and parentheses) in sql, or npos.
+std::size_t SqlFindKeyword(std::string_view sql, std::string_view keyword);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// An ODBC connection string: "ODBC;" (optional) and key=value pairs separated by ";", a value
+// in braces may hold ";".
+class CConnectString {
+public:
+    static CConnectString Parse(std::string_view text);
+
+    // The value of a key (any case), braces removed; empty when the key is missing.
+    std::string Get(std::string_view key) const;
+    bool Has(std::string_view key) const;
+
+    // The built-in SQLite engine serves "Driver=SQLite3" (any case, braces allowed).
+    bool NamesBuiltInSqlite() const;
+
+    // "ODBC;" and the pairs as they were given.
+    std::string ToString() const;
+
+    const std::vector<std::pair<std::string, std::string>>& Pairs() const { return m_pairs; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_pairs;  // key, value as written
+};

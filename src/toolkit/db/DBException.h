@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "toolkit/Exception.h"
+
+// Return codes of database errors, ODBC style: the driver's return code, or one of the
+// toolkit's own codes for a recordset used the wrong way.
+inline constexpr int SQL_ERROR = -1;  // general error; a missing table gives this
+inline constexpr int SQL_INVALID_HANDLE = -2;
+inline constexpr int DB_ERROR_NOT_CONNECTED = 1001;
+inline constexpr int DB_ERROR_RECORDSET_READONLY = 1002;
+inline constexpr int DB_ERROR_NO_CURRENT_RECORD = 1003;
+inline constexpr int DB_ERROR_ILLEGAL_MODE = 1004;
+inline constexpr int DB_ERROR_NO_BOOKMARKS = 1005;
+inline constexpr int DB_ERROR_BOOKMARK_NOT_FOUND = 1006;
+inline constexpr int DB_ERROR_FORWARD_ONLY = 1007;
+inline constexpr int DB_ERROR_DRIVER_NOT_AVAILABLE = 1008;
+inline constexpr int DB_ERROR_NOT_OPEN = 1009;
+inline constexpr int DB_ERROR_ENGINE_FAILURE = 1010;  // the database file is locked, unreadable, full or corrupt
+
+// Every database failure: the return code and the engine's message, which is what the
+// operator is shown.
+class CDBException : public CException {
+public:
+    CDBException(int retCode, std::string error)
+        : m_nRetCode(retCode), m_strError(std::move(error)) {}
+
+    std::string ErrorMessage() const override { return m_strError; }
+
+    int m_nRetCode;
+    std::string m_strError;
+};

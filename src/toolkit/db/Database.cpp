@@ -1,0 +1,72 @@
+#include "toolkit/db/Database.h"
+
+#include "toolkit/db/DBException.h"
+
+CDatabase::CDatabase() = default;
+CDatabase::~CDatabase() = default;
+
+bool CDatabase::OpenEx(std::string_view connectString) {
+    Close();
+    m_connection = OpenDbConnection(connectString);
+    return true;
+}
+
+void CDatabase::Close() {
+    m_connection.reset();
+    m_inTransaction = false;
+}
+
+IDbConnection& CDatabase::Engine() const {
+    if (!m_connection)
+        throw CDBException(DB_ERROR_NOT_CONNECTED, "データベースに接続されていません。");
+    return *m_connection;
+}
+
+std::string CDatabase::GetConnect() const {
+    return m_connection ? m_connection->CompletedConnectString() : std::string();
+}
+
+bool CDatabase::CanTransact() const { return m_connection && m_connection->CanTransact(); }
+
+bool CDatabase::BeginTrans() {
+    Engine().BeginTrans();
+    m_inTransaction = true;
+    return true;
+}
+
+bool CDatabase::CommitTrans() {
+    Engine().CommitTrans();
+    m_inTransaction = false;
+    return true;
+}
+
+bool CDatabase::Rollback() {
+    m_inTransaction = false;
+    Engine().Rollback();
+    return true;
+}
+
+void CDatabase::ExecuteSQL(std::string_view sql) { Engine().ExecuteSQL(sql); }
+
+CDbTransaction::CDbTransaction(CDatabase& db) : m_db(db) {
+    if (m_db.CanTransact()) {
+        m_db.BeginTrans();
+        m_active = true;
+    }
+}
+
+CDbTransaction::~CDbTransaction() {
+    if (m_active) {
+        try {
+            m_db.Rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void CDbTransaction::Commit() {
+    if (m_active) {
+        m_active = false;
+        m_db.CommitTrans();
+    }
+}

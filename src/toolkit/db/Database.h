@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "toolkit/db/DbEngine.h"
+
+// One database connection. The connection string picks the engine: "Driver=SQLite3" the
+// built-in SQLite engine, anything else the system's ODBC driver manager.
+class CDatabase {
+public:
+    CDatabase();
+    ~CDatabase();
+    CDatabase(const CDatabase&) = delete;
+    CDatabase& operator=(const CDatabase&) = delete;
+
+    // Opens the connection; answers true. Throws CDBException when it cannot be made.
+    bool OpenEx(std::string_view connectString);
+    bool IsOpen() const { return m_connection != nullptr; }
+    void Close();
+
+    // The connection string as the engine completed it, with the "ODBC;" prefix.
+    std::string GetConnect() const;
+
+    bool CanTransact() const;
+    bool BeginTrans();
+    bool CommitTrans();
+    bool Rollback();
+    bool InTransaction() const { return m_inTransaction; }
+
+    void ExecuteSQL(std::string_view sql);
+
+    IDbConnection& Engine() const;
+
+private:
+    std::unique_ptr<IDbConnection> m_connection;
+    bool m_inTransaction = false;
+};
+
+// A transaction that rolls back unless committed.
+class CDbTransaction {
+public:
+    explicit CDbTransaction(CDatabase& db);
+    ~CDbTransaction();
+    CDbTransaction(const CDbTransaction&) = delete;
+    CDbTransaction& operator=(const CDbTransaction&) = delete;
+
+    void Commit();
+
+private:
+    CDatabase& m_db;
+    bool m_active = false;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// A value read from a column: NULL, an integer, a floating-point number or text (UTF-8).
+using CDbValue = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+// A value written to a column; text is referenced, not copied, for the duration of the call.
+using CDbParamValue = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+
+struct CDbParam {
+    std::string_view column;  // name without brackets
+    CDbParamValue value;
+};
+
+// Where a recordset stands: a row's key. For a keyset cursor it is the row's key in the table
+// and survives a requery; for a snapshot it is the row's index.
+struct CDbBookmark {
+    std::int64_t value = 0;
+    bool valid = false;
+    bool operator==(const CDbBookmark&) const = default;
+};
+
+enum class CursorKind {
+    keyset,       // scrollable and updatable; rows are read when visited
+    snapshot,     // scrollable, read-only copy of the result
+    forwardOnly,  // read once from the first row to the last, read-only
+};
+
+enum class FetchResult { row, deleted, end };
+
+// One open result of a statement, as an engine provides it. Row indexes are 0-based.
+class IDbCursor {
+public:
+    virtual ~IDbCursor() = default;
+
+    virtual CursorKind Kind() const = 0;
+    virtual bool IsUpdatable() const = 0;
+    virtual const std::vector<std::string>& ColumnNames() const = 0;
+
+    // The rows known so far; final once the cursor has seen its last row (always, for keyset
+    // and snapshot cursors).
+    virtual long RowCount() const = 0;
+    virtual bool IsCountFinal() const = 0;
+
+    // Reads row index into row (one value per column). A forward-only cursor reads only the row
+    // after the last one it read.
+    virtual FetchResult Fetch(long index, std::vector<CDbValue>& row) = 0;
+
+    virtual CDbBookmark Bookmark(long index) const = 0;
+    // The index of the bookmarked row, -1 when it is not in the result.
+    virtual long FindBookmark(const CDbBookmark& bookmark, long hint) const = 0;
+
+    virtual void Insert(const std::vector<CDbParam>& values) = 0;
+    virtual void Update(long index, const std::vector<CDbParam>& values) = 0;
+    virtual void Delete(long index) = 0;
+
+    // Runs the statement again; rows added, changed and deleted since show.
+    virtual void Requery() = 0;
+};
+
+// One open connection of an engine.
+class IDbConnection {
+public:
+    virtual ~IDbConnection() = default;
+
+    virtual std::string CompletedConnectString() const = 0;
+    virtual bool CanTransact() const = 0;
+    virtual void BeginTrans() = 0;
+    virtual void CommitTrans() = 0;
+    virtual void Rollback() = 0;
+    virtual void ExecuteSQL(std::string_view sql) = 0;
+    // Opens a cursor over a statement; a keyset is asked for but an engine falls back to a
+    // read-only snapshot for statements that are not a plain select from one table.
+    virtual std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
+                                                  bool readOnly) = 0;
+};
+
+// Opens the engine the connection string names. Throws CDBException.
+std::unique_ptr<IDbConnection> OpenDbConnection(std::string_view connectString);

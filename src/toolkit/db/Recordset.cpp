@@ -1,0 +1,411 @@
+#include "toolkit/db/Recordset.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/DBException.h"
+#include "toolkit/db/Database.h"
+#include "util/OrvText.h"
+
+namespace {
+
+// "YYYY-MM-DD HH:MM:SS", the stored form, read without the general parser: every visited row
+// passes through here.
+bool ReadStoredDate(std::string_view s, COrvDateTime& out) {
+    if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' ||
+        s[16] != ':')
+        return false;
+    auto num = [&](std::size_t at, std::size_t len, int& value) {
+        value = 0;
+        for (std::size_t i = at; i < at + len; ++i) {
+            if (s[i] < '0' || s[i] > '9') return false;
+            value = value * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, se;
+    if (!num(0, 4, y) || !num(5, 2, mo) || !num(8, 2, d) || !num(11, 2, h) || !num(14, 2, mi) ||
+        !num(17, 2, se))
+        return false;
+    out = COrvDateTime(y, mo, d, h, mi, se);
+    return out.IsValid();
+}
+
+std::string NumberText(const CDbValue& v) {
+    char buffer[32];
+    std::to_chars_result r{};
+    if (const auto* i = std::get_if<std::int64_t>(&v)) {
+        r = std::to_chars(buffer, buffer + sizeof buffer, *i);
+    } else {
+        r = std::to_chars(buffer, buffer + sizeof buffer, std::get<double>(v));
+    }
+    return std::string(buffer, r.ptr);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// CFieldExchange
+
+const CDbValue* CFieldExchange::Next(const char* column, bool& isNull) {
+    const std::size_t field = m_field++;
+    if (m_operation == bindColumns) {
+        m_recordset.m_boundNames.push_back(SqlUnquoteName(column));
+        return nullptr;
+    }
+    if (m_operation != load) return nullptr;
+    const int col = field < m_recordset.m_columnOfField.size()
+                        ? m_recordset.m_columnOfField[field]
+                        : -1;
+    const CDbValue* value = nullptr;
+    if (col >= 0 && static_cast<std::size_t>(col) < m_recordset.m_row.size())
+        value = &m_recordset.m_row[static_cast<std::size_t>(col)];
+    isNull = value == nullptr || std::holds_alternative<std::monostate>(*value);
+    if (field < m_recordset.m_fieldNull.size()) m_recordset.m_fieldNull[field] = isNull;
+    return isNull ? nullptr : value;
+}
+
+void CFieldExchange::Put(const char* column, CDbParamValue value) {
+    // The names are unquoted once, when the columns are bound.
+    const std::size_t field = m_field++;
+    std::string_view name = field < m_recordset.m_boundNames.size()
+                                ? std::string_view(m_recordset.m_boundNames[field])
+                                : std::string_view(column);
+    m_params.push_back({name, value});
+}
+
+void CFieldExchange::Int(const char* column, std::int32_t& field) {
+    if (m_operation == store) {
+        Put(column, static_cast<std::int64_t>(field));
+        return;
+    }
+    bool isNull = false;
+    const CDbValue* v = Next(column, isNull);
+    if (m_operation != load) return;
+    if (v == nullptr) {
+        field = 0;
+    } else if (const auto* i = std::get_if<std::int64_t>(v)) {
+        field = static_cast<std::int32_t>(*i);
+    } else if (const auto* d = std::get_if<double>(v)) {
+        field = static_cast<std::int32_t>(*d);
+    } else {
+        field = static_cast<std::int32_t>(std::strtol(std::get<std::string>(*v).c_str(), nullptr, 10));
+    }
+}
+
+void CFieldExchange::Text(const char* column, std::string& field, std::size_t maxBytes) {
+    if (m_operation == store) {
+        if (field.empty()) {
+            Put(column, std::monostate{});
+        } else if (field.size() <= maxBytes) {  // a CP932 text is never longer than its UTF-8
+            Put(column, std::string_view(field));
+        } else {
+            m_scratch.push_back(OrvCutCp932(field, maxBytes));
+            Put(column, std::string_view(m_scratch.back()));
+        }
+        return;
+    }
+    bool isNull = false;
+    const CDbValue* v = Next(column, isNull);
+    if (m_operation != load) return;
+    if (v == nullptr) {
+        field.clear();
+    } else if (const auto* s = std::get_if<std::string>(v)) {
+        if (s->size() <= maxBytes) field.assign(*s);
+        else field = OrvCutCp932(*s, maxBytes);
+    } else {
+        field = NumberText(*v);
+    }
+}
+
+void CFieldExchange::DateTime(const char* column, COrvDateTime& field) {
+    if (m_operation == store) {
+        if (!field.IsValid()) {
+            Put(column, std::monostate{});
+        } else {
+            m_scratch.push_back(field.Format("%Y-%m-%d %H:%M:%S"));
+            Put(column, std::string_view(m_scratch.back()));
+        }
+        return;
+    }
+    bool isNull = false;
+    const CDbValue* v = Next(column, isNull);
+    if (m_operation != load) return;
+    if (v == nullptr) {
+        field = COrvDateTime::Null();
+    } else if (const auto* s = std::get_if<std::string>(v)) {
+        if (!ReadStoredDate(*s, field)) field = COrvDateTime::Parse(*s);
+    } else if (const auto* d = std::get_if<double>(v)) {
+        field = COrvDateTime(*d);
+    } else {
+        field = COrvDateTime(static_cast<double>(std::get<std::int64_t>(*v)));
+    }
+}
+
+void CFieldExchange::Double(const char* column, double& field) {
+    if (m_operation == store) {
+        Put(column, field);
+        return;
+    }
+    bool isNull = false;
+    const CDbValue* v = Next(column, isNull);
+    if (m_operation != load) return;
+    if (v == nullptr) field = 0.0;
+    else if (const auto* d = std::get_if<double>(v)) field = *d;
+    else if (const auto* i = std::get_if<std::int64_t>(v)) field = static_cast<double>(*i);
+    else field = std::strtod(std::get<std::string>(*v).c_str(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CRecordset
+
+CRecordset::CRecordset(CDatabase* database) : m_pDatabase(database) {}
+
+CRecordset::~CRecordset() = default;
+
+bool CRecordset::Open(OpenType type, std::string_view sql, unsigned options) {
+    Close();
+    if (m_pDatabase == nullptr || !m_pDatabase->IsOpen())
+        throw CDBException(DB_ERROR_NOT_CONNECTED, "データベースに接続されていません。");
+    m_openType = type == useDefaultType ? GetDefaultType() : type;
+    m_options = options;
+
+    std::string statement(sql.empty() ? GetDefaultSQL() : std::string(sql));
+    std::size_t start = statement.find_first_not_of(" \t\r\n");
+    std::string_view head = start == std::string::npos ? std::string_view()
+                                                       : std::string_view(statement).substr(start);
+    const bool isSelect = head.size() >= 6 && OrvEqualsNoCase(head.substr(0, 6), "SELECT");
+    m_strRequerySQL = isSelect ? statement : "SELECT * FROM " + statement;
+    Execute();
+    return true;
+}
+
+void CRecordset::Close() {
+    m_cursor.reset();
+    m_executedSQL.clear();
+    m_row.clear();
+    m_columnOfField.clear();
+    m_current = -1;
+    m_bBOF = m_bEOF = true;
+    m_bDeleted = false;
+    m_editMode = noMode;
+}
+
+bool CRecordset::Requery() {
+    RequireOpen();
+    Execute();
+    return true;
+}
+
+void CRecordset::Execute() {
+    m_strSQL = m_strRequerySQL;
+    if (!m_strFilter.empty()) m_strSQL += " WHERE " + m_strFilter;
+    if (!m_strSort.empty()) m_strSQL += " ORDER BY " + m_strSort;
+    m_editMode = noMode;
+
+    if (m_cursor && m_strSQL == m_executedSQL) {
+        m_cursor->Requery();
+    } else {
+        const CursorKind kind = m_openType == dynaset     ? CursorKind::keyset
+                                : m_openType == snapshot  ? CursorKind::snapshot
+                                                          : CursorKind::forwardOnly;
+        m_cursor.reset();
+        m_executedSQL.clear();
+        m_cursor = m_pDatabase->Engine().OpenCursor(m_strSQL, kind, (m_options & readOnly) != 0);
+        m_executedSQL = m_strSQL;
+        BindColumns();
+    }
+    Go(0);
+}
+
+void CRecordset::BindColumns() {
+    if (m_boundNames.empty()) {
+        CFieldExchange fx(*this, CFieldExchange::bindColumns);
+        DoFieldExchange(fx);
+    }
+    const auto& columns = m_cursor->ColumnNames();
+    m_columnOfField.assign(m_boundNames.size(), -1);
+    for (std::size_t f = 0; f < m_boundNames.size(); ++f) {
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (OrvEqualsNoCase(columns[c], m_boundNames[f])) {
+                m_columnOfField[f] = static_cast<int>(c);
+                break;
+            }
+        }
+    }
+    m_fieldNull.assign(m_boundNames.size(), true);
+}
+
+void CRecordset::Go(long index) {
+    m_bDeleted = false;
+    if (index < 0) {
+        m_current = -1;
+        m_bBOF = true;
+        m_bEOF = m_cursor->IsCountFinal() && m_cursor->RowCount() == 0;
+        LoadFields(false);
+        return;
+    }
+    const FetchResult result = m_cursor->Fetch(index, m_row);
+    if (result == FetchResult::end) {
+        m_current = m_cursor->RowCount();
+        m_bEOF = true;
+        m_bBOF = m_cursor->RowCount() == 0;
+        LoadFields(false);
+        return;
+    }
+    m_current = index;
+    m_bBOF = m_bEOF = false;
+    m_bDeleted = result == FetchResult::deleted;
+    LoadFields(!m_bDeleted);
+}
+
+void CRecordset::LoadFields(bool rowPresent) {
+    if (!rowPresent) m_row.clear();
+    CFieldExchange fx(*this, CFieldExchange::load);
+    DoFieldExchange(fx);
+}
+
+void CRecordset::RequireOpen() const {
+    if (!m_cursor) throw CDBException(DB_ERROR_NOT_OPEN, "レコードセットが開かれていません。");
+}
+
+void CRecordset::RequireRow() const {
+    RequireOpen();
+    if (m_bBOF || m_bEOF || m_bDeleted)
+        throw CDBException(DB_ERROR_NO_CURRENT_RECORD, "カレントレコードがありません。");
+}
+
+void CRecordset::MoveFirst() {
+    RequireOpen();
+    if (m_cursor->Kind() == CursorKind::forwardOnly && m_cursor->RowCount() > 0)
+        m_cursor->Requery();
+    Go(0);
+}
+
+void CRecordset::MoveNext() {
+    RequireOpen();
+    if (m_bEOF) return;
+    Go(m_current + 1);
+}
+
+void CRecordset::MovePrev() {
+    RequireOpen();
+    if (!CanScroll())
+        throw CDBException(DB_ERROR_FORWARD_ONLY, "前方スクロール専用のレコードセットは戻れません。");
+    Go(m_current - 1);
+}
+
+void CRecordset::MoveLast() {
+    RequireOpen();
+    if (!CanScroll())
+        throw CDBException(DB_ERROR_FORWARD_ONLY, "前方スクロール専用のレコードセットは戻れません。");
+    Go(m_cursor->RowCount() - 1 < 0 ? 0 : m_cursor->RowCount() - 1);
+}
+
+void CRecordset::SetAbsolutePosition(long row) {
+    RequireOpen();
+    if (row > 0) {
+        Go(row - 1);
+    } else if (row == 0) {
+        Go(-1);
+    } else {
+        const long index = m_cursor->RowCount() + row;
+        Go(index < 0 ? -1 : index);
+    }
+}
+
+void CRecordset::AddNew() {
+    RequireOpen();
+    if (!CanUpdate())
+        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    std::vector<CDbValue> saved;
+    saved.swap(m_row);
+    LoadFields(false);  // a new row starts with every field empty
+    saved.swap(m_row);
+    m_editMode = addNew;
+}
+
+void CRecordset::Edit() {
+    RequireRow();
+    if (!CanUpdate())
+        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    m_editMode = edit;
+}
+
+bool CRecordset::Update() {
+    RequireOpen();
+    if (m_editMode == noMode)
+        throw CDBException(DB_ERROR_ILLEGAL_MODE, "AddNew または Edit の後でなければ更新できません。");
+    CFieldExchange fx(*this, CFieldExchange::store);
+    DoFieldExchange(fx);
+    const EditMode mode = m_editMode;
+    m_editMode = noMode;
+    if (mode == addNew) m_cursor->Insert(fx.m_params);
+    else m_cursor->Update(m_current, fx.m_params);
+    // The field buffer shows the current row again, as it now stands.
+    if (!m_bBOF && !m_bEOF && !m_bDeleted) Go(m_current);
+    else LoadFields(false);
+    return true;
+}
+
+void CRecordset::CancelUpdate() {
+    if (m_editMode == noMode) return;
+    m_editMode = noMode;
+    if (!m_bBOF && !m_bEOF && !m_bDeleted) Go(m_current);
+    else LoadFields(false);
+}
+
+void CRecordset::Delete() {
+    RequireRow();
+    if (!CanUpdate())
+        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    m_cursor->Delete(m_current);
+    m_bDeleted = true;
+}
+
+CDbBookmark CRecordset::GetBookmark() const {
+    if (!CanBookmark())
+        throw CDBException(DB_ERROR_NO_BOOKMARKS, "このレコードセットはブックマークを使えません。");
+    RequireRow();
+    return m_cursor->Bookmark(m_current);
+}
+
+void CRecordset::SetBookmark(const CDbBookmark& bookmark) {
+    if (!CanBookmark())
+        throw CDBException(DB_ERROR_NO_BOOKMARKS, "このレコードセットはブックマークを使えません。");
+    const long index = m_cursor->FindBookmark(bookmark, m_current);
+    if (index < 0)
+        throw CDBException(DB_ERROR_BOOKMARK_NOT_FOUND, "ブックマークの行が見つかりません。");
+    Go(index);
+}
+
+bool CRecordset::CanBookmark() const {
+    return m_cursor && m_cursor->Kind() != CursorKind::forwardOnly &&
+           (m_options & useBookmarks) != 0;
+}
+
+bool CRecordset::CanUpdate() const { return m_cursor && m_cursor->IsUpdatable(); }
+
+bool CRecordset::CanScroll() const {
+    return m_cursor && m_cursor->Kind() != CursorKind::forwardOnly;
+}
+
+long CRecordset::GetRecordCount() const { return m_cursor ? m_cursor->RowCount() : 0; }
+
+bool CRecordset::IsRecordCountFinal() const { return m_cursor && m_cursor->IsCountFinal(); }
+
+long CRecordset::GetCurrentRecordIndex() const {
+    if (!m_cursor || m_bBOF || m_bEOF) return -1;
+    return m_current;
+}
+
+bool CRecordset::IsFieldNull(std::size_t field) const {
+    return field >= m_fieldNull.size() || m_fieldNull[field];
+}
+
+const std::vector<std::string>& CRecordset::GetColumnNames() const {
+    static const std::vector<std::string> noColumns;
+    return m_cursor ? m_cursor->ColumnNames() : noColumns;
+}

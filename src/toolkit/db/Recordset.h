@@ -1,0 +1,157 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/db/DbEngine.h"
+#include "util/OrvDateTime.h"
+
+class CDatabase;
+class CRecordset;
+
+// Moves the columns of the current row to and from the fields of a recordset's field buffer.
+// A recordset names its columns and fields once, in DoFieldExchange; the exchange is run to
+// learn the names, to load a row into the fields and to collect the fields for a write.
+class CFieldExchange {
+public:
+    enum Operation { bindColumns, load, store };
+
+    void Int(const char* column, std::int32_t& field);
+    // Text is cut to maxBytes CP932 bytes, on reading and on writing, as a varchar column would.
+    // An empty text is written as NULL, so that blank and missing values look the same.
+    void Text(const char* column, std::string& field, std::size_t maxBytes = 255);
+    // A date whose status is not valid is written as NULL; NULL reads as status null.
+    void DateTime(const char* column, COrvDateTime& field);
+    void Double(const char* column, double& field);
+
+    Operation GetOperation() const { return m_operation; }
+
+private:
+    friend class CRecordset;
+    CFieldExchange(CRecordset& recordset, Operation operation)
+        : m_recordset(recordset), m_operation(operation) {}
+
+    const CDbValue* Next(const char* column, bool& isNull);
+    void Put(const char* column, CDbParamValue value);
+
+    CRecordset& m_recordset;
+    Operation m_operation;
+    std::size_t m_field = 0;
+    std::vector<CDbParam> m_params;
+    std::deque<std::string> m_scratch;  // texts made for a write; a deque keeps them in place
+};
+
+// A result of a statement that can be walked and, as a dynaset, changed: the toolkit's
+// recordset. The current row's columns are in the field buffer that the derived class binds in
+// DoFieldExchange; a recordset without bound fields still answers the raw values.
+class CRecordset {
+public:
+    enum OpenType { useDefaultType = -1, dynaset = 0, snapshot = 1, forwardOnly = 2 };
+    enum OpenOptions : unsigned { none = 0x0, readOnly = 0x4, useBookmarks = 0x100 };
+
+    explicit CRecordset(CDatabase* database);
+    virtual ~CRecordset();
+    CRecordset(const CRecordset&) = delete;
+    CRecordset& operator=(const CRecordset&) = delete;
+
+    // Opens over a statement ("SELECT ..." or a bare table name) with m_strFilter appended as
+    // " WHERE " filter and m_strSort as " ORDER BY " sort; stands on the first row. Throws
+    // CDBException.
+    virtual bool Open(OpenType type = useDefaultType, std::string_view sql = {},
+                      unsigned options = none);
+    virtual void Close();
+    bool IsOpen() const { return m_cursor != nullptr; }
+
+    // Runs the remembered statement again with the current filter and sort; first row.
+    bool Requery();
+
+    void MoveFirst();
+    void MoveNext();
+    void MovePrev();
+    void MoveLast();
+    // 1-based; 0 goes before the first row, a negative number counts from the last row.
+    void SetAbsolutePosition(long row);
+
+    bool IsBOF() const { return m_bBOF; }
+    bool IsEOF() const { return m_bEOF; }
+    bool IsDeleted() const { return m_bDeleted; }
+
+    void AddNew();
+    void Edit();
+    // Writes the added or edited row; answers true.
+    bool Update();
+    void CancelUpdate();
+    void Delete();
+    bool IsAddingOrEditing() const { return m_editMode != noMode; }
+
+    CDbBookmark GetBookmark() const;
+    void SetBookmark(const CDbBookmark& bookmark);
+    bool CanBookmark() const;
+    bool CanUpdate() const;
+    bool CanScroll() const;
+
+    // Rows seen so far, and whether that count is final.
+    long GetRecordCount() const;
+    bool IsRecordCountFinal() const;
+    // 0-based index of the current row; -1 before the first row or past the last.
+    long GetCurrentRecordIndex() const;
+
+    // The statement that ran, with filter and sort; the statement remembered for a requery.
+    const std::string& GetSQL() const { return m_strSQL; }
+    const std::string& GetRequerySQL() const { return m_strRequerySQL; }
+
+    // Null status of a bound field (0-based, in DoFieldExchange order); true for any other index.
+    bool IsFieldNull(std::size_t field) const;
+    std::size_t GetBoundFieldCount() const { return m_boundNames.size(); }
+    // The raw columns of the current row as the statement answered them.
+    const std::vector<std::string>& GetColumnNames() const;
+    const std::vector<CDbValue>& GetRowValues() const { return m_row; }
+
+    CDatabase* GetDatabase() const { return m_pDatabase; }
+
+    std::string m_strFilter;
+    std::string m_strSort;
+
+protected:
+    virtual std::string GetDefaultSQL() const { return {}; }
+    virtual OpenType GetDefaultType() const { return snapshot; }
+    virtual void DoFieldExchange(CFieldExchange&) {}
+
+    // For a recordset that makes its own connection when it opens.
+    void SetDatabase(CDatabase* database) { m_pDatabase = database; }
+
+    std::string m_strRequerySQL;
+
+private:
+    friend class CFieldExchange;
+    enum EditMode { noMode, edit, addNew };
+
+    void Execute();
+    void BindColumns();
+    void Go(long index);
+    void LoadFields(bool rowPresent);
+    void RequireOpen() const;
+    void RequireRow() const;
+
+    CDatabase* m_pDatabase;
+    std::unique_ptr<IDbCursor> m_cursor;
+    OpenType m_openType = snapshot;
+    unsigned m_options = none;
+    std::string m_strSQL;
+    std::string m_executedSQL;
+
+    long m_current = -1;
+    bool m_bBOF = true;
+    bool m_bEOF = true;
+    bool m_bDeleted = false;
+    EditMode m_editMode = noMode;
+
+    std::vector<CDbValue> m_row;
+    std::vector<std::string> m_boundNames;
+    std::vector<int> m_columnOfField;  // result column of each bound field, -1 when absent
+    std::vector<bool> m_fieldNull;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "toolkit/db/DbEngine.h"
+
+// The built-in engine: an SQLite file named by "Database=" (relative names against
+// "DefaultDir=" when given), created when missing.
+std::unique_ptr<IDbConnection> OpenSqliteConnection(std::string_view connectString);

@@ -1,0 +1,522 @@
+#include "util/OrvProfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <vector>
+
+#include "toolkit/Exception.h"
+#include "util/OrvText.h"
+
+namespace {
+
+// A settings file is a few kilobytes; anything this large is not one and is not loaded.
+constexpr off_t kMaxFileSize = 64 * 1024 * 1024;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool IsBlankLine(std::string_view raw) {
+    for (char c : raw) {
+        if (!IsBlank(c)) return false;
+    }
+    return true;
+}
+
+// A line break inside a name or value would end the line early and let the rest read as
+// a key of its own; each run of CR and LF becomes one blank.
+std::string WithoutLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    bool inBreak = false;
+    for (char c : text) {
+        if (c == '\r' || c == '\n') {
+            if (!inBreak) out += ' ';
+            inBreak = true;
+        } else {
+            out += c;
+            inBreak = false;
+        }
+    }
+    return out;
+}
+
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    static FileStamp Of(const struct stat& st) {
+        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    bool operator==(const FileStamp& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The clock file times are taken from.
+timespec CoarseNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+// The process's umask, read without changing it (umask() would race with other threads).
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+        }
+    }
+    return 022;
+}
+
+class CFd {
+public:
+    explicit CFd(int fd = -1) : m_fd(fd) {}
+    ~CFd() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+    // Closes now and answers close()'s errno, or 0.
+    int Close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// A temporary file removed again unless Keep() is called.
+class CTempFile {
+public:
+    explicit CTempFile(std::string name) : m_name(std::move(name)) {}
+    ~CTempFile() {
+        if (!m_kept) ::unlink(m_name.c_str());
+    }
+    CTempFile(const CTempFile&) = delete;
+    CTempFile& operator=(const CTempFile&) = delete;
+    void Keep() { m_kept = true; }
+
+private:
+    std::string m_name;
+    bool m_kept = false;
+};
+
+[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
+    throw CFileException(CFileException::writeError, path, error);
+}
+
+}  // namespace
+
+struct COrvProfile::Content {
+    enum class Kind { other, section, key };
+
+    // One line as it stands in the file, with what a lookup needs of it.
+    struct Line {
+        std::string raw;  // CP932 bytes without the line end
+        std::string eol;  // "\r\n", "\n", "\r", or nothing on the last line
+        Kind kind = Kind::other;
+        std::string name;   // section or key, UTF-8, trimmed
+        std::string value;  // key lines: the value, UTF-8, trimmed
+
+        void Classify() {
+            kind = Kind::other;
+            name.clear();
+            value.clear();
+            // Decoded first: a trail byte of a double-byte character may look like "]" or a
+            // letter.
+            const std::string text = OrvCp932ToUtf8(raw);
+            const std::string_view line = Trim(text);
+            if (line.empty() || line.front() == ';') return;
+            if (line.front() == '[') {
+                const std::size_t close = line.rfind(']');
+                if (close != std::string_view::npos) {
+                    kind = Kind::section;
+                    name = Trim(line.substr(1, close - 1));
+                    return;
+                }
+            }
+            const std::size_t equals = line.find('=');
+            if (equals == std::string_view::npos) return;
+            const std::string_view key = Trim(line.substr(0, equals));
+            if (key.empty()) return;
+            kind = Kind::key;
+            name = key;
+            value = Trim(line.substr(equals + 1));
+        }
+    };
+
+    std::vector<Line> lines;
+    bool loaded = false;  // lines show the file as it was when stamp was taken
+    bool exists = false;
+    bool racy = false;  // the file may change again without its stamp changing
+    int loadError = 0;  // errno of a file that exists but could not be read
+    FileStamp stamp;
+
+    void SetMissing() {
+        lines.clear();
+        loaded = true;
+        exists = false;
+        racy = false;
+        loadError = 0;
+    }
+
+    void SetError(int error) {
+        lines.clear();
+        loaded = false;  // tried again by the next call
+        exists = true;
+        loadError = error;
+    }
+
+    void Load(const std::string& path) {
+        // Taken before the file is looked at: a change after this moment gets a later time.
+        const timespec now = CoarseNow();
+        CFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (fd.Get() < 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                SetMissing();
+            } else {
+                SetError(errno);
+            }
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd.Get(), &st) != 0) return SetError(errno);
+        if (S_ISDIR(st.st_mode)) return SetError(EISDIR);
+        if (!S_ISREG(st.st_mode)) return SetError(EINVAL);
+        if (st.st_size > kMaxFileSize) return SetError(EFBIG);
+        std::string bytes;
+        char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return SetError(errno);
+            }
+            if (n == 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            if (bytes.size() > static_cast<std::size_t>(kMaxFileSize)) return SetError(EFBIG);
+        }
+        Parse(bytes);
+        loaded = true;
+        exists = true;
+        loadError = 0;
+        stamp = FileStamp::Of(st);
+        // File times have the resolution of the kernel's clock tick: a rewrite within the
+        // tick of the last one can leave size and times as they were. Such a file is read
+        // again next time.
+        racy = !Before(st.st_mtim, now);
+    }
+
+    void Parse(std::string_view bytes) {
+        lines.clear();
+        std::size_t start = 0;
+        while (start < bytes.size()) {
+            const std::size_t end = bytes.find_first_of("\r\n", start);
+            Line line;
+            if (end == std::string_view::npos) {
+                line.raw = bytes.substr(start);
+                start = bytes.size();
+            } else {
+                line.raw = bytes.substr(start, end - start);
+                const std::size_t eolLength =
+                    bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+                line.eol = bytes.substr(end, eolLength);
+                start = end + eolLength;
+            }
+            line.Classify();
+            lines.push_back(std::move(line));
+        }
+    }
+
+    std::string Serialize() const {
+        std::string out;
+        for (const Line& line : lines) {
+            out += line.raw;
+            out += line.eol;
+        }
+        return out;
+    }
+
+    // The line end new lines get: the file's most common one; "\r\n" for a new file, since
+    // the files travel with the Windows program.
+    std::string DominantEol() const {
+        std::size_t crlf = 0, lf = 0, cr = 0;
+        for (const Line& line : lines) {
+            if (line.eol == "\r\n") {
+                ++crlf;
+            } else if (line.eol == "\n") {
+                ++lf;
+            } else if (line.eol == "\r") {
+                ++cr;
+            }
+        }
+        if (lf > crlf && lf >= cr) return "\n";
+        if (cr > crlf && cr > lf) return "\r";
+        return "\r\n";
+    }
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    std::size_t FindSection(std::string_view section) const {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind == Kind::section && OrvEqualsNoCase(lines[i].name, section)) return i;
+        }
+        return npos;
+    }
+
+    // The line after the last one of the section whose header is at header.
+    std::size_t SectionEnd(std::size_t header) const {
+        std::size_t i = header + 1;
+        while (i < lines.size() && lines[i].kind != Kind::section) ++i;
+        return i;
+    }
+
+    std::size_t FindKey(std::size_t header, std::string_view key) const {
+        const std::size_t end = SectionEnd(header);
+        for (std::size_t i = header + 1; i < end; ++i) {
+            if (lines[i].kind == Kind::key && OrvEqualsNoCase(lines[i].name, key)) return i;
+        }
+        return npos;
+    }
+
+    const std::string* Find(std::string_view section, std::string_view key) const {
+        const std::size_t header = FindSection(section);
+        if (header == npos) return nullptr;
+        const std::size_t line = FindKey(header, key);
+        return line == npos ? nullptr : &lines[line].value;
+    }
+
+    static Line MakeLine(std::string_view utf8, std::string eol) {
+        Line line;
+        line.raw = OrvUtf8ToCp932(utf8);
+        line.eol = std::move(eol);
+        line.Classify();
+        return line;
+    }
+
+    // Applies one write; answers whether the file's text changed.
+    bool Apply(std::string_view section, const std::optional<std::string>& key,
+               const std::optional<std::string>& value) {
+        const std::size_t header = FindSection(section);
+        if (!key) {
+            if (header == npos) return false;
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header),
+                        lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+            return true;
+        }
+        const std::size_t found = header == npos ? npos : FindKey(header, *key);
+        if (!value) {
+            if (found == npos) return false;
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found));
+            return true;
+        }
+        const std::string text = *key + "=" + *value;
+        if (found != npos) {
+            Line line = MakeLine(text, lines[found].eol);
+            if (line.raw == lines[found].raw) return false;
+            lines[found] = std::move(line);
+            return true;
+        }
+        const std::string eol = DominantEol();
+        if (header == npos) {
+            if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol;
+            lines.push_back(MakeLine("[" + std::string(section) + "]", eol));
+            lines.push_back(MakeLine(text, eol));
+            return true;
+        }
+        std::size_t last = SectionEnd(header) - 1;
+        while (last > header && IsBlankLine(lines[last].raw)) --last;
+        if (lines[last].eol.empty()) lines[last].eol = eol;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                     MakeLine(text, lines[last].eol));
+        return true;
+    }
+};
+
+COrvProfile::COrvProfile() : m_content(std::make_unique<Content>()) {}
+
+COrvProfile::COrvProfile(std::string path)
+    : m_path(std::move(path)), m_content(std::make_unique<Content>()) {}
+
+COrvProfile::~COrvProfile() = default;
+
+void COrvProfile::SetPath(std::string path) {
+    std::lock_guard lock(m_lock);
+    m_path = std::move(path);
+    m_content = std::make_unique<Content>();
+    m_dirty = false;
+}
+
+std::string COrvProfile::GetPath() const {
+    std::lock_guard lock(m_lock);
+    return m_path;
+}
+
+std::string COrvProfile::GetString(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue) const {
+    std::lock_guard lock(m_lock);
+    LoadIfChanged();
+    const std::string* value = m_content->Find(Trim(section), Trim(key));
+    return value ? *value : std::string(defaultValue);
+}
+
+int COrvProfile::GetInt(std::string_view section, std::string_view key, int defaultValue) const {
+    std::lock_guard lock(m_lock);
+    LoadIfChanged();
+    const std::string* value = m_content->Find(Trim(section), Trim(key));
+    if (!value) return defaultValue;
+    // As atoi reads it: blanks, a sign, digits; the rest is ignored.
+    std::size_t i = 0;
+    while (i < value->size() && (IsBlank((*value)[i]) || (*value)[i] == '\v' ||
+                                 (*value)[i] == '\f' || (*value)[i] == '\r' || (*value)[i] == '\n'))
+        ++i;
+    bool negative = false;
+    if (i < value->size() && ((*value)[i] == '+' || (*value)[i] == '-')) {
+        negative = (*value)[i] == '-';
+        ++i;
+    }
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long number = 0;
+    const std::size_t firstDigit = i;
+    for (; i < value->size() && (*value)[i] >= '0' && (*value)[i] <= '9'; ++i) {
+        number = number * 10 + ((*value)[i] - '0');
+        if (number > limit) return defaultValue;  // out of range: not a value of this key
+    }
+    if (i == firstDigit) return defaultValue;
+    return static_cast<int>(negative ? -number : number);
+}
+
+void COrvProfile::WriteString(std::string_view section, std::optional<std::string_view> key,
+                              std::optional<std::string_view> value) {
+    std::lock_guard lock(m_lock);
+    const std::string cleanSection(Trim(WithoutLineBreaks(section)));
+    std::optional<std::string> cleanKey, cleanValue;
+    if (key) cleanKey = std::string(Trim(WithoutLineBreaks(*key)));
+    if (value) cleanValue = WithoutLineBreaks(*value);
+
+    LoadIfChanged();
+    // A file that is there but could not be read must not be replaced by what little this
+    // write knows.
+    if (m_content->loadError != 0) ThrowWriteError(m_path, m_content->loadError);
+    if (!m_content->Apply(cleanSection, cleanKey, cleanValue)) return;
+    m_dirty = true;
+    if (m_updateDepth == 0) Flush();
+}
+
+void COrvProfile::WriteInt(std::string_view section, std::string_view key, int value) {
+    std::lock_guard lock(m_lock);
+    char text[16];
+    std::snprintf(text, sizeof text, "%i", value);
+    WriteString(section, key, std::string_view(text));
+}
+
+void COrvProfile::BeginUpdate() {
+    std::lock_guard lock(m_lock);
+    ++m_updateDepth;
+}
+
+void COrvProfile::EndUpdate() {
+    std::lock_guard lock(m_lock);
+    if (m_updateDepth == 0) return;
+    if (--m_updateDepth == 0 && m_dirty) Flush();
+}
+
+void COrvProfile::LoadIfChanged() const {
+    // Changes of an update not yet written are not thrown away.
+    if (m_dirty) return;
+    Content& content = *m_content;
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            if (!content.loaded || content.exists) content.SetMissing();
+        } else {
+            content.SetError(errno);
+        }
+        return;
+    }
+    if (content.loaded && content.exists && !content.racy && content.stamp == FileStamp::Of(st))
+        return;
+    content.Load(m_path);
+}
+
+void COrvProfile::Flush() {
+    Content& content = *m_content;
+    // Whatever happens, memory no longer differs from the file: written, or read again.
+    m_dirty = false;
+    try {
+        if (m_path.empty()) ThrowWriteError(m_path, ENOENT);
+        // A link is kept a link: the file it points to is replaced.
+        std::string target = m_path;
+        struct stat st {};
+        const bool exists = ::lstat(m_path.c_str(), &st) == 0;
+        if (exists && S_ISLNK(st.st_mode)) {
+            if (char* resolved = ::realpath(m_path.c_str(), nullptr)) {
+                target = resolved;
+                std::free(resolved);
+            }
+        }
+        mode_t mode = 0666 & ~CurrentUmask();
+        if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+        const timespec now = CoarseNow();
+        std::string tempName = target + ".tmp-XXXXXX";
+        CFd fd(::mkostemp(tempName.data(), O_CLOEXEC));
+        if (fd.Get() < 0) ThrowWriteError(m_path, errno);
+        CTempFile temp(tempName);
+        (void)::fchmod(fd.Get(), mode);
+        const std::string bytes = content.Serialize();
+        std::size_t written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd.Get(), bytes.data() + written, bytes.size() - written);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ThrowWriteError(m_path, errno);
+            }
+            written += static_cast<std::size_t>(n);
+        }
+        if (const int error = fd.Close()) ThrowWriteError(m_path, error);
+        if (::rename(tempName.c_str(), target.c_str()) != 0) ThrowWriteError(m_path, errno);
+        temp.Keep();
+
+        if (::stat(target.c_str(), &st) == 0) {
+            content.loaded = true;
+            content.exists = true;
+            content.loadError = 0;
+            content.stamp = FileStamp::Of(st);
+            content.racy = !Before(st.st_mtim, now);
+        } else {
+            content.loaded = false;
+        }
+    } catch (...) {
+        content.loaded = false;
+        throw;
+    }
+}

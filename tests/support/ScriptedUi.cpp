@@ -1,0 +1,45 @@
+#include "support/ScriptedUi.h"
+
+CScriptedUi::CScriptedUi() : m_previous(SetUiServices(this)) {}
+
+CScriptedUi::~CScriptedUi() { SetUiServices(m_previous); }
+
+CScriptedUi& CScriptedUi::Answer(int answer) {
+    m_answers.push_back(answer);
+    return *this;
+}
+
+CScriptedUi& CScriptedUi::AnswerFile(std::optional<std::string> path) {
+    m_files.push_back(std::move(path));
+    return *this;
+}
+
+int CScriptedUi::MessageBox(const std::string& text, unsigned type) {
+    asked.push_back({text, type});
+    if (m_answers.empty()) {
+        ++unexpected;
+        return DefaultAnswer(type);
+    }
+    int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+std::optional<std::string> CScriptedUi::ChooseOpenFile(const FileDialogRequest& request) {
+    fileRequests.push_back(request);
+    if (m_files.empty()) {
+        ++unexpected;
+        return std::nullopt;
+    }
+    auto path = m_files.front();
+    m_files.pop_front();
+    return path;
+}
+
+std::optional<std::string> CScriptedUi::ChooseSaveFile(const FileDialogRequest& request) {
+    return ChooseOpenFile(request);
+}
+
+void CScriptedUi::SetStatusText(const std::string& text) { statusTexts.push_back(text); }
+
+void CScriptedUi::PlaySound(const std::string& path) { sounds.push_back(path); }

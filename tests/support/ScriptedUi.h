@@ -1,0 +1,44 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/docview/UiServices.h"
+
+// UI services for tests: answers come from a script given ahead of time, and every message box
+// is recorded word for word with its type. A question the script does not answer takes its
+// default button and is counted as unexpected. Installs itself for its lifetime.
+class CScriptedUi final : public IUiServices {
+public:
+    struct Asked {
+        std::string text;
+        unsigned type;
+    };
+
+    CScriptedUi();
+    ~CScriptedUi() override;
+
+    // The next message boxes answer these, in order.
+    CScriptedUi& Answer(int answer);
+    // The next file dialogs answer these (nullopt: the operator cancels).
+    CScriptedUi& AnswerFile(std::optional<std::string> path);
+
+    int MessageBox(const std::string& text, unsigned type) override;
+    std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
+    std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
+    void SetStatusText(const std::string& text) override;
+    void PlaySound(const std::string& path) override;
+
+    std::vector<Asked> asked;
+    std::vector<FileDialogRequest> fileRequests;
+    std::vector<std::string> statusTexts;
+    std::vector<std::string> sounds;
+    int unexpected = 0;
+
+private:
+    std::deque<int> m_answers;
+    std::deque<std::optional<std::string>> m_files;
+    IUiServices* m_previous;
+};

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include "support/TempDir.h"
+#include "toolkit/db/ConnectString.h"
+#include "toolkit/db/DBException.h"
+#include "toolkit/db/Database.h"
+#include "toolkit/db/Recordset.h"
+
+namespace {
+
+// A small recordset with two bound fields, as the program's own recordsets bind theirs.
+class CPairSet : public CRecordset {
+public:
+    using CRecordset::CRecordset;
+    std::int32_t id = 0;
+    std::string name;
+    COrvDateTime when;
+
+protected:
+    void DoFieldExchange(CFieldExchange& fx) override {
+        fx.Int("[ID]", id);
+        fx.Text("[Name]", name, 8);
+        fx.DateTime("[WHEN]", when);
+    }
+};
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        connect = "ODBC;Driver={SQLite3};Database=" + dir.File("log.db") + ";";
+        db.OpenEx(connect);
+        db.ExecuteSQL("CREATE TABLE [t] ([ID] int, [NAME] varchar(255), [WHEN] datetime)");
+    }
+
+    void Insert(int id, const std::string& name) {
+        db.ExecuteSQL("INSERT INTO [t] VALUES (" + std::to_string(id) + ", '" + name +
+                      "', '2001-02-03 04:05:06')");
+    }
+
+    std::vector<int> Ids(CPairSet& rs) {
+        std::vector<int> ids;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext()) ids.push_back(rs.id);
+        return ids;
+    }
+
+    CTempDir dir;
+    std::string connect;
+    CDatabase db;
+};
+
+TEST(ConnectString, PicksTheBuiltInEngineByDriver) {
+    struct Case {
+        const char* text;
+        bool sqlite;
+        const char* database;
+    } cases[] = {
+        {"ODBC;Driver={SQLite3};Database=/x/Korvane.db;DefaultDir=/x;", true, "/x/Korvane.db"},
+        {"driver=sqlite3;database=a.db", true, "a.db"},
+        {"ODBC;DRIVER={ SQLite3 };DATABASE={a;b.db}", true, "a;b.db"},
+        {"ODBC;Driver={PostgreSQL Unicode};Server=localhost;", false, ""},
+        {"ODBC;FILEDSN=/x/log.dsn", false, ""},
+        {"ODBC;", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CConnectString parsed = CConnectString::Parse(c.text);
+        EXPECT_EQ(parsed.NamesBuiltInSqlite(), c.sqlite);
+        EXPECT_EQ(parsed.Get("Database"), c.database);
+    }
+}
+
+TEST_F(DatabaseTest, ConnectionReportsItsStateAndCompletedString) {
+    EXPECT_TRUE(db.IsOpen());
+    EXPECT_TRUE(db.CanTransact());
+    EXPECT_EQ(db.GetConnect(), connect);
+    db.Close();
+    EXPECT_FALSE(db.IsOpen());
+    EXPECT_THROW(db.ExecuteSQL("SELECT 1"), CDBException);
+}
+
+TEST_F(DatabaseTest, ConnectionFailuresAreDatabaseErrors) {
+    CDatabase other;
+    try {
+        other.OpenEx("ODBC;Driver={SQLite3};Database=" + dir.File("missing/dir/x.db") + ";");
+        FAIL() << "opened a file in a missing folder";
+    } catch (const CDBException& e) {
+        EXPECT_FALSE(e.ErrorMessage().empty());
+    }
+    // A file that is not a database fails at once, and not as the general error that would
+    // make the program offer to create a table.
+    dir.WriteBytes("junk.db", std::string(4096, 'x'));
+    try {
+        other.OpenEx("ODBC;Driver={SQLite3};Database=" + dir.File("junk.db") + ";");
+        FAIL() << "opened a file that is not a database";
+    } catch (const CDBException& e) {
+        EXPECT_NE(e.m_nRetCode, SQL_ERROR);
+    }
+    // A driver the program cannot reach: the message does not show the password.
+    try {
+        other.OpenEx("ODBC;Driver={NoSuchDriver};UID=me;PWD=secret;");
+        FAIL();
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.ErrorMessage().find("secret"), std::string::npos);
+        EXPECT_NE(e.m_nRetCode, SQL_ERROR);
+    }
+    EXPECT_FALSE(other.IsOpen());
+}
+
+TEST_F(DatabaseTest, MissingTableIsTheGeneralError) {
+    CPairSet rs(&db);
+    try {
+        rs.Open(CRecordset::dynaset, "SELECT * FROM [nosuch]");
+        FAIL();
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.m_nRetCode, SQL_ERROR);
+        EXPECT_NE(e.ErrorMessage().find("nosuch"), std::string::npos);
+    }
+    EXPECT_FALSE(rs.IsOpen());
+}
+
+TEST_F(DatabaseTest, RolledBackTransactionLeavesNothing) {
+    Insert(1, "kept");
+    db.BeginTrans();
+    Insert(2, "gone");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
+    rs.AddNew();
+    rs.id = 3;
+    rs.Update();
+    db.Rollback();
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), std::vector<int>{1});
+
+    {
+        CDbTransaction guard(db);
+        Insert(4, "gone");
+    }  // not committed: rolled back
+    {
+        CDbTransaction guard(db);
+        Insert(5, "kept");
+        guard.Commit();
+    }
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), (std::vector<int>{1, 5}));
+}
+
+TEST_F(DatabaseTest, FilterAndSortAreAppendedAndRememberedSeparately) {
+    for (int i : {3, 1, 2}) Insert(i, "n" + std::to_string(i));
+    CPairSet rs(&db);
+    rs.m_strFilter = "[ID] > 1";
+    rs.m_strSort = "[ID] DESC";
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
+    EXPECT_EQ(rs.GetSQL(), "SELECT * FROM [t] WHERE [ID] > 1 ORDER BY [ID] DESC");
+    EXPECT_EQ(rs.GetRequerySQL(), "SELECT * FROM [t]");
+    EXPECT_EQ(Ids(rs), (std::vector<int>{3, 2}));
+
+    rs.m_strFilter.clear();
+    rs.m_strSort = "[ID]";
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), (std::vector<int>{1, 2, 3}));
+
+    // A bare table name is a select of all its columns.
+    CPairSet bare(&db);
+    bare.Open(CRecordset::dynaset, "[t]");
+    EXPECT_EQ(bare.GetRequerySQL(), "SELECT * FROM [t]");
+    EXPECT_EQ(bare.GetRecordCount(), 3);
+}
+
+TEST_F(DatabaseTest, MovesAndPositionsOverAKeysetCursor) {
+    for (int i = 1; i <= 5; ++i) Insert(i, "n");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]", CRecordset::useBookmarks);
+    EXPECT_FALSE(rs.IsBOF());
+    EXPECT_EQ(rs.id, 1);
+    rs.SetAbsolutePosition(4);
+    EXPECT_EQ(rs.id, 4);
+    EXPECT_EQ(rs.GetCurrentRecordIndex(), 3);
+    rs.SetAbsolutePosition(-1);
+    EXPECT_EQ(rs.id, 5);
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_EQ(rs.GetCurrentRecordIndex(), -1);
+    rs.SetAbsolutePosition(9);
+    EXPECT_TRUE(rs.IsEOF());
+    rs.SetAbsolutePosition(0);
+    EXPECT_TRUE(rs.IsBOF());
+    rs.MoveLast();
+    EXPECT_EQ(rs.id, 5);
+    rs.MovePrev();
+    EXPECT_EQ(rs.id, 4);
+}
+
+TEST_F(DatabaseTest, EmptyResultIsBofAndEof) {
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
+    EXPECT_TRUE(rs.IsBOF());
+    EXPECT_TRUE(rs.IsEOF());
+    EXPECT_EQ(rs.GetRecordCount(), 0);
+    EXPECT_THROW(rs.Edit(), CDBException);
+}
+
+TEST_F(DatabaseTest, BookmarkStaysOnItsRowAcrossRequery) {
+    for (int i = 1; i <= 5; ++i) Insert(i * 10, "n");
+    CPairSet rs(&db);
+    rs.m_strSort = "[ID] DESC";
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+    rs.SetAbsolutePosition(3);
+    ASSERT_EQ(rs.id, 30);
+    const CDbBookmark mark = rs.GetBookmark();
+
+    // Rows before it come and go; the bookmark still finds row 30.
+    Insert(60, "n");
+    Insert(55, "n");
+    db.ExecuteSQL("DELETE FROM [t] WHERE [ID] = 50");
+    rs.Requery();
+    rs.SetBookmark(mark);
+    EXPECT_EQ(rs.id, 30);
+    EXPECT_EQ(rs.GetCurrentRecordIndex(), 3);  // 60, 55, 40, 30
+
+    db.ExecuteSQL("DELETE FROM [t] WHERE [ID] = 30");
+    rs.Requery();
+    EXPECT_THROW(rs.SetBookmark(mark), CDBException);
+}
+
+TEST_F(DatabaseTest, AddEditDeleteThroughTheRecordset) {
+    Insert(1, "one");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+
+    rs.AddNew();
+    EXPECT_EQ(rs.id, 0);  // a new row starts empty
+    rs.id = 2;
+    rs.name = "two";
+    rs.when = COrvDateTime(2024, 12, 31, 23, 59, 0);
+    rs.Update();
+    EXPECT_EQ(rs.id, 1);  // the buffer shows the current row again
+
+    rs.Edit();
+    rs.name = "uno";
+    rs.Update();
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), (std::vector<int>{1, 2}));
+    rs.MoveFirst();
+    EXPECT_EQ(rs.name, "uno");
+    rs.MoveNext();
+    EXPECT_EQ(rs.when.Format("%Y-%m-%d %H:%M:%S"), "2024-12-31 23:59:00");
+
+    rs.Delete();
+    EXPECT_TRUE(rs.IsDeleted());
+    EXPECT_THROW(rs.Edit(), CDBException);
+    rs.MoveFirst();
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsEOF() || rs.IsDeleted());
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), std::vector<int>{1});
+}
+
+TEST_F(DatabaseTest, RowDeletedBehindTheCursorReadsAsDeleted) {
+    Insert(1, "a");
+    Insert(2, "b");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+    db.ExecuteSQL("DELETE FROM [t] WHERE [ID] = 2");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsDeleted());
+    EXPECT_FALSE(rs.IsEOF());
+}
+
+TEST_F(DatabaseTest, TextIsCutToTheBoundLengthAndEmptyTextIsNull) {
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
+    rs.AddNew();
+    rs.id = 1;
+    rs.name = "ＡＢＣＤＥ";  // 10 bytes in CP932, bound with 8
+    rs.Update();
+    rs.AddNew();
+    rs.id = 2;
+    rs.name = "";
+    rs.when = COrvDateTime::Null();
+    rs.Update();
+    rs.Requery();
+    EXPECT_EQ(rs.name, "ＡＢＣＤ");
+    rs.MoveNext();
+    EXPECT_TRUE(rs.IsFieldNull(1));
+    EXPECT_TRUE(rs.IsFieldNull(2));
+    EXPECT_EQ(rs.when.GetStatus(), COrvDateTime::null);
+    EXPECT_FALSE(rs.IsFieldNull(0));
+    EXPECT_TRUE(rs.IsFieldNull(3));  // no such field
+}
+
+TEST_F(DatabaseTest, ForwardOnlyReadsOnceAndCannotWrite) {
+    for (int i = 1; i <= 3; ++i) Insert(i, "n");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::forwardOnly, "SELECT * FROM [t] ORDER BY [ID] DESC", CRecordset::readOnly);
+    EXPECT_EQ(rs.id, 3);
+    EXPECT_FALSE(rs.IsRecordCountFinal());
+    EXPECT_THROW(rs.MovePrev(), CDBException);
+    EXPECT_THROW(rs.AddNew(), CDBException);
+    EXPECT_EQ(Ids(rs), (std::vector<int>{3, 2, 1}));
+    EXPECT_TRUE(rs.IsRecordCountFinal());
+    EXPECT_EQ(rs.GetRecordCount(), 3);
+}
+
+TEST_F(DatabaseTest, StatementsKeysCannotServeFallBackToReadOnlySnapshots) {
+    Insert(1, "a");
+    Insert(2, "a");
+    Insert(3, "b");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset,
+            "SELECT max([ID]) AS [ID], [NAME] FROM [t] GROUP BY [NAME] ORDER BY [NAME]",
+            CRecordset::useBookmarks);
+    EXPECT_FALSE(rs.CanUpdate());
+    EXPECT_EQ(Ids(rs), (std::vector<int>{2, 3}));
+    EXPECT_THROW(rs.AddNew(), CDBException);
+
+    // A plain select of a view cannot be read by rowid either.
+    db.ExecuteSQL("CREATE VIEW [v] AS SELECT * FROM [t] WHERE [NAME] = 'a'");
+    CPairSet view(&db);
+    view.Open(CRecordset::dynaset, "SELECT * FROM [v] ORDER BY [ID]");
+    EXPECT_EQ(Ids(view), (std::vector<int>{1, 2}));
+}
+
+TEST_F(DatabaseTest, AccessFormsWorkInStatements) {
+    db.ExecuteSQL("INSERT INTO [t] VALUES (1, '7.025', '2001-01-05 10:00:00')");
+    db.ExecuteSQL("INSERT INTO [t] VALUES (2, '3.798', '2001-02-05 10:00:00')");
+    db.ExecuteSQL("INSERT INTO [t] VALUES (3, '100110a', NULL)");
+    CPairSet rs(&db);
+    auto ids = [&](const std::string& where) {
+        rs.Open(CRecordset::dynaset, "SELECT * FROM [t] WHERE " + where + " ORDER BY [ID]");
+        return Ids(rs);
+    };
+    EXPECT_EQ(ids("[NAME] like '3.[78]%'"), std::vector<int>{2});
+    EXPECT_EQ(ids("[NAME] like '100110[A-Z]'"), std::vector<int>{3});
+    EXPECT_EQ(ids("[NAME] not like '7.%'"), (std::vector<int>{2, 3}));
+    EXPECT_EQ(ids("[WHEN] >= #2001/2/1#"), std::vector<int>{2});
+    EXPECT_EQ(ids("[WHEN] BETWEEN #1/1/2001# AND #1/31/2001 23:59#"), std::vector<int>{1});
+}
+
+TEST_F(DatabaseTest, ANameWithABracketIsOneName) {
+    db.ExecuteSQL("CREATE TABLE [A]]B] ([ID] int)");
+    db.ExecuteSQL("INSERT INTO [A]]B] VALUES (7)");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [A]]B]");
+    EXPECT_EQ(rs.id, 7);
+    EXPECT_TRUE(rs.CanUpdate());
+}
+
+}  // namespace

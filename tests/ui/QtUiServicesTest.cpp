@@ -1,0 +1,285 @@
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/QtUiServices.h"
+
+Q_DECLARE_METATYPE(Qt::Key)
+Q_DECLARE_METATYPE(QMessageBox::Icon)
+
+namespace {
+
+// The Japanese question the program asks when a log's table is missing.
+const char* const kQuestion = "テーブル JA1ABC を作成しますか？";
+
+// Answers the next modal dialog of type Dialog ahead of time: the handler runs once the dialog
+// is shown and inside its event loop. Gives up after a while so that a dialog that never shows
+// fails the test instead of stalling it.
+template <class Dialog>
+void WhenShown(std::function<void(Dialog*)> handler, int triesLeft = 500) {
+    QTimer::singleShot(10, [handler = std::move(handler), triesLeft]() {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            handler(dialog);
+        } else if (triesLeft > 0) {
+            WhenShown<Dialog>(handler, triesLeft - 1);
+        }
+    });
+}
+
+// What a message box showed, read while it was open.
+struct Shown {
+    bool seen = false;
+    QString title;
+    QString text;
+    Qt::TextFormat textFormat = Qt::AutoText;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QWidget* parent = nullptr;
+    bool closedByKey = false;
+};
+
+// Reads the next message box and presses key in it.
+void PressInNextMessageBox(Shown& shown, Qt::Key key) {
+    WhenShown<QMessageBox>([&shown, key](QMessageBox* box) {
+        shown.seen = true;
+        shown.title = box->windowTitle();
+        shown.text = box->text();
+        shown.textFormat = box->textFormat();
+        shown.icon = box->icon();
+        shown.buttons = box->standardButtons();
+        shown.defaultButton = box->defaultButton() != nullptr
+                                  ? box->standardButton(box->defaultButton())
+                                  : QMessageBox::NoButton;
+        shown.parent = box->parentWidget();
+        QTest::keyClick(box, key);
+        shown.closedByKey = !box->isVisible();
+        // Never leave a box open behind a failed check; the test then fails on closedByKey.
+        if (!shown.closedByKey) box->done(0);
+    });
+}
+
+}  // namespace
+
+class QtUiServicesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void messageBoxAnswersTheKey_data();
+    void messageBoxAnswersTheKey();
+    void messageBoxBelongsToTheParentWidget();
+    void messageBoxOutlivesItsParentWidget();
+    void chooseOpenFileAnswersTheChosenFile();
+    void chooseOpenFileCancelledAnswersNothing();
+    void chooseSaveFileAddsTheDefaultSuffix();
+    void statusTextIsSignalled();
+    void soundIsSignalledAndKept();
+};
+
+void QtUiServicesTest::messageBoxAnswersTheKey_data() {
+    QTest::addColumn<unsigned>("type");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QMessageBox::Icon>("icon");
+    QTest::addColumn<QMessageBox::StandardButtons>("buttons");
+    QTest::addColumn<QMessageBox::StandardButton>("defaultButton");
+
+    const QMessageBox::StandardButtons yesNo = QMessageBox::Yes | QMessageBox::No;
+    const QMessageBox::StandardButtons yesNoCancel = yesNo | QMessageBox::Cancel;
+    const QMessageBox::StandardButtons okCancel = QMessageBox::Ok | QMessageBox::Cancel;
+
+    QTest::newRow("question with No as default: Enter answers No")
+        << (mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) << Qt::Key_Return << IDNO
+        << QMessageBox::Question << yesNo << QMessageBox::No;
+    QTest::newRow("Yes/No with Yes as default: Enter answers Yes")
+        << (mb::YESNO | mb::DEFBUTTON1) << Qt::Key_Return << IDYES << QMessageBox::NoIcon << yesNo
+        << QMessageBox::Yes;
+    QTest::newRow("OK alone: Enter answers OK")
+        << mb::OK << Qt::Key_Return << IDOK << QMessageBox::NoIcon
+        << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok;
+    QTest::newRow("OK/Cancel with Cancel as default: Enter answers Cancel")
+        << (mb::OKCANCEL | mb::DEFBUTTON2) << Qt::Key_Return << IDCANCEL << QMessageBox::NoIcon
+        << okCancel << QMessageBox::Cancel;
+    QTest::newRow("question with Yes as default: Escape answers No")
+        << (mb::YESNO | mb::ICONQUESTION) << Qt::Key_Escape << IDNO << QMessageBox::Question
+        << yesNo << QMessageBox::Yes;
+    QTest::newRow("warning with three buttons and the third as default: Enter answers Cancel")
+        << (mb::YESNOCANCEL | mb::ICONEXCLAMATION | mb::DEFBUTTON3) << Qt::Key_Return << IDCANCEL
+        << QMessageBox::Warning << yesNoCancel << QMessageBox::Cancel;
+    QTest::newRow("three buttons with the second as default: Enter answers No")
+        << (mb::YESNOCANCEL | mb::DEFBUTTON2) << Qt::Key_Return << IDNO << QMessageBox::NoIcon
+        << yesNoCancel << QMessageBox::No;
+    QTest::newRow("three buttons: Escape answers Cancel")
+        << mb::YESNOCANCEL << Qt::Key_Escape << IDCANCEL << QMessageBox::NoIcon << yesNoCancel
+        << QMessageBox::Yes;
+    QTest::newRow("OK/Cancel with information: Escape answers Cancel")
+        << (mb::OKCANCEL | mb::ICONINFORMATION) << Qt::Key_Escape << IDCANCEL
+        << QMessageBox::Information << okCancel << QMessageBox::Ok;
+    QTest::newRow("error with OK alone: Escape answers OK")
+        << (mb::OK | mb::ICONSTOP) << Qt::Key_Escape << IDOK << QMessageBox::Critical
+        << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok;
+    QTest::newRow("third default on two buttons falls back to the first")
+        << (mb::YESNO | mb::DEFBUTTON3) << Qt::Key_Return << IDYES << QMessageBox::NoIcon << yesNo
+        << QMessageBox::Yes;
+}
+
+void QtUiServicesTest::messageBoxAnswersTheKey() {
+    QFETCH(unsigned, type);
+    QFETCH(Qt::Key, key);
+    QFETCH(int, answer);
+    QFETCH(QMessageBox::Icon, icon);
+    QFETCH(QMessageBox::StandardButtons, buttons);
+    QFETCH(QMessageBox::StandardButton, defaultButton);
+
+    CQtUiServices ui;
+    Shown shown;
+    PressInNextMessageBox(shown, key);
+    const int answered = ui.MessageBox(kQuestion, type);
+
+    QVERIFY(shown.seen);
+    QVERIFY(shown.closedByKey);
+    QCOMPARE(answered, answer);
+    QCOMPARE(shown.title, QStringLiteral("Korvane"));
+    QCOMPARE(shown.text, QString::fromUtf8(kQuestion));
+    QCOMPARE(shown.textFormat, Qt::PlainText);
+    QCOMPARE(shown.icon, icon);
+    QCOMPARE(shown.buttons, buttons);
+    QCOMPARE(shown.defaultButton, defaultButton);
+}
+
+void QtUiServicesTest::messageBoxBelongsToTheParentWidget() {
+    QWidget window;
+    window.show();
+    CQtUiServices ui;
+    ui.SetParentWidget(&window);
+
+    Shown shown;
+    PressInNextMessageBox(shown, Qt::Key_Return);
+    QCOMPARE(ui.MessageBox("<b>7K1ABC</b> & JA1ABC/1", mb::OK), IDOK);
+
+    QVERIFY(shown.seen);
+    QCOMPARE(shown.parent, &window);
+    // Shown as typed, not as markup.
+    QCOMPARE(shown.text, QStringLiteral("<b>7K1ABC</b> & JA1ABC/1"));
+}
+
+void QtUiServicesTest::messageBoxOutlivesItsParentWidget() {
+    CQtUiServices ui;
+    auto window = std::make_unique<QWidget>();
+    ui.SetParentWidget(window.get());
+    window.reset();
+
+    Shown shown;
+    PressInNextMessageBox(shown, Qt::Key_Return);
+    QCOMPARE(ui.MessageBox(kQuestion, mb::YESNO | mb::DEFBUTTON2), IDNO);
+    QVERIFY(shown.seen);
+    QCOMPARE(shown.parent, static_cast<QWidget*>(nullptr));
+}
+
+void QtUiServicesTest::chooseOpenFileAnswersTheChosenFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString logPath = dir.filePath(QStringLiteral("ログ.krv"));
+    {
+        QFile file(logPath);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("[Main]\r\n"), qint64(8));
+    }
+
+    QString title;
+    QStringList filters;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which checks the file
+    });
+    CQtUiServices ui;
+    const std::optional<std::string> chosen =
+        ui.ChooseOpenFile({"ログを開く",
+                           logPath.toStdString(),
+                           "",
+                           {"ログファイル (*.krv)", "すべてのファイル (*.*)"}});
+
+    QCOMPARE(title, QStringLiteral("ログを開く"));
+    QCOMPARE(filters, QStringList({QStringLiteral("ログファイル (*.krv)"),
+                                   QStringLiteral("すべてのファイル (*.*)")}));
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QString::fromStdString(*chosen), logPath);
+}
+
+void QtUiServicesTest::chooseOpenFileCancelledAnswersNothing() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    bool shown = false;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        shown = true;
+        dialog->reject();
+    });
+    CQtUiServices ui;
+    const std::optional<std::string> chosen =
+        ui.ChooseOpenFile({"ログを開く", dir.path().toStdString(), "", {"ログファイル (*.krv)"}});
+    QVERIFY(shown);
+    QVERIFY(!chosen.has_value());
+}
+
+void QtUiServicesTest::chooseSaveFileAddsTheDefaultSuffix() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    QString title;
+    QStringList filters;
+    QString suffix;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        suffix = dialog->defaultSuffix();
+        mode = dialog->acceptMode();
+        dialog->selectFile(QStringLiteral("新しいログ"));
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which checks the file
+    });
+    CQtUiServices ui;
+    const std::optional<std::string> chosen = ui.ChooseSaveFile(
+        {"名前を付けて保存", dir.path().toStdString(), "krv", {"ログファイル (*.krv)"}});
+
+    QCOMPARE(title, QStringLiteral("名前を付けて保存"));
+    QCOMPARE(filters, QStringList({QStringLiteral("ログファイル (*.krv)")}));
+    QCOMPARE(suffix, QStringLiteral("krv"));
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QString::fromStdString(*chosen), dir.filePath(QStringLiteral("新しいログ.krv")));
+}
+
+void QtUiServicesTest::statusTextIsSignalled() {
+    CQtUiServices ui;
+    QSignalSpy spy(&ui, &CQtUiServices::statusTextChanged);
+    ui.SetStatusText("JA1ABC: 1ST ｺｰﾄﾞ 1001");
+    ui.SetStatusText("");
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(0).toString(), QString::fromUtf8("JA1ABC: 1ST ｺｰﾄﾞ 1001"));
+    QCOMPARE(spy.at(1).at(0).toString(), QString());
+}
+
+void QtUiServicesTest::soundIsSignalledAndKept() {
+    CQtUiServices ui;
+    QSignalSpy spy(&ui, &CQtUiServices::soundRequested);
+    QCOMPARE(ui.LastSoundPath(), QString());
+    ui.PlaySound("sounds/発見.wav");
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QString::fromUtf8("sounds/発見.wav"));
+    QCOMPARE(ui.LastSoundPath(), QString::fromUtf8("sounds/発見.wav"));
+}
+
+QTEST_MAIN(QtUiServicesTest)
+#include "QtUiServicesTest.moc"
