@@ -336,6 +336,37 @@ TEST_F(DatabaseTest, AccessFormsWorkInStatements) {
     EXPECT_EQ(ids("[WHEN] BETWEEN #1/1/2001# AND #1/31/2001 23:59#"), std::vector<int>{1});
 }
 
+TEST_F(DatabaseTest, VisitingRowsNeitherBlocksNorHidesOtherConnections) {
+    Insert(1, "a");
+    Insert(2, "b");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+    rs.MoveNext();
+    ASSERT_EQ(rs.id, 2);
+
+    // Another program writes while this one stands on a row.
+    CDatabase other;
+    other.OpenEx(connect);
+    other.ExecuteSQL("INSERT INTO [t] VALUES (3, 'c', NULL)");
+    other.ExecuteSQL("UPDATE [t] SET [NAME] = 'B' WHERE [ID] = 2");
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), (std::vector<int>{1, 2, 3}));
+    rs.SetAbsolutePosition(2);
+    EXPECT_EQ(rs.name, "B");
+
+    // And this connection can still begin its own transaction and write.
+    EXPECT_TRUE(db.BeginTrans());
+    Insert(4, "d");
+    EXPECT_TRUE(db.CommitTrans());
+    CPairSet seen(&other);
+    seen.Open(CRecordset::dynaset, "SELECT * FROM [t] WHERE [ID] = 4");
+    EXPECT_EQ(seen.GetRecordCount(), 1);
+
+    // A recordset that outlives its connection answers an error, not a crash.
+    db.Close();
+    EXPECT_THROW(rs.SetAbsolutePosition(1), CDBException);
+}
+
 TEST_F(DatabaseTest, ANameWithABracketIsOneName) {
     db.ExecuteSQL("CREATE TABLE [A]]B] ([ID] int)");
     db.ExecuteSQL("INSERT INTO [A]]B] VALUES (7)");

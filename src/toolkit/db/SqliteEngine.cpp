@@ -163,14 +163,41 @@ std::string JoinColumns(const std::vector<CDbParam>& values) {
     return key;
 }
 
-class CSqliteConnection;
+// What a connection and its cursors share. Visiting rows one statement at a time would take
+// and drop the file's read lock for every row, which costs more than reading the row; so in
+// write-ahead-log mode, between changes, the connection keeps one read transaction open while
+// rows are visited (it blocks no other program there) and ends it before anything that writes,
+// begins a transaction or must see the file as it is now.
+struct CSession {
+    sqlite3* db = nullptr;
+    bool wal = false;
+    bool holdingRead = false;
+
+    // A cursor that outlives its connection must not touch the closed handle.
+    void RequireOpen() const {
+        if (db == nullptr)
+            throw CDBException(DB_ERROR_NOT_CONNECTED, "データベースとの接続は閉じられています。");
+    }
+
+    void HoldRead() {
+        if (db == nullptr || !wal || holdingRead || sqlite3_get_autocommit(db) == 0) return;
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) holdingRead = true;
+    }
+    void ReleaseRead() {
+        if (!holdingRead || db == nullptr) return;
+        holdingRead = false;
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+};
 
 // Rows read through their keys: a requery reads only the rowids, in order; a row's columns are
 // read when it is visited. A bookmark is the rowid, so it stays on its row across a requery.
 class CKeysetCursor final : public IDbCursor {
 public:
-    CKeysetCursor(sqlite3* db, const CPlainSelect& select, bool readOnly)
-        : m_db(db), m_table(select.table), m_readOnly(readOnly) {
+    CKeysetCursor(std::shared_ptr<CSession> session, const CPlainSelect& select, bool readOnly)
+        : m_session(session), m_db(session->db), m_table(select.table), m_readOnly(readOnly) {
+        sqlite3* db = m_db;
         std::string keySql = "SELECT rowid FROM " + select.table;
         if (!select.where.empty()) keySql += " WHERE " + select.where;
         // Without an order, SQLite may walk any covering index; the table's own order is the
@@ -192,6 +219,8 @@ public:
     FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
         if (index < 0 || index >= RowCount()) return FetchResult::end;
         if (m_deleted.count(index) != 0) return FetchResult::deleted;
+        m_session->RequireOpen();
+        m_session->HoldRead();
         sqlite3_bind_int64(m_rowStmt.get(), 1, m_keys[static_cast<std::size_t>(index)]);
         const bool found = m_rowStmt.Step();
         if (found) m_rowStmt.ReadRow(row);
@@ -215,6 +244,8 @@ public:
 
     void Insert(const std::vector<CDbParam>& values) override {
         CheckUpdatable();
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
         const std::string key = JoinColumns(values);
         if (!m_insertStmt || key != m_insertKey) {
             std::string sql = "INSERT INTO " + m_table + " (";
@@ -233,6 +264,8 @@ public:
     void Update(long index, const std::vector<CDbParam>& values) override {
         CheckUpdatable();
         CheckRow(index);
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
         const std::string key = JoinColumns(values);
         if (!m_updateStmt || key != m_updateKey) {
             std::string sql = "UPDATE " + m_table + " SET ";
@@ -248,12 +281,16 @@ public:
     void Delete(long index) override {
         CheckUpdatable();
         CheckRow(index);
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
         if (!m_deleteStmt) m_deleteStmt = CStatement(m_db, "DELETE FROM " + m_table + " WHERE rowid=?");
         Run(m_deleteStmt, {}, m_keys[static_cast<std::size_t>(index)]);
         m_deleted.insert(index);
     }
 
     void Requery() override {
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
         m_deleted.clear();
         const std::size_t previous = m_keys.size();
         m_keys.clear();
@@ -298,6 +335,7 @@ private:
         stmt.Reset();
     }
 
+    std::shared_ptr<CSession> m_session;
     sqlite3* m_db;
     std::string m_table;
     bool m_readOnly;
@@ -313,7 +351,8 @@ private:
 // A read-only copy of a result that cannot be read by keys (joins, groups, aggregates, views).
 class CSnapshotCursor final : public IDbCursor {
 public:
-    CSnapshotCursor(sqlite3* db, std::string_view sql) : m_stmt(db, sql) {
+    CSnapshotCursor(std::shared_ptr<CSession> session, std::string_view sql)
+        : m_session(session), m_stmt(session->db, sql) {
         m_columns = m_stmt.ColumnNames();
         Requery();
     }
@@ -342,6 +381,8 @@ public:
     void Delete(long) override { ReadOnly(); }
 
     void Requery() override {
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
         m_rows.clear();
         try {
             std::vector<CDbValue> row;
@@ -361,6 +402,7 @@ private:
         throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
     }
 
+    std::shared_ptr<CSession> m_session;
     CStatement m_stmt;
     std::vector<std::string> m_columns;
     std::vector<std::vector<CDbValue>> m_rows;
@@ -369,7 +411,8 @@ private:
 // Reads the result once, row after row, without keeping it.
 class CForwardCursor final : public IDbCursor {
 public:
-    CForwardCursor(sqlite3* db, std::string_view sql) : m_stmt(db, sql) {
+    CForwardCursor(std::shared_ptr<CSession> session, std::string_view sql)
+        : m_session(session), m_stmt(session->db, sql) {
         m_columns = m_stmt.ColumnNames();
     }
 
@@ -384,6 +427,8 @@ public:
             throw CDBException(DB_ERROR_FORWARD_ONLY,
                                "前方スクロール専用のレコードセットは戻れません。");
         if (m_done) return FetchResult::end;
+        m_session->RequireOpen();
+        if (m_read == 0) m_session->ReleaseRead();  // a fresh read sees the file as it is now
         if (!m_stmt.Step()) {
             m_done = true;
             sqlite3_reset(m_stmt.get());
@@ -409,6 +454,7 @@ private:
         throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
     }
 
+    std::shared_ptr<CSession> m_session;
     CStatement m_stmt;
     std::vector<std::string> m_columns;
     long m_read = 0;
@@ -453,7 +499,8 @@ public:
         // A write-ahead log lets a statement start without taking and dropping file locks and
         // checking for a hot journal each time (half the cost of visiting one row), and a
         // commit needs one sync instead of several. Read-only media keep their journal mode.
-        sqlite3_exec(m_db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        m_session->db = m_db;
+        m_session->wal = QueryText("PRAGMA journal_mode=WAL") == "wal";
         for (int args : {2, 3}) {
             sqlite3_create_function_v2(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                        nullptr, LikeFunction, nullptr, nullptr, nullptr);
@@ -470,17 +517,32 @@ public:
     }
 
     ~CSqliteConnection() override {
+        m_session->ReleaseRead();
+        m_session->db = nullptr;
         // Cursors are gone before their connection; close_v2 still waits for any straggler.
         sqlite3_close_v2(m_db);
     }
 
     std::string CompletedConnectString() const override { return m_completed; }
+
+    // The first column of the first row of a statement, as text; empty on any failure.
+    std::string QueryText(const char* sql) {
+        std::string result;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0) != nullptr)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return result;
+    }
     bool CanTransact() const override { return true; }
     void BeginTrans() override { ExecuteSQL("BEGIN"); }
     void CommitTrans() override { ExecuteSQL("COMMIT"); }
     void Rollback() override { ExecuteSQL("ROLLBACK"); }
 
     void ExecuteSQL(std::string_view sql) override {
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
         const std::string text = SqlRewriteAccessForms(sql);
         const char* rest = text.c_str();
         const char* end = rest + text.size();
@@ -504,23 +566,27 @@ public:
 
     std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                           bool readOnly) override {
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
         const std::string text = SqlRewriteAccessForms(sql);
-        if (kind == CursorKind::forwardOnly) return std::make_unique<CForwardCursor>(m_db, text);
+        if (kind == CursorKind::forwardOnly)
+            return std::make_unique<CForwardCursor>(m_session, text);
         if (kind == CursorKind::keyset) {
             if (auto select = SqlParsePlainSelect(text)) {
                 try {
-                    return std::make_unique<CKeysetCursor>(m_db, *select, readOnly);
+                    return std::make_unique<CKeysetCursor>(m_session, *select, readOnly);
                 } catch (const CDBException&) {
                     // Not readable by rowid (a view, a name the key statement cannot see):
                     // the snapshot below reports the statement's own error if it has one.
                 }
             }
         }
-        return std::make_unique<CSnapshotCursor>(m_db, text);
+        return std::make_unique<CSnapshotCursor>(m_session, text);
     }
 
 private:
     sqlite3* m_db = nullptr;
+    std::shared_ptr<CSession> m_session = std::make_shared<CSession>();
     std::string m_completed;
 };
 
