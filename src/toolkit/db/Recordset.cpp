@@ -49,22 +49,26 @@ std::string NumberText(const CDbValue& v) {
 // ---------------------------------------------------------------------------------------------
 // CFieldExchange
 
-const CDbValue* CFieldExchange::Next(const char* column, bool& isNull) {
+bool CFieldExchange::Load(const char* column, const CDbValue*& value) {
     const std::size_t field = m_field++;
+    value = nullptr;
     if (m_operation == bindColumns) {
         m_recordset.m_boundNames.push_back(SqlUnquoteName(column));
-        return nullptr;
+        return false;
     }
-    if (m_operation != load) return nullptr;
     const int col = field < m_recordset.m_columnOfField.size()
                         ? m_recordset.m_columnOfField[field]
                         : -1;
-    const CDbValue* value = nullptr;
-    if (col >= 0 && static_cast<std::size_t>(col) < m_recordset.m_row.size())
+    if (col >= 0 && static_cast<std::size_t>(col) < m_recordset.m_row.size() &&
+        !std::holds_alternative<std::monostate>(m_recordset.m_row[static_cast<std::size_t>(col)]))
         value = &m_recordset.m_row[static_cast<std::size_t>(col)];
-    isNull = value == nullptr || std::holds_alternative<std::monostate>(*value);
-    if (field < m_recordset.m_fieldNull.size()) m_recordset.m_fieldNull[field] = isNull;
-    return isNull ? nullptr : value;
+    if (field < m_recordset.m_fieldNull.size()) m_recordset.m_fieldNull[field] = value == nullptr;
+    return true;
+}
+
+void CFieldExchange::PutOwned(const char* column, std::string text) {
+    m_scratch.push_back(std::move(text));
+    Put(column, std::string_view(m_scratch.back()));
 }
 
 void CFieldExchange::Put(const char* column, CDbParamValue value) {
@@ -81,9 +85,8 @@ void CFieldExchange::Int(const char* column, std::int32_t& field) {
         Put(column, static_cast<std::int64_t>(field));
         return;
     }
-    bool isNull = false;
-    const CDbValue* v = Next(column, isNull);
-    if (m_operation != load) return;
+    const CDbValue* v = nullptr;
+    if (!Load(column, v)) return;
     if (v == nullptr) {
         field = 0;
     } else if (const auto* i = std::get_if<std::int64_t>(v)) {
@@ -102,14 +105,12 @@ void CFieldExchange::Text(const char* column, std::string& field, std::size_t ma
         } else if (field.size() <= maxBytes) {  // a CP932 text is never longer than its UTF-8
             Put(column, std::string_view(field));
         } else {
-            m_scratch.push_back(OrvCutCp932(field, maxBytes));
-            Put(column, std::string_view(m_scratch.back()));
+            PutOwned(column, OrvCutCp932(field, maxBytes));
         }
         return;
     }
-    bool isNull = false;
-    const CDbValue* v = Next(column, isNull);
-    if (m_operation != load) return;
+    const CDbValue* v = nullptr;
+    if (!Load(column, v)) return;
     if (v == nullptr) {
         field.clear();
     } else if (const auto* s = std::get_if<std::string>(v)) {
@@ -125,14 +126,12 @@ void CFieldExchange::DateTime(const char* column, COrvDateTime& field) {
         if (!field.IsValid()) {
             Put(column, std::monostate{});
         } else {
-            m_scratch.push_back(field.Format("%Y-%m-%d %H:%M:%S"));
-            Put(column, std::string_view(m_scratch.back()));
+            PutOwned(column, field.Format("%Y-%m-%d %H:%M:%S"));
         }
         return;
     }
-    bool isNull = false;
-    const CDbValue* v = Next(column, isNull);
-    if (m_operation != load) return;
+    const CDbValue* v = nullptr;
+    if (!Load(column, v)) return;
     if (v == nullptr) {
         field = COrvDateTime::Null();
     } else if (const auto* s = std::get_if<std::string>(v)) {
@@ -149,9 +148,8 @@ void CFieldExchange::Double(const char* column, double& field) {
         Put(column, field);
         return;
     }
-    bool isNull = false;
-    const CDbValue* v = Next(column, isNull);
-    if (m_operation != load) return;
+    const CDbValue* v = nullptr;
+    if (!Load(column, v)) return;
     if (v == nullptr) field = 0.0;
     else if (const auto* d = std::get_if<double>(v)) field = *d;
     else if (const auto* i = std::get_if<std::int64_t>(v)) field = static_cast<double>(*i);

@@ -35,8 +35,11 @@ private:
     CFieldExchange(CRecordset& recordset, Operation operation)
         : m_recordset(recordset), m_operation(operation) {}
 
-    const CDbValue* Next(const char* column, bool& isNull);
+    // Steps to the next field; true when it is to be loaded, value then being its column's
+    // value or nullptr for NULL.
+    bool Load(const char* column, const CDbValue*& value);
     void Put(const char* column, CDbParamValue value);
+    void PutOwned(const char* column, std::string text);
 
     CRecordset& m_recordset;
     Operation m_operation;

@@ -348,8 +348,21 @@ private:
     std::unordered_set<long> m_deleted;
 };
 
+class CReadOnlyCursor : public IDbCursor {
+public:
+    bool IsUpdatable() const override { return false; }
+    void Insert(const std::vector<CDbParam>&) override { Refuse(); }
+    void Update(long, const std::vector<CDbParam>&) override { Refuse(); }
+    void Delete(long) override { Refuse(); }
+
+private:
+    [[noreturn]] static void Refuse() {
+        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    }
+};
+
 // A read-only copy of a result that cannot be read by keys (joins, groups, aggregates, views).
-class CSnapshotCursor final : public IDbCursor {
+class CSnapshotCursor final : public CReadOnlyCursor {
 public:
     CSnapshotCursor(std::shared_ptr<CSession> session, std::string_view sql)
         : m_session(session), m_stmt(session->db, sql) {
@@ -358,7 +371,6 @@ public:
     }
 
     CursorKind Kind() const override { return CursorKind::snapshot; }
-    bool IsUpdatable() const override { return false; }
     const std::vector<std::string>& ColumnNames() const override { return m_columns; }
     long RowCount() const override { return static_cast<long>(m_rows.size()); }
     bool IsCountFinal() const override { return true; }
@@ -376,9 +388,6 @@ public:
         if (!bookmark.valid || bookmark.value < 0 || bookmark.value >= RowCount()) return -1;
         return static_cast<long>(bookmark.value);
     }
-    void Insert(const std::vector<CDbParam>&) override { ReadOnly(); }
-    void Update(long, const std::vector<CDbParam>&) override { ReadOnly(); }
-    void Delete(long) override { ReadOnly(); }
 
     void Requery() override {
         m_session->RequireOpen();
@@ -398,10 +407,6 @@ public:
     }
 
 private:
-    [[noreturn]] static void ReadOnly() {
-        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
-    }
-
     std::shared_ptr<CSession> m_session;
     CStatement m_stmt;
     std::vector<std::string> m_columns;
@@ -409,7 +414,7 @@ private:
 };
 
 // Reads the result once, row after row, without keeping it.
-class CForwardCursor final : public IDbCursor {
+class CForwardCursor final : public CReadOnlyCursor {
 public:
     CForwardCursor(std::shared_ptr<CSession> session, std::string_view sql)
         : m_session(session), m_stmt(session->db, sql) {
@@ -417,7 +422,6 @@ public:
     }
 
     CursorKind Kind() const override { return CursorKind::forwardOnly; }
-    bool IsUpdatable() const override { return false; }
     const std::vector<std::string>& ColumnNames() const override { return m_columns; }
     long RowCount() const override { return m_read; }
     bool IsCountFinal() const override { return m_done; }
@@ -440,9 +444,6 @@ public:
     }
     CDbBookmark Bookmark(long) const override { return {}; }
     long FindBookmark(const CDbBookmark&, long) const override { return -1; }
-    void Insert(const std::vector<CDbParam>&) override { ReadOnly(); }
-    void Update(long, const std::vector<CDbParam>&) override { ReadOnly(); }
-    void Delete(long) override { ReadOnly(); }
     void Requery() override {
         sqlite3_reset(m_stmt.get());
         m_read = 0;
@@ -450,10 +451,6 @@ public:
     }
 
 private:
-    [[noreturn]] static void ReadOnly() {
-        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
-    }
-
     std::shared_ptr<CSession> m_session;
     CStatement m_stmt;
     std::vector<std::string> m_columns;
