@@ -127,6 +127,31 @@ std::optional<std::string> CQtUiServices::ChooseSaveFile(const FileDialogRequest
     return ChosenPath(files.first());
 }
 
+std::optional<std::string> CQtUiServices::ChooseDataSource() {
+    // The built-in engine's choice: an SQLite file, new or existing.
+    QFileDialog dialog(DialogParent(), QStringLiteral("データソースの選択"), QString(),
+                       QStringLiteral("SQLite データベース (*.db);;すべてのファイル (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setDefaultSuffix(QStringLiteral("db"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return "ODBC;Driver={SQLite3};Database=" + dialog.selectedFiles().first().toStdString() + ";";
+}
+
+void CQtUiServices::RegisterDialog(const QString& name, DialogFactory factory) {
+    m_dialogs.insert(name, std::move(factory));
+}
+
+int CQtUiServices::ShowDialog(CDialogModel& model) {
+    const auto found = m_dialogs.constFind(QString::fromUtf8(model.Name()));
+    if (found == m_dialogs.constEnd()) {
+        MessageBox(std::string("この画面はまだありません: ") + model.Name(), mb::OK | mb::ICONSTOP);
+        return IDCANCEL;
+    }
+    return (*found)(model, DialogParent());
+}
+
 void CQtUiServices::SetStatusText(const std::string& text) {
     emit statusTextChanged(QString::fromStdString(text));
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
 
 #include "toolkit/docview/UiServices.h"
 
@@ -21,8 +24,15 @@ public:
     int MessageBox(const std::string& text, unsigned type) override;
     std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
     std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
+    std::optional<std::string> ChooseDataSource() override;
+    int ShowDialog(CDialogModel& model) override;
     void SetStatusText(const std::string& text) override;
     void PlaySound(const std::string& path) override;
+
+    // The window that shows the dialog of that name (CDialogModel::Name); it answers IDOK or
+    // IDCANCEL.
+    using DialogFactory = std::function<int(CDialogModel& model, QWidget* parent)>;
+    void RegisterDialog(const QString& name, DialogFactory factory);
 
     // The sound file asked for last; empty before the first.
     QString LastSoundPath() const { return m_lastSound; }
@@ -35,5 +45,6 @@ private:
     QWidget* DialogParent() const;
 
     QPointer<QWidget> m_parentWidget;
+    QHash<QString, DialogFactory> m_dialogs;
     QString m_lastSound;
 };

@@ -43,3 +43,27 @@ std::optional<std::string> CScriptedUi::ChooseSaveFile(const FileDialogRequest& 
 void CScriptedUi::SetStatusText(const std::string& text) { statusTexts.push_back(text); }
 
 void CScriptedUi::PlaySound(const std::string& path) { sounds.push_back(path); }
+
+CScriptedUi& CScriptedUi::AnswerDataSource(std::optional<std::string> connect) {
+    m_dataSources.push_back(std::move(connect));
+    return *this;
+}
+
+std::optional<std::string> CScriptedUi::ChooseDataSource() {
+    if (m_dataSources.empty()) {
+        ++unexpected;
+        return std::nullopt;
+    }
+    auto connect = m_dataSources.front();
+    m_dataSources.pop_front();
+    return connect;
+}
+
+int CScriptedUi::ShowDialog(CDialogModel& model) {
+    dialogs.emplace_back(model.Name());
+    if (!onDialog) {
+        ++unexpected;
+        return IDCANCEL;
+    }
+    return onDialog(model);
+}

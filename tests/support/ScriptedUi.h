@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,14 @@ public:
     // The next file dialogs answer these (nullopt: the operator cancels).
     CScriptedUi& AnswerFile(std::optional<std::string> path);
 
+    // The next data-source choices (nullopt: the operator cancels).
+    CScriptedUi& AnswerDataSource(std::optional<std::string> connect);
+    // Dialogs are answered by this; without it every dialog is cancelled (and unexpected).
+    std::function<int(CDialogModel&)> onDialog;
+
     int MessageBox(const std::string& text, unsigned type) override;
+    std::optional<std::string> ChooseDataSource() override;
+    int ShowDialog(CDialogModel& model) override;
     std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
     std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
     void SetStatusText(const std::string& text) override;
@@ -35,10 +43,12 @@ public:
     std::vector<FileDialogRequest> fileRequests;
     std::vector<std::string> statusTexts;
     std::vector<std::string> sounds;
+    std::vector<std::string> dialogs;  // names, in the order shown
     int unexpected = 0;
 
 private:
     std::deque<int> m_answers;
     std::deque<std::optional<std::string>> m_files;
+    std::deque<std::optional<std::string>> m_dataSources;
     IUiServices* m_previous;
 };

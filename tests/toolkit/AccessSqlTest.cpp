@@ -89,6 +89,32 @@ TEST(AccessSqlRewrite, DateLiteralsBecomeStoredText) {
     }
 }
 
+TEST(AccessSqlLikeRanges, FixedPrefixesWithoutLettersGetARange) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"[CODE] like '100110[A-Z]'",
+         "([CODE] like '100110[A-Z]' AND [CODE] >= '100110' AND [CODE] < '100111')"},
+        {"WHERE ([CODE]='1001' or [CODE] LIKE '1001[A-Z]') and [FREQ] like '7.%'",
+         "WHERE ([CODE]='1001' or ([CODE] LIKE '1001[A-Z]' AND [CODE] >= '1001' AND [CODE] < "
+         "'1002')) and ([FREQ] like '7.%' AND [FREQ] >= '7.' AND [FREQ] < '7/')"},
+        {"NOT [FREQ] like '14%'", "NOT ([FREQ] like '14%' AND [FREQ] >= '14' AND [FREQ] < '15')"},
+        {"[CALL] like '7K%'", "([CALL] like '7K%' AND [CALL] >= '7' AND [CALL] < '8')"},
+        {"[NAME] like '1''%'", "([NAME] like '1''%' AND [NAME] >= '1''' AND [NAME] < '1(')"},
+        // Letters match either case, wildcards first, NOT LIKE, ESCAPE, quoted text: left alone.
+        {"[CALL] like 'JA1%'", "[CALL] like 'JA1%'"},
+        {"[FREQ] like '%7'", "[FREQ] like '%7'"},
+        {"[FREQ] not like '7.%'", "[FREQ] not like '7.%'"},
+        {"[FREQ] like '7!%' escape '!'", "[FREQ] like '7!%' escape '!'"},
+        {"[REM1] = 'a like ''7%'''", "[REM1] = 'a like ''7%'''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(SqlAddLikeRanges(c.in), c.out);
+    }
+}
+
 TEST(AccessSqlQuote, NamesAndTexts) {
     EXPECT_EQ(SqlQuoteName("7K1ABC"), "[7K1ABC]");
     EXPECT_EQ(SqlQuoteName("A]B"), "[A]]B]");

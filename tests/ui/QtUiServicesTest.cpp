@@ -85,6 +85,8 @@ private slots:
     void chooseSaveFileAddsTheDefaultSuffix();
     void statusTextIsSignalled();
     void soundIsSignalledAndKept();
+    void dataSourceIsAnSqliteFile();
+    void dialogsAreShownByTheirRegisteredWindow();
 };
 
 void QtUiServicesTest::messageBoxAnswersTheKey_data() {
@@ -279,6 +281,45 @@ void QtUiServicesTest::soundIsSignalledAndKept() {
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QString::fromUtf8("sounds/発見.wav"));
     QCOMPARE(ui.LastSoundPath(), QString::fromUtf8("sounds/発見.wav"));
+}
+
+void QtUiServicesTest::dataSourceIsAnSqliteFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->setDirectory(dir.path());
+        dialog->selectFile(QStringLiteral("ログ"));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    CQtUiServices ui;
+    const std::optional<std::string> chosen = ui.ChooseDataSource();
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QString::fromStdString(*chosen),
+             QStringLiteral("ODBC;Driver={SQLite3};Database=") + dir.filePath(QStringLiteral("ログ.db")) +
+                 QStringLiteral(";"));
+}
+
+void QtUiServicesTest::dialogsAreShownByTheirRegisteredWindow() {
+    class CModel final : public CDialogModel {
+    public:
+        const char* Name() const override { return "Welcome"; }
+        std::string value;
+    } model;
+    CQtUiServices ui;
+
+    // Nothing registered under the name: the operator is told, and the dialog counts as cancelled.
+    Shown shown;
+    PressInNextMessageBox(shown, Qt::Key_Return);
+    QCOMPARE(ui.ShowDialog(model), IDCANCEL);
+    QVERIFY(shown.seen);
+    QVERIFY(shown.text.contains(QStringLiteral("Welcome")));
+
+    ui.RegisterDialog(QStringLiteral("Welcome"), [](CDialogModel& m, QWidget*) {
+        static_cast<CModel&>(m).value = "JA1ABC";
+        return IDOK;
+    });
+    QCOMPARE(ui.ShowDialog(model), IDOK);
+    QCOMPARE(QString::fromStdString(model.value), QStringLiteral("JA1ABC"));
 }
 
 QTEST_MAIN(QtUiServicesTest)

@@ -345,6 +345,84 @@ std::string SqlRewriteAccessForms(std::string_view sql) {
     return out;
 }
 
+namespace {
+
+// The text of a quoted literal token, its doubled quotes undone.
+std::string LiteralText(std::string_view token) {
+    std::string out;
+    for (std::size_t i = 1; i + 1 < token.size(); ++i) {
+        out += token[i];
+        if (token[i] == '\'' && i + 2 < token.size() && token[i + 1] == '\'') ++i;
+    }
+    return out;
+}
+
+// The leading part of a LIKE pattern that every match starts with byte for byte: ASCII without
+// letters (letters match either case) up to the first wildcard or class.
+std::string FixedPrefix(std::string_view pattern) {
+    std::string prefix;
+    for (char c : pattern) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '%' || c == '_' || c == '[' || u >= 0x7F || (u >= 'A' && u <= 'Z') ||
+            (u >= 'a' && u <= 'z'))
+            break;
+        prefix += c;
+    }
+    return prefix;
+}
+
+bool IsOperand(std::string_view sql, const Token& t) {
+    if (t.kind == TokKind::bracket || t.kind == TokKind::dquoted) return true;
+    if (t.kind != TokKind::word) return false;
+    for (const char* keyword : {"NOT", "AND", "OR", "WHERE", "ON", "SELECT", "WHEN", "THEN",
+                                "ELSE", "CASE", "BETWEEN", "IN", "IS"})
+        if (IsWord(sql, t, keyword)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string SqlAddLikeRanges(std::string_view sql) {
+    if (OrvAsciiUpper(sql).find("LIKE") == std::string::npos) return std::string(sql);
+    const std::vector<Token> all = Tokenize(sql);
+    std::vector<std::size_t> code;  // indexes of the tokens that are not blanks or comments
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].kind != TokKind::space && all[i].kind != TokKind::comment) code.push_back(i);
+
+    std::string out;
+    std::size_t copied = 0;  // sql is copied up to this byte
+    for (std::size_t k = 1; k + 1 < code.size(); ++k) {
+        const Token& like = all[code[k]];
+        const Token& operand = all[code[k - 1]];
+        const Token& pattern = all[code[k + 1]];
+        if (!IsWord(sql, like, "LIKE") || pattern.kind != TokKind::quoted ||
+            !IsOperand(sql, operand))
+            continue;
+        if (k >= 2) {
+            const Token& before = all[code[k - 2]];
+            if (before.kind == TokKind::punct && sql[before.begin] == '.') continue;
+        }
+        if (k + 2 < code.size() && IsWord(sql, all[code[k + 2]], "ESCAPE")) continue;
+        const std::string prefix = FixedPrefix(LiteralText(TokText(sql, pattern)));
+        if (prefix.empty()) continue;
+        std::string upper = prefix;
+        upper.back() = static_cast<char>(upper.back() + 1);
+        const std::string_view name = TokText(sql, operand);
+        out.append(sql.substr(copied, operand.begin - copied));
+        out += '(';
+        out.append(sql.substr(operand.begin, pattern.end - operand.begin));
+        out += " AND ";
+        out += name;
+        out += " >= " + SqlQuoteText(prefix) + " AND ";
+        out += name;
+        out += " < " + SqlQuoteText(upper) + ")";
+        copied = pattern.end;
+    }
+    if (copied == 0) return std::string(sql);
+    out.append(sql.substr(copied));
+    return out;
+}
+
 std::size_t SqlFindKeyword(std::string_view sql, std::string_view keyword) {
     int depth = 0;
     for (const Token& t : Tokenize(sql)) {

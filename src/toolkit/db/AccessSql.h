@@ -43,6 +43,12 @@ bool SqlLikeMatch(std::string_view pattern, std::string_view text);
 // double-quoted name. Everything else is left exactly as it was.
 std::string SqlRewriteAccessForms(std::string_view sql);
 
+// For an engine whose LIKE cannot use an index: "X like 'p...'" whose pattern starts with a
+// fixed part p that holds no letters becomes "(X like 'p...' AND X >= 'p' AND X < 'q')", with q
+// the fixed part's last byte raised by one. Every match lies in that range, so the result is
+// the same, and the range lets an index on X narrow the rows first (code searches, bands).
+std::string SqlAddLikeRanges(std::string_view sql);
+
 // The parts of a plain select from one table: "SELECT list FROM table [WHERE c] [ORDER BY o]"
 // with no DISTINCT, aggregate, join, grouping, union or limit. Such a statement can be read
 // through the keys of its rows.

@@ -540,7 +540,7 @@ public:
     void ExecuteSQL(std::string_view sql) override {
         m_session->RequireOpen();
         m_session->ReleaseRead();
-        const std::string text = SqlRewriteAccessForms(sql);
+        const std::string text = SqlAddLikeRanges(SqlRewriteAccessForms(sql));
         const char* rest = text.c_str();
         const char* end = rest + text.size();
         while (rest < end) {
@@ -565,7 +565,7 @@ public:
                                           bool readOnly) override {
         m_session->RequireOpen();
         m_session->ReleaseRead();
-        const std::string text = SqlRewriteAccessForms(sql);
+        const std::string text = SqlAddLikeRanges(SqlRewriteAccessForms(sql));
         if (kind == CursorKind::forwardOnly)
             return std::make_unique<CForwardCursor>(m_session, text);
         if (kind == CursorKind::keyset) {

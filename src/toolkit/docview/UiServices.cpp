@@ -30,6 +30,8 @@ public:
     std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override {
         return std::nullopt;
     }
+    std::optional<std::string> ChooseDataSource() override { return std::nullopt; }
+    int ShowDialog(CDialogModel&) override { return IDCANCEL; }
     void SetStatusText(const std::string&) override {}
     void PlaySound(const std::string&) override {}
 };

@@ -42,6 +42,15 @@ struct FileDialogRequest {
     std::vector<std::string> filters;  // "ログファイル (*.krv)", ...
 };
 
+// The data a modal dialog edits. The program maps each kind to its window; tests answer it
+// from a script. The core fills it before the dialog and reads it after IDOK.
+class CDialogModel {
+public:
+    virtual ~CDialogModel() = default;
+    // The dialog's name, for example "Welcome".
+    virtual const char* Name() const = 0;
+};
+
 // The one seam through which the core asks the operator anything. The program implements it
 // with real dialogs; tests implement it with a script of answers.
 class IUiServices {
@@ -54,6 +63,13 @@ public:
     // Asks for a file to open or to save; no value when the operator cancels.
     virtual std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) = 0;
+
+    // Asks for a data source when a log names none; answers its connection string, no value
+    // when the operator cancels.
+    virtual std::optional<std::string> ChooseDataSource() = 0;
+
+    // Shows a modal dialog over its model; answers IDOK or IDCANCEL.
+    virtual int ShowDialog(CDialogModel& model) = 0;
 
     // Sets the text of the status bar's message pane.
     virtual void SetStatusText(const std::string& text) = 0;

@@ -1,0 +1,229 @@
+// The log document on a large log: saving, moving, the look-up of Enter in Call, deleting,
+// opening, and the code import.
+//
+//   korvane_bench_document [rows]     (default: 1000000)
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LogGenerator.h"
+#include "codes/CodeFile.h"
+#include "codes/CodeImport.h"
+#include "document/KorvaneDoc.h"
+#include "form/Bands.h"
+#include "form/QsoStatus.h"
+#include "util/OrvText.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+const char* kCall = "JA1BENCH";
+
+// Answers as an operator who accepts everything: the welcome dialog gets the bench's call
+// sign and data source, every question its Yes.
+class CBenchUi final : public IUiServices {
+public:
+    std::string connect;
+    int MessageBox(const std::string& text, unsigned type) override {
+        if ((type & mb::BUTTON_MASK) == mb::OK) std::fprintf(stderr, "message: %s\n", text.c_str());
+        return (type & mb::BUTTON_MASK) == mb::OK ? IDOK : IDYES;
+    }
+    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> ChooseDataSource() override { return connect; }
+    int ShowDialog(CDialogModel& model) override {
+        if (auto* welcome = dynamic_cast<CWelcomeModel*>(&model)) {
+            welcome->SetCallSign(kCall);
+            welcome->dataSource = connect;
+            return IDOK;
+        }
+        return IDCANCEL;
+    }
+    void SetStatusText(const std::string&) override {}
+    void PlaySound(const std::string&) override {}
+};
+
+struct Row {
+    std::string figure;
+    std::string measured;
+    std::string goal;
+    bool met;
+};
+
+std::string Fmt(const char* format, double a, double b = 0) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    return buffer;
+}
+
+void FillLog(const std::string& connect, long n, CLogGenerator& generator) {
+    CDatabase db;
+    db.OpenEx(connect);
+    db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kCall));
+    CKorvaneSet log(&db);
+    log.OpenLog(kCall);
+    CDbTransaction transaction(db);
+    for (long i = 1; i <= n; ++i) log.AddRecord(generator.Next(), static_cast<std::int32_t>(i));
+    transaction.Commit();
+}
+
+// A CODE.TXT of n lines: code, then nine fields of readings and place names.
+void WriteCodeFile(const std::string& path, int n) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < n; ++i) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%06d\t%d\t%d\tﾄｳｷｮｳﾄ\tﾁﾖﾀﾞｸ\t\t東京都\t千代田区\t\t%d\r\n",
+                      100000 + i, i % 10, i % 3, i);
+        out << OrvUtf8ToCp932(line);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("korvane-docbench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string connect =
+        "ODBC;Driver={SQLite3};Database=" + (folder / "Korvane.db").string() + ";";
+    CBenchUi ui;
+    ui.connect = connect;
+    SetUiServices(&ui);
+    if (chdir(folder.c_str()) != 0) return 1;
+
+    CLogGenerator generator;
+    std::fprintf(stderr, "filling a log of %ld rows...\n", n);
+    FillLog(connect, n, generator);
+
+    std::vector<Row> out;
+    std::string path;
+    {
+        // The settings of a new log, with condition 4 made automatic for the measurement.
+        CKorvaneDoc created;
+        if (!created.OnNewDocument()) return 1;
+        const CSearchCondition& jccg = created.Search(4);
+        created.SetSearch(4, jccg.caption, jccg.sql, jccg.capture, 1, jccg.sound);
+        path = created.GetPathName();
+        created.OnSaveDocument(path);
+    }
+
+    // Opening the log.
+    CKorvaneDoc doc;
+    auto start = Clock::now();
+    if (!doc.OnOpenDocument(path)) return 1;
+    const double open = Ms(start);
+    out.push_back({"open a log (settings, connect, table, searches, MoveTo N+1)",
+                   Fmt("%.0f ms", open), "<= 1 s", open <= 1000});
+
+    // What a save does, against the store's own add-requery-count.
+    double store = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        CQsoRecord& slot = doc.CurrentRecord();
+        slot.CopyFrom(generator.Next());
+        start = Clock::now();
+        doc.StoreQso(slot);
+        store = std::min(store, Ms(start));
+    }
+    double bare = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        CKorvaneSet* log = doc.GetLogSet();
+        start = Clock::now();
+        {
+            CDbTransaction transaction(*doc.GetDatabase());
+            log->AddRecord(generator.Next(), CKorvaneSet::NextNumber(*doc.GetDatabase(), kCall));
+            transaction.Commit();
+        }
+        log->Requery();
+        log->CountRows();
+        bare = std::min(bare, Ms(start));
+    }
+    out.push_back({"StoreQso of a new row", Fmt("%.0f ms (%.2fx store)", store, store / bare),
+                   "<= 0.5 s, 1.5x add+requery+count", store <= 500 && store / bare <= 1.5});
+    out.push_back({"  add one row, requery, CountRows (baseline)", Fmt("%.0f ms", bare), "", true});
+
+    // Moving to stored rows: load, the automatic searches, the hints.
+    const long rows = doc.RowCount();
+    const int moves = 200;
+    start = Clock::now();
+    for (int i = 0; i < moves; ++i)
+        doc.MoveTo(1 + static_cast<long>(generator.Pick(static_cast<std::size_t>(rows))));
+    const double move = Ms(start) / moves;
+    out.push_back({"MoveTo a random stored row", Fmt("%.2f ms each", move), "<= 5 ms", move <= 5});
+
+    // The code import.
+    const std::string codeFile = (folder / "CODE.TXT").string();
+    WriteCodeFile(codeFile, 10000);
+    double import = 0;
+    {
+        CCodeImportOptions options;
+        options.replaceDuplicates = true;
+        options.firstLineIsHeader = false;
+        start = Clock::now();
+        CCodeFile file;
+        file.Load(codeFile);
+        CDbTransaction transaction(*doc.GetDatabase());
+        CCodeImport(*doc.GetDatabase()).Run(file.GetRows(), options);
+        transaction.Commit();
+        import = Ms(start);
+    }
+    out.push_back({"import CODE.TXT of 10,000 lines, duplicates replaced", Fmt("%.0f ms", import),
+                   "<= 1 s", import <= 1000});
+
+    // Enter in Call for a known station: every automatic condition with capture, then the
+    // status of its code.
+    const int lookups = 200;
+    double lookupTotal = 0;
+    for (int i = 0; i < lookups; ++i) {
+        doc.MoveTo(1 + static_cast<long>(generator.Pick(static_cast<std::size_t>(rows))));
+        CQsoRecord typed;
+        typed.CALL = doc.Slot(0).CALL;
+        typed.FREQ = doc.Slot(0).FREQ;
+        typed.MODE = doc.Slot(0).MODE;
+        start = Clock::now();
+        for (int c = 0; c < CKorvaneDoc::kSearches; ++c) {
+            doc.RunSearch(c, typed);
+            doc.Search(c).Capture(typed, [&](std::string_view code) {
+                return LookupPlaceName(*doc.GetDatabase(), code);
+            });
+        }
+        ComputeQsoStatus(*doc.GetDatabase(), kCall, typed);
+        lookupTotal += Ms(start);
+    }
+    const double lookup = lookupTotal / lookups;
+    out.push_back({"Enter in Call: automatic searches, capture, status", Fmt("%.2f ms each", lookup),
+                   "<= 10 ms", lookup <= 10});
+
+    // Deleting 100 scattered rows.
+    std::vector<long> positions;
+    for (long p = 1; p <= doc.RowCount() && positions.size() < 100; p += doc.RowCount() / 100)
+        positions.push_back(p);
+    start = Clock::now();
+    doc.DeleteRows(positions);
+    const double del = Ms(start);
+    out.push_back({"DeleteRows of 100 scattered rows", Fmt("%.0f ms", del), "<= 1 s", del <= 1000});
+
+    doc.DeleteContents();
+    SetUiServices(nullptr);
+    std::printf("\n%ld rows\n| %-56s | %-24s | %-34s | %-4s |\n", rows, "Figure", "Measured", "Goal",
+                "Met");
+    std::printf("|%s|%s|%s|%s|\n", std::string(58, '-').c_str(), std::string(26, '-').c_str(),
+                std::string(36, '-').c_str(), std::string(6, '-').c_str());
+    for (const Row& r : out)
+        std::printf("| %-56s | %-24s | %-34s | %-4s |\n", r.figure.c_str(), r.measured.c_str(),
+                    r.goal.c_str(), r.met ? "yes" : "NO");
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codes/CodeSet.h"
+
+class CDatabase;
+
+// The choices of an import into a code table.
+struct CCodeImportOptions {
+    std::string table{CCodeSet::kDefaultTable};
+    bool createTable = true;         // drop the table and create it afresh
+    bool replaceDuplicates = false;  // a row with the same code is deleted before the new one
+    bool firstLineIsHeader = true;   // row 0 holds field names and is not imported
+};
+
+// Where an import stands, handed to the progress callback before every row.
+struct CCodeImportProgress {
+    int index = 0;     // the row about to be examined
+    int imported = 0;  // rows added so far
+};
+
+struct CCodeImportResult {
+    int imported = 0;
+    bool aborted = false;
+};
+
+// Adds loaded CODE.TXT rows to a code table, one row at a time through a CCodeSet, so that a
+// dialog can show the progress and stop it between rows. The import runs inside the caller's
+// transaction and never ends it: after an abort or a failure the rows added so far are still in
+// it, for the caller to commit or roll back. Only when the caller has none open does the import
+// keep its rows together in one transaction of its own, which it commits however it ends, so
+// that every added row stays as it would without transactions, without a commit for each row.
+class CCodeImport {
+public:
+    using ProgressFn = std::function<void(const CCodeImportProgress&)>;
+
+    explicit CCodeImport(CDatabase& database);
+
+    // The message that refuses an import before anything is touched, if any:
+    // "ﾃｰﾌﾞﾙ名を指定してください" or "ﾃｷｽﾄﾌｧｲﾙを読み込んでください".
+    static std::optional<std::string> RefusalMessage(const CCodeImportOptions& options,
+                                                     std::size_t rowCount);
+
+    // Imports the rows from row 1 (with a header line) or 0. progress, when given, is called
+    // before every row, before *abort is read; it may handle waiting window messages and set
+    // *abort, which stops the import before that row. A refusal throws COrvException with its
+    // message. A database failure throws CDBException after the rows added before it;
+    // GetImported() then still tells how many they are. After the rows the table gets its search
+    // index (IndexStatement); an index that already exists is left as it is.
+    CCodeImportResult Run(const std::vector<CCodeRow>& rows, const CCodeImportOptions& options,
+                          const ProgressFn& progress = {}, const bool* abort = nullptr);
+
+    // Rows added by the last Run so far, also after it threw.
+    int GetImported() const { return m_imported; }
+
+    // "CREATE INDEX [tableINDEX] ON [table]([AREA], [TYPE], [YOMI])", for the code search.
+    static std::string IndexStatement(std::string_view table);
+    // The index on [CODE] that the duplicate check and the place-name lookup find codes by.
+    static std::string CodeIndexStatement(std::string_view table);
+
+private:
+    void AddRows(const std::vector<CCodeRow>& rows, const CCodeImportOptions& options,
+                 const ProgressFn& progress, const bool* abort, CCodeImportResult& result);
+    void CreateIndex(const std::string& statement);
+
+    CDatabase& m_database;
+    int m_imported = 0;
+};

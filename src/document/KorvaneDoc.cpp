@@ -1,0 +1,524 @@
+#include "document/KorvaneDoc.h"
+
+#include <unistd.h>
+
+#include "form/History.h"
+#include "toolkit/db/DBException.h"
+#include "toolkit/docview/CommandIds.h"
+#include "util/OrvPath.h"
+#include "util/OrvString.h"
+#include "util/OrvText.h"
+
+// ---------------------------------------------------------------------------------------------
+// Welcome dialog data
+
+std::string CWelcomeModel::DefaultConnectString(std::string_view programFolder) {
+    const std::string folder(programFolder);
+    return OrvFormat("ODBC;Driver={SQLite3};Database=%s/Korvane.db;DefaultDir=%s;", folder, folder);
+}
+
+std::string CWelcomeModel::FileDsnConnectString(std::string_view dsnPath) {
+    return OrvFormat("ODBC;FILEDSN=%s", OrvGetFullPath(dsnPath));
+}
+
+void CWelcomeModel::SetCallSign(std::string_view text) { callSign = OrvAsciiUpper(text); }
+
+// ---------------------------------------------------------------------------------------------
+// Life of a log
+
+CKorvaneDoc::CKorvaneDoc() = default;
+
+CKorvaneDoc::~CKorvaneDoc() {
+    for (CSearchCondition& search : m_searches) search.ReleaseResults();
+    m_pLogSet.reset();
+    m_pDatabase.reset();
+}
+
+void CKorvaneDoc::ReportDbError(const CException& e) const { OrvMessage("%s", e.ErrorMessage()); }
+
+void CKorvaneDoc::DeleteContents() {
+    UpdateAllViews(nullptr, HintLeaveRecord, m_nRows);
+    m_nRows = 0;
+    m_nPosition = 0;
+    for (CQsoRecord& slot : m_slots) slot.Reset();
+    UpdateAllViews(nullptr, HintRecordCount, 0);
+    Disconnect();
+}
+
+bool CKorvaneDoc::OnNewDocument() {
+    DeleteContents();
+
+    CWelcomeModel welcome;
+    welcome.dataSource = CWelcomeModel::DefaultConnectString(
+        m_programFolder.empty() ? OrvGetCurrentDir() : m_programFolder);
+    if (UiServices().ShowDialog(welcome) != IDOK) return false;
+
+    m_strCall = welcome.callSign;
+    m_strConnect = welcome.dataSource;
+    SetModifiedFlag(true);
+    SetPathName(OrvGetFullPath(OrvFormat("%s.krv", m_strCall)));
+    SetNewLogValues();
+
+    if (Connect() != 0 || OpenLogTable() != 0) return false;
+
+    SetSearch(0, "QSO", "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' ORDER BY [DATE] DESC", 1,
+              1, "");
+    for (int i = 1; i <= 3; ++i) SetSearch(i, "", "", 0, 0, "");
+    SetSearch(4, "JCCG",
+              "SELECT * FROM [%MyCall%] WHERE ([CODE]='%Code%' or [CODE] like '%Code%[A-Z]') and "
+              "[MODE]='%Mode%' and  [FREQ] like '%Band%'",
+              0, 0, "");
+
+    if (!OnSaveDocument(GetPathName())) return false;
+    MoveTo(m_nRows + 1);
+    return true;
+}
+
+void CKorvaneDoc::SetNewLogValues() {
+    m_fonts[fontLogList] = {"ＭＳ ゴシック", 90};
+    m_fonts[fontQsoList] = {"ＭＳ ゴシック", 90};
+    m_fonts[fontCodeList] = {"ＭＳ ゴシック", 90};
+    m_fonts[fontSearchSql] = {"FixedSys", 140};
+    m_histories[historyCall].clear();
+    m_histories[historyFreq].clear();
+    m_histories[historyRem].clear();
+    m_histories[historyMode] = {"A3J", "F3", "A1"};
+    m_historyFix = {0, 0, 0, 0};
+    m_imeControl = 1;
+    m_noBeforeCheck = 0;
+    m_bgType = 0;
+    m_bgStart = 16750899;
+    m_bgEnd = 16777215;
+}
+
+bool CKorvaneDoc::OnOpenDocument(const std::string& path) {
+    DeleteContents();
+    SetModifiedFlag(false);
+    SetPathName(OrvGetFullPath(path));
+
+    ReadSettings(path);
+    for (CQsoRecord& slot : m_slots) slot.CopyFrom(m_defaultQso);
+
+    if (Connect() != 0 || OpenLogTable() != 0) return false;
+    ReadSearchSettings(path);
+    MoveTo(m_nRows + 1);
+    SetModifiedFlag(true);
+    return true;
+}
+
+bool CKorvaneDoc::OnSaveDocument(const std::string& path) {
+    try {
+        WriteSettings(path);
+    } catch (const CException& e) {
+        OrvMessage("%s", e.ErrorMessage());
+        return false;
+    }
+    SetPathName(OrvGetFullPath(path));
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CKorvaneDoc::SaveModified() {
+    std::string path = GetPathName();
+    OrvFileAttributes attributes;
+    const bool exists = !path.empty() && OrvFileExists(path, &attributes);
+    const bool writable = exists && !attributes.directory && ::access(path.c_str(), W_OK) == 0;
+    if (!writable) {
+        FileDialogRequest request;
+        request.title = "名前を付けて保存";
+        request.initialPath = path.empty() ? OrvFormat("%s.krv", m_strCall) : path;
+        request.defaultSuffix = "krv";
+        request.filters = {"KRV ﾛｸﾞ (*.krv)"};
+        const auto chosen = UiServices().ChooseSaveFile(request);
+        if (!chosen) return false;
+        path = *chosen;
+    }
+    return OnSaveDocument(path);
+}
+
+bool CKorvaneDoc::CanCloseFrame() {
+    for (const CQsoRecord& slot : m_slots) {
+        if (slot.modified != 0) {
+            return OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                                 "編集中のデータがありますが終了しますか？") == IDYES;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection and log table
+
+int CKorvaneDoc::Connect() {
+    if (m_pDatabase) return 0;
+    auto database = std::make_unique<CDatabase>();
+    try {
+        if (!m_strConnect.empty()) {
+            database->OpenEx(m_strConnect);
+        } else {
+            // No data source yet: the operator picks one, and the log keeps what was picked.
+            const auto chosen = UiServices().ChooseDataSource();
+            if (!chosen) return 1;
+            database->OpenEx(*chosen);
+            m_strConnect = database->GetConnect();
+            SetModifiedFlag(true);
+        }
+        if (!database->IsOpen()) return 1;
+        m_pDatabase = std::move(database);
+        CExtRecordset::SetCurrentConnect(m_strConnect);
+        return 0;
+    } catch (const CException& e) {
+        ReportDbError(e);
+        return 1;
+    }
+}
+
+int CKorvaneDoc::OpenLogTable() {
+    if (m_pLogSet) return 0;
+    if (!m_pDatabase) return 1;
+    for (;;) {
+        auto logSet = std::make_unique<CKorvaneSet>(m_pDatabase.get());
+        try {
+            logSet->OpenLog(m_strCall);
+            m_pLogSet = std::move(logSet);
+            m_nRows = m_pLogSet->CountRows();
+            m_nPosition = m_nRows + 1;
+            LoadCurrent();
+            return 0;
+        } catch (const CDBException& e) {
+            if (e.m_nRetCode != SQL_ERROR) {
+                ReportDbError(e);
+                return 1;
+            }
+        } catch (const CException& e) {
+            ReportDbError(e);
+            return 1;
+        }
+        // The general error is what a missing table gives.
+        if (OrvMessageBox(mb::YESNO | mb::ICONQUESTION, "テーブル %s を作成しますか？", m_strCall) !=
+            IDYES)
+            return 1;
+        try {
+            m_pDatabase->ExecuteSQL(CKorvaneSet::CreateTableStatement(m_strCall));
+        } catch (const CException& e) {
+            ReportDbError(e);
+            return 1;
+        }
+    }
+}
+
+void CKorvaneDoc::Disconnect() {
+    if (m_pLogSet) m_pLogSet->CloseReport();
+    m_pLogSet.reset();
+    for (CSearchCondition& search : m_searches) search.ReleaseResults();
+    if (m_pDatabase) m_pDatabase->Close();
+    m_pDatabase.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Positions and slots
+
+void CKorvaneDoc::MoveTo(long position, IView* sender) {
+    UpdateAllViews(sender, HintLeaveRecord, 0);
+    if (position <= 0) m_nPosition = 1;
+    else m_nPosition = std::min(position, m_nRows + kWorkSlots);
+    LoadCurrent();
+    UpdateAllViews(sender, HintCurrentRecord, m_nPosition);
+}
+
+void CKorvaneDoc::GoToWorkSlot(int slot) {
+    if (slot < 1 || slot > kWorkSlots) return;
+    m_lastWorkSlot = slot;
+    MoveTo(m_nRows + slot);
+}
+
+void CKorvaneDoc::LoadCurrent() {
+    if (m_nPosition <= m_nRows && m_pLogSet) {
+        try {
+            m_pLogSet->SetAbsolutePosition(m_nPosition);
+            m_pLogSet->GetCurrentRecord(m_slots[0]);
+        } catch (const CException& e) {
+            ReportDbError(e);
+        }
+    }
+    RunSearches(CurrentRecord());
+}
+
+void CKorvaneDoc::ResetCurrent() {
+    if (m_nPosition > m_nRows) {
+        CurrentRecord().CopyFrom(m_defaultQso);
+        CloseSearches();
+    } else {
+        LoadCurrent();
+    }
+    UpdateAllViews(nullptr, HintCurrentRecord, m_nPosition);
+}
+
+void CKorvaneDoc::RequeryLog() {
+    if (!m_pLogSet) return;
+    try {
+        m_pLogSet->Requery();
+        m_nRows = m_pLogSet->CountRows();
+    } catch (const CException& e) {
+        ReportDbError(e);
+    }
+}
+
+int CKorvaneDoc::StoreQso(CQsoRecord& record) {
+    if (!m_pLogSet || !m_pDatabase) return 1;
+    int result = 0;
+    try {
+        CDbTransaction transaction(*m_pDatabase);
+        if (record.NO != 0) {
+            m_pLogSet->SetBookmark(record.bookmark);
+            m_pLogSet->Edit();
+            m_pLogSet->m_record.CopyFrom(record);
+            m_pLogSet->Update();
+        } else {
+            m_pLogSet->AddRecord(record, CKorvaneSet::NextNumber(*m_pDatabase, m_strCall));
+        }
+        transaction.Commit();
+    } catch (const CException& e) {
+        if (m_pLogSet->IsAddingOrEditing()) m_pLogSet->CancelUpdate();
+        ReportDbError(e);
+        result = 1;
+    }
+    RequeryLog();
+    UpdateAllViews(nullptr, HintRecordCount, m_nRows);
+    return result;
+}
+
+void CKorvaneDoc::DeleteRows(const std::vector<long>& positions) {
+    if (!m_pLogSet || !m_pDatabase) return;
+    const int slot = CurrentSlot();
+    try {
+        CDbTransaction transaction(*m_pDatabase);
+        for (std::size_t i = positions.size(); i-- > 0;) {
+            m_pLogSet->SetAbsolutePosition(positions[i]);
+            if (m_pLogSet->IsOnRow()) m_pLogSet->Delete();
+            UiServices().SetStatusText(OrvFormat("残り %i", static_cast<int>(i)));
+        }
+        transaction.Commit();
+    } catch (const CException& e) {
+        ReportDbError(e);
+    }
+    RequeryLog();
+    if (slot != 0) m_nPosition = slot + m_nRows;
+    else if (m_nRows < m_nPosition) m_nPosition = m_nRows;
+    UpdateAllViews(nullptr, HintRecordCount, m_nRows);
+    MoveTo(m_nPosition);
+}
+
+void CKorvaneDoc::MakeDefault(const CQsoRecord& record) {
+    m_defaultQso.TakeDefaultsFrom(record);
+    SetModifiedFlag(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Searches
+
+void CKorvaneDoc::SetSearch(int index, std::string_view caption, std::string_view sql,
+                            int capture, int autoSearch, std::string_view sound) {
+    if (index < 0 || index >= kSearches) return;
+    Search(index).DefineCondition(m_pDatabase.get(), caption, sql, capture, autoSearch, sound);
+}
+
+void CKorvaneDoc::RunSearch(int index, const CQsoRecord& record) {
+    CSearchCondition& search = Search(index);
+    if (search.results && search.autoSearch != 0) search.RunCondition(record, m_strCall);
+}
+
+void CKorvaneDoc::RunSearches(const CQsoRecord& record) {
+    for (int i = 0; i < kSearches; ++i) RunSearch(i, record);
+    UpdateAllViews(nullptr, HintSearchResults, 0);
+}
+
+void CKorvaneDoc::RunFifthSearch(const CQsoRecord& record) {
+    RunSearch(4, record);
+    UpdateAllViews(nullptr, HintSearchResults, 0);
+}
+
+void CKorvaneDoc::CloseSearches() {
+    for (CSearchCondition& search : m_searches)
+        if (search.results) search.results->CloseReport();
+    UpdateAllViews(nullptr, HintSearchResults, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Direct SQL and imports
+
+int CKorvaneDoc::ExecuteDirectSql(std::string_view sql) {
+    if (!m_pDatabase) return 1;
+    int result = 0;
+    try {
+        m_pDatabase->ExecuteSQL(sql);
+    } catch (const CException& e) {
+        ReportDbError(e);
+        result = 1;
+    }
+    RequeryLog();
+    UpdateAllViews(nullptr, HintRecordCount, m_nRows);
+    return result;
+}
+
+int CKorvaneDoc::RunImportFrame(CDialogModel& dialog) {
+    int answer = IDCANCEL;
+    if (m_pDatabase && m_pDatabase->CanTransact()) {
+        try {
+            CDbTransaction transaction(*m_pDatabase);
+            answer = UiServices().ShowDialog(dialog);
+            if (answer == IDOK) transaction.Commit();
+        } catch (const CException& e) {
+            ReportDbError(e);
+        }
+    } else {
+        answer = UiServices().ShowDialog(dialog);
+    }
+    RequeryLog();
+    UpdateAllViews(nullptr, HintRecordCount, m_nRows);
+    return answer;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+bool CKorvaneDoc::IsLogBrowsable() const {
+    return m_pLogSet && m_pLogSet->IsOpen() && !(m_pLogSet->IsBOF() && m_pLogSet->IsEOF());
+}
+
+CCommandState CKorvaneDoc::GetCommandState(int command) const {
+    CCommandState state;
+    const bool scroll = IsLogBrowsable() && m_pLogSet->CanScroll();
+    switch (command) {
+        case ID_RECORD_FIRST:
+        case ID_RECORD_PREV:
+        case ID_RECORD_PREV_PAGE: state.enabled = scroll && m_nPosition != 1; break;
+        case ID_RECORD_NEXT:
+        case ID_RECORD_NEXT_PAGE: state.enabled = IsLogBrowsable() && m_nPosition != m_nRows; break;
+        case ID_RECORD_LAST: state.enabled = scroll && m_nPosition != m_nRows; break;
+        case ID_OPTION_IME:
+            state.enabled = true;
+            state.checked = m_imeControl != 0;
+            break;
+        case ID_OPTION_NO_BEFORE_CHECK:
+            state.enabled = true;
+            state.checked = m_noBeforeCheck != 0;
+            break;
+        case ID_BACKGROUND: state.enabled = true; break;
+        case ID_IMPORT_HAMLOG:
+        case ID_IMPORT_HAMLOG_TEXT:
+        case ID_IMPORT_TEXT:
+        case ID_IMPORT_CODES:
+        case ID_DIRECT_SQL: state.enabled = m_pDatabase != nullptr; break;
+        default:
+            if (command >= ID_NEW_A && command <= ID_NEW_F) {
+                state.enabled = m_pLogSet != nullptr;
+                state.radio = CurrentSlot() == command - ID_NEW_A + 1;
+            } else if (command >= ID_WORK_SLOT_FIRST && command <= ID_WORK_SLOT_LAST) {
+                state.enabled = m_pLogSet != nullptr;
+                state.radio = CurrentSlot() == command - ID_WORK_SLOT_FIRST + 1;
+            } else if (command >= ID_HISTORY_FIX_CALL && command <= ID_HISTORY_FIX_REM) {
+                state.enabled = true;
+                state.checked = m_historyFix[static_cast<std::size_t>(command - ID_HISTORY_FIX_CALL)] != 0;
+            } else if (command >= ID_HISTORY_EDIT_CALL && command <= ID_HISTORY_EDIT_REM) {
+                state.enabled = true;
+            }
+    }
+    return state;
+}
+
+bool CKorvaneDoc::OnMove(int command) {
+    long position = -1;
+    switch (command) {
+        case ID_RECORD_FIRST: position = 1; break;
+        case ID_RECORD_LAST: position = m_nRows; break;
+        case ID_RECORD_NEXT: position = m_nPosition + 1; break;
+        case ID_RECORD_PREV: position = m_nPosition - 1; break;
+        case ID_RECORD_PREV_PAGE: position = m_nPosition - 10; break;
+        case ID_RECORD_NEXT_PAGE: position = m_nPosition + 10; break;
+        default: break;
+    }
+    MoveTo(position);
+    return true;
+}
+
+void CKorvaneDoc::EditHistory(HistoryIndex index) {
+    static constexpr const char* kTitles[] = {"Call 用 ﾋｽﾄﾘの編集", "Freq 用 ﾋｽﾄﾘの編集",
+                                              "Mode 用 ﾋｽﾄﾘの編集", "Rem 用 ﾋｽﾄﾘの編集"};
+    CHistoryEditModel model;
+    model.title = kTitles[index];
+    model.text = HistoryToEditText(m_histories[index]);
+    if (UiServices().ShowDialog(model) == IDOK) m_histories[index] = HistoryFromEditText(model.text);
+}
+
+void CKorvaneDoc::EditBackground() {
+    CBackgroundModel model;
+    model.type = m_bgType;
+    model.startColor = m_bgStart;
+    model.endColor = m_bgEnd;
+    if (UiServices().ShowDialog(model) != IDOK) return;
+    m_bgType = model.type;
+    m_bgStart = model.startColor;
+    m_bgEnd = model.endColor;
+    UpdateAllViews(nullptr, HintRepaint, 0);
+}
+
+bool CKorvaneDoc::OnCommand(int command) {
+    switch (command) {
+        case ID_RECORD_FIRST:
+        case ID_RECORD_LAST:
+        case ID_RECORD_NEXT:
+        case ID_RECORD_PREV:
+        case ID_RECORD_PREV_PAGE:
+        case ID_RECORD_NEXT_PAGE: return OnMove(command);
+        case ID_OPTION_IME: m_imeControl = 1 - m_imeControl; return true;
+        case ID_OPTION_NO_BEFORE_CHECK: m_noBeforeCheck = 1 - m_noBeforeCheck; return true;
+        case ID_BACKGROUND: EditBackground(); return true;
+        case ID_IMPORT_HAMLOG: {
+            CImportModel model("ImportHamlog", *this);
+            RunImportFrame(model);
+            return true;
+        }
+        case ID_IMPORT_HAMLOG_TEXT: {
+            CImportModel model("ImportHamlogText", *this);
+            RunImportFrame(model);
+            return true;
+        }
+        case ID_IMPORT_TEXT: {
+            CImportModel model("ImportText", *this);
+            RunImportFrame(model);
+            return true;
+        }
+        case ID_IMPORT_CODES: {
+            CImportModel model("ImportCodes", *this);
+            RunImportFrame(model);
+            return true;
+        }
+        case ID_DIRECT_SQL: {
+            CDirectSqlModel model(*this);
+            UiServices().ShowDialog(model);
+            RequeryLog();
+            UpdateAllViews(nullptr, HintRecordCount, m_nRows);
+            return true;
+        }
+        default: break;
+    }
+    if (command >= ID_NEW_A && command <= ID_NEW_F) {
+        GoToWorkSlot(command - ID_NEW_A + 1);
+        return true;
+    }
+    if (command >= ID_WORK_SLOT_FIRST && command <= ID_WORK_SLOT_LAST) {
+        GoToWorkSlot(command - ID_WORK_SLOT_FIRST + 1);
+        return true;
+    }
+    if (command >= ID_HISTORY_FIX_CALL && command <= ID_HISTORY_FIX_REM) {
+        int& fix = m_historyFix[static_cast<std::size_t>(command - ID_HISTORY_FIX_CALL)];
+        fix = 1 - fix;
+        return true;
+    }
+    if (command >= ID_HISTORY_EDIT_CALL && command <= ID_HISTORY_EDIT_REM) {
+        EditHistory(static_cast<HistoryIndex>(command - ID_HISTORY_EDIT_CALL));
+        return true;
+    }
+    return false;
+}

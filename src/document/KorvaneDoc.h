@@ -1,0 +1,185 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/SearchCondition.h"
+#include "form/History.h"
+#include "store/KorvaneSet.h"
+#include "toolkit/Exception.h"
+#include "toolkit/db/Database.h"
+#include "toolkit/docview/Document.h"
+#include "toolkit/docview/UiServices.h"
+
+// The data of the welcome dialog of a new log: the own call sign and the data source.
+class CWelcomeModel final : public CDialogModel {
+public:
+    const char* Name() const override { return "Welcome"; }
+
+    // The connection string a new log is offered: the built-in SQLite engine on Korvane.db in
+    // the program folder.
+    static std::string DefaultConnectString(std::string_view programFolder);
+    // The data source of a file DSN the operator browsed to.
+    static std::string FileDsnConnectString(std::string_view dsnPath);
+
+    // The call sign as the dialog shows it: upper case.
+    void SetCallSign(std::string_view text);
+
+    std::string callSign;
+    std::string dataSource;
+};
+
+// The data of the direct SQL dialog: the statement the operator typed.
+class CDirectSqlModel final : public CDialogModel {
+public:
+    explicit CDirectSqlModel(class CKorvaneDoc& doc) : document(doc) {}
+    const char* Name() const override { return "DirectSql"; }
+    CKorvaneDoc& document;
+};
+
+// The data of an import dialog (Turbo Hamlog files, Turbo Hamlog text, text QSOs, CODE.TXT),
+// run inside the document's import frame.
+class CImportModel final : public CDialogModel {
+public:
+    CImportModel(const char* dialogName, class CKorvaneDoc& doc) : name(dialogName), document(doc) {}
+    const char* Name() const override { return name; }
+    const char* name;
+    CKorvaneDoc& document;
+};
+
+// The data of the history edit dialog: one history as plain text.
+class CHistoryEditModel final : public CDialogModel {
+public:
+    const char* Name() const override { return "HistoryEdit"; }
+    std::string title;
+    std::string text;  // the entries, each followed by CR LF
+};
+
+// The data of the background dialog.
+class CBackgroundModel final : public CDialogModel {
+public:
+    const char* Name() const override { return "Background"; }
+    int type = 0;
+    int startColor = 0;
+    int endColor = 0;
+};
+
+// The single document: one log's settings, its connection and log recordset, the current
+// position, the 41 QSO slots, the default QSO, histories, fonts, options and the five search
+// conditions. Views call its operations; it tells them what changed through update hints.
+class CKorvaneDoc : public CDocument {
+public:
+    static constexpr int kWorkSlots = 40;
+    static constexpr int kSearches = 5;
+
+    enum FontIndex { fontLogList, fontQsoList, fontCodeList, fontSearchSql, fontCount };
+    enum HistoryIndex { historyCall, historyFreq, historyMode, historyRem, historyCount };
+
+    struct CFontSetting {
+        std::string name;
+        int size = 0;  // tenths of a point
+    };
+
+    CKorvaneDoc();
+    ~CKorvaneDoc() override;
+
+    // The folder the default data source of a new log lies in.
+    void SetProgramFolder(std::string folder) { m_programFolder = std::move(folder); }
+
+    // New, open, save, close. Each answers true on success.
+    bool OnNewDocument();
+    bool OnOpenDocument(const std::string& path);
+    bool OnSaveDocument(const std::string& path);
+    // Saves before the log is closed or replaced: to its path when that file can be written,
+    // else to a name the operator chooses; false when the operator cancels.
+    bool SaveModified();
+    // Before the main window closes: asks when a slot holds unsaved edits; false keeps it open.
+    bool CanCloseFrame();
+    void DeleteContents();
+
+    // Connection and log table; 0 on success, 1 on failure (reported).
+    int Connect();
+    int OpenLogTable();
+    void Disconnect();
+
+    // Positions: 1 to N the rows of the log recordset, N + 1 to N + 40 the work slots.
+    int CurrentSlot() const { return m_nPosition > m_nRows ? static_cast<int>(m_nPosition - m_nRows) : 0; }
+    void MoveTo(long position, IView* sender = nullptr);
+    void GoToWorkSlot(int slot);
+    void ResetCurrent();
+    void LoadCurrent();
+    int StoreQso(CQsoRecord& record);
+    void DeleteRows(const std::vector<long>& positions);
+    // The current slot's QSO becomes the default QSO (command 32776).
+    void MakeDefault(const CQsoRecord& record);
+
+    // Search conditions.
+    void SetSearch(int index, std::string_view caption, std::string_view sql, int capture,
+                   int autoSearch, std::string_view sound);
+    void RunSearches(const CQsoRecord& record);
+    void RunSearch(int index, const CQsoRecord& record);
+    void RunFifthSearch(const CQsoRecord& record);
+    void CloseSearches();
+
+    // Runs one statement on the log's connection (no result set); then requery, count, hint.
+    // 0 on success, 1 when the database refused it (reported).
+    int ExecuteDirectSql(std::string_view sql);
+    // Shows an import dialog inside one transaction: OK commits, anything else rolls back.
+    int RunImportFrame(CDialogModel& dialog);
+
+    // Commands: what a menu item shows, and carrying one out (false when not handled here).
+    CCommandState GetCommandState(int command) const;
+    bool OnCommand(int command);
+    bool OnMove(int command);
+
+    // State the views read.
+    long RowCount() const { return m_nRows; }
+    long Position() const { return m_nPosition; }
+    CQsoRecord& Slot(int index) { return m_slots[static_cast<std::size_t>(index)]; }
+    const CQsoRecord& Slot(int index) const { return m_slots[static_cast<std::size_t>(index)]; }
+    CQsoRecord& CurrentRecord() { return Slot(CurrentSlot()); }
+    int LastWorkSlot() const { return m_lastWorkSlot; }
+    CDatabase* GetDatabase() const { return m_pDatabase.get(); }
+    CKorvaneSet* GetLogSet() const { return m_pLogSet.get(); }
+    CSearchCondition& Search(int index) { return m_searches[static_cast<std::size_t>(index)]; }
+
+    std::string m_strConnect;
+    std::string m_strCall;
+    CQsoRecord m_defaultQso;
+    std::array<CFontSetting, fontCount> m_fonts;
+    std::array<CHistoryList, historyCount> m_histories;
+    std::array<int, historyCount> m_historyFix{};
+    int m_imeControl = 1;
+    int m_noBeforeCheck = 0;
+    int m_bgType = 0;
+    int m_bgStart = 16750899;
+    int m_bgEnd = 16777215;
+
+    // The settings file: every key in its order (write), the keys before the connection and
+    // those after it (read).
+    void ReadSettings(const std::string& path);
+    void ReadSearchSettings(const std::string& path);
+    void WriteSettings(const std::string& path);
+    // The values a new log starts with.
+    void SetNewLogValues();
+
+private:
+    void RequeryLog();
+    void ReportDbError(const CException& e) const;
+    bool IsLogBrowsable() const;
+    void EditHistory(HistoryIndex index);
+    void EditBackground();
+
+    std::string m_programFolder;
+    std::unique_ptr<CDatabase> m_pDatabase;
+    std::unique_ptr<CKorvaneSet> m_pLogSet;
+    long m_nRows = 0;
+    long m_nPosition = 0;
+    std::array<CQsoRecord, 1 + kWorkSlots> m_slots;
+    int m_lastWorkSlot = 1;
+    std::array<CSearchCondition, kSearches> m_searches;
+};

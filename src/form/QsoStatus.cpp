@@ -1,0 +1,97 @@
+#include "form/QsoStatus.h"
+
+#include <array>
+#include <utility>
+
+#include "codes/CodeSet.h"
+#include "form/Bands.h"
+#include "store/KorvaneSet.h"
+#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/DBException.h"
+#include "util/OrvString.h"
+#include "util/OrvText.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kStatusTexts{"", "1ST", "QSO", "Wkd", "Cfm"};
+
+constexpr const char* kSentCondition = " and (NOT QSL='N') and (NOT SEND='N')";
+constexpr const char* kReceivedCondition =
+    " and (NOT RCV='N') and (NOT RCV is NULL) and (NOT RCV=' ')";
+
+// A code of printable ASCII without LIKE wildcards selects only texts that begin with a case
+// variant of it (LIKE ignores the case of ASCII letters, "=" does not): the code itself, or
+// the code followed by one letter A to Z of either case. All of them sort from the code in
+// upper case up to the code in lower case followed by "{", the character after "z". Other codes
+// (none that CODE.TXT holds) are left to the condition alone.
+std::optional<std::pair<std::string, std::string>> CodeRange(std::string_view code) {
+    if (code.empty()) return std::nullopt;
+    for (const char c : code)
+        if (c < 0x20 || c > 0x7E || c == '%' || c == '_' || c == '[') return std::nullopt;
+    return std::pair{OrvAsciiUpper(code), OrvAsciiLower(code) + "{"};
+}
+
+// Whether the QSO table holds a row that meets the condition.
+bool HasRow(CDatabase& database, std::string_view myCall, const std::string& condition) {
+    CKorvaneSet rows(&database);
+    rows.m_strFilter = condition;
+    rows.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement(myCall),
+              CRecordset::readOnly);
+    return !rows.IsEOF();
+}
+
+}  // namespace
+
+std::string_view QsoStatusText(int statusKind) {
+    if (statusKind < 1 || statusKind >= static_cast<int>(kStatusTexts.size())) return {};
+    return kStatusTexts[static_cast<std::size_t>(statusKind)];
+}
+
+std::string_view QsoStatusText(QsoStatus status) { return QsoStatusText(static_cast<int>(status)); }
+
+std::string QsoStatusCondition(std::string_view code, std::string_view mode,
+                               const std::optional<std::string>& bandPattern) {
+    const std::string codeText(code);
+    std::string condition = "([CODE]=" + SqlQuoteText(codeText) + " or [CODE] like " +
+                            SqlQuoteText(codeText + "[A-Z]") + ")";
+    // LIKE is a function of ours that no index serves, so on its own the condition reads the
+    // whole log. A range that holds every row the condition can select lets the index on
+    // [CODE] find them first; the condition still decides, so the rows are the same.
+    if (const auto range = CodeRange(code))
+        condition = "[CODE]>=" + SqlQuoteText(range->first) + " and [CODE]<" +
+                    SqlQuoteText(range->second) + " and " + condition;
+    if (!mode.empty()) condition += " and [MODE]=" + SqlQuoteText(mode);
+    if (bandPattern && !bandPattern->empty())
+        condition += " and  [FREQ] like " + SqlQuoteText(*bandPattern);
+    return condition;
+}
+
+QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, std::string_view code,
+                           std::string_view mode, const std::optional<std::string>& bandPattern) {
+    QsoStatus status = QsoStatus::first;
+    try {
+        std::string condition = QsoStatusCondition(code, mode, bandPattern);
+        if (!HasRow(database, myCall, condition)) return status;
+        status = QsoStatus::qso;
+        condition += kSentCondition;
+        if (!HasRow(database, myCall, condition)) return status;
+        status = QsoStatus::worked;
+        condition += kReceivedCondition;
+        if (HasRow(database, myCall, condition)) status = QsoStatus::confirmed;
+    } catch (const CDBException& e) {
+        OrvMessage("%s", e.ErrorMessage());
+    }
+    return status;
+}
+
+QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, const CQsoRecord& record) {
+    return ComputeQsoStatus(database, myCall, record.CODE, record.MODE,
+                            GetBandPattern(record.FREQ));
+}
+
+std::optional<std::string> LookupPlaceName(CDatabase& database, std::string_view code) {
+    CCodeSet codes(&database);
+    codes.FindCode(code);
+    if (!codes.IsOnRow()) return std::nullopt;
+    return codes.GetPlaceName();
+}

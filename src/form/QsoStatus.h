@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CDatabase;
+class CQsoRecord;
+
+// Whether the code of a QSO being typed was worked before on its band and mode, and whether
+// such a QSO is confirmed. The value is what the form keeps in its statusKind.
+enum class QsoStatus : int {
+    none = 0,       // not computed
+    first = 1,      // "1ST": no QSO with this code on this band and mode
+    qso = 2,        // "QSO": at least one
+    worked = 3,     // "Wkd": one of them with QSL and SEND present and not N
+    confirmed = 4,  // "Cfm": one of those with RCV present, not N and not a single blank
+};
+
+// "1ST", "QSO", "Wkd" or "Cfm" for 1 to 4; empty for any other value.
+std::string_view QsoStatusText(QsoStatus status);
+std::string_view QsoStatusText(int statusKind);
+
+// The status of code on the QSO table of the own call sign myCall, counting QSOs whose code is
+// the code itself or the code followed by one letter, on mode (when not empty) and on the band
+// the LIKE pattern bandPattern selects (when present and not empty). A failing query is shown
+// to the operator with the database's message and the status reached before it is answered
+// (first when the first query fails).
+QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, std::string_view code,
+                           std::string_view mode, const std::optional<std::string>& bandPattern);
+// The same for the record's CODE, MODE and the band of its FREQ.
+QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, const CQsoRecord& record);
+
+// The condition that selects the QSOs of that code, mode and band, as the status queries use it.
+std::string QsoStatusCondition(std::string_view code, std::string_view mode,
+                               const std::optional<std::string>& bandPattern);
+
+// The place name (KEN, SI and TYOU joined) of the code in the code table CODE; no value when the
+// code is not there or the table cannot be read (that failure is shown to the operator).
+std::optional<std::string> LookupPlaceName(CDatabase& database, std::string_view code);

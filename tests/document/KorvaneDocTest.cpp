@@ -1,0 +1,417 @@
+#include "document/KorvaneDoc.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "toolkit/docview/CommandIds.h"
+#include "util/OrvProfile.h"
+#include "util/OrvText.h"
+
+namespace {
+
+// Records every hint it gets, as "hint:value".
+class CRecordingView final : public IView {
+public:
+    void OnUpdate(IView*, int hint, long value) override {
+        hints.push_back(std::to_string(hint) + ":" + std::to_string(value));
+    }
+    std::vector<std::string> hints;
+};
+
+CQsoRecord MakeQso(const std::string& call, int minute) {
+    CQsoRecord r;
+    r.CALL = call;
+    r.DATE = COrvDateTime(2024, 5, 1, 10, minute, 0);
+    r.FREQ = "7.025";
+    r.MODE = "A3J";
+    r.CODE = "100110";
+    return r;
+}
+
+class KorvaneDocTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char buffer[4096];
+        oldDir = getcwd(buffer, sizeof buffer) ? buffer : "";
+        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        doc.SetProgramFolder(dir.Path());
+        doc.AddView(&form);
+        doc.AddView(&list);
+    }
+    void TearDown() override {
+        doc.DeleteContents();
+        if (!oldDir.empty()) (void)chdir(oldDir.c_str());
+    }
+
+    // A new log through the welcome dialog, its table created after the question.
+    void NewLog(const std::string& call = "JA1ABC") {
+        ui.onDialog = [call](CDialogModel& model) {
+            auto& welcome = dynamic_cast<CWelcomeModel&>(model);
+            welcome.SetCallSign(call);
+            return IDOK;
+        };
+        ui.Answer(IDYES);
+        ASSERT_TRUE(doc.OnNewDocument());
+        ui.asked.clear();
+    }
+
+    void AddRows(int count) {
+        for (int i = 0; i < count; ++i) {
+            CQsoRecord r = MakeQso("JA1XYZ", i % 60);
+            ASSERT_EQ(doc.StoreQso(r), 0);
+        }
+    }
+
+    CTempDir dir;
+    std::string oldDir;
+    CScriptedUi ui;
+    CRecordingView form;
+    CRecordingView list;
+    CKorvaneDoc doc;
+};
+
+TEST_F(KorvaneDocTest, NewLogAsksForTheTableAndWritesItsSettings) {
+    std::string offered;
+    ui.onDialog = [&](CDialogModel& model) {
+        auto& welcome = dynamic_cast<CWelcomeModel&>(model);
+        offered = welcome.dataSource;
+        welcome.SetCallSign("ja1abc");
+        return IDOK;
+    };
+    ui.Answer(IDYES);
+    ASSERT_TRUE(doc.OnNewDocument());
+
+    EXPECT_EQ(offered, "ODBC;Driver={SQLite3};Database=" + dir.Path() + "/Korvane.db;DefaultDir=" +
+                           dir.Path() + ";");
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text, "テーブル JA1ABC を作成しますか？");
+    EXPECT_EQ(ui.asked[0].type, mb::YESNO | mb::ICONQUESTION);
+    EXPECT_EQ(doc.GetPathName(), dir.File("JA1ABC.krv"));
+    EXPECT_EQ(doc.RowCount(), 0);
+    EXPECT_EQ(doc.Position(), 1);
+    EXPECT_EQ(doc.CurrentSlot(), 1);
+    EXPECT_FALSE(doc.IsModified());
+
+    COrvProfile written(dir.File("JA1ABC.krv"));
+    EXPECT_EQ(written.GetString("Main", "Call"), "JA1ABC");
+    EXPECT_EQ(written.GetString("Main", "Database"), offered);
+    EXPECT_EQ(written.GetString("LogList", "FontName"), "ＭＳ ゴシック");
+    EXPECT_EQ(written.GetInt("SearchSql", "FontSize", 0), 140);
+    EXPECT_EQ(written.GetString("HistoryMode", "History01"), "F3");
+    EXPECT_EQ(written.GetInt("HistoryMode", "Count", -1), 3);
+    EXPECT_EQ(written.GetInt("HistoryCall", "Count", -1), 0);
+    EXPECT_EQ(written.GetInt("HistoryRem1", "Fix", -1), 0);
+    EXPECT_EQ(written.GetInt("Bgcolor", "Start", 0), 16750899);
+    EXPECT_EQ(written.GetString("Search0", "Caption"), "QSO");
+    EXPECT_EQ(written.GetString("Search0", "SQL"),
+              "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' ORDER BY [DATE] DESC");
+    EXPECT_EQ(written.GetInt("Search0", "AutoSearch", -1), 1);
+    EXPECT_EQ(written.GetInt("Search2", "AutoSearch", -1), 0);
+    EXPECT_EQ(written.GetString("Search4", "SQL"),
+              "SELECT * FROM [%MyCall%] WHERE ([CODE]='%Code%' or [CODE] like '%Code%[A-Z]') and "
+              "[MODE]='%Mode%' and  [FREQ] like '%Band%'");
+    EXPECT_EQ(written.GetString("DefaultQSO", "QSL", "none"), "");
+}
+
+TEST_F(KorvaneDocTest, CancelledWelcomeOrRefusedTableFailsTheNewLog) {
+    ui.onDialog = [](CDialogModel&) { return IDCANCEL; };
+    EXPECT_FALSE(doc.OnNewDocument());
+    EXPECT_TRUE(ui.asked.empty());
+
+    ui.onDialog = [](CDialogModel& model) {
+        dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA2AAA");
+        return IDOK;
+    };
+    ui.Answer(IDNO);
+    EXPECT_FALSE(doc.OnNewDocument());
+    EXPECT_EQ(ui.asked.size(), 1u);  // the question, and no further message
+    EXPECT_EQ(doc.GetLogSet(), nullptr);
+}
+
+TEST_F(KorvaneDocTest, AnEngineFailureIsReportedWithoutTheCreateQuestion) {
+    dir.WriteBytes("junk.db", std::string(4096, 'x'));
+    dir.WriteBytes("log.krv", "[Main]\r\nCall=JA1ABC\r\nDatabase=ODBC;Driver={SQLite3};Database=" +
+                                  dir.File("junk.db") + ";\r\n");
+    EXPECT_FALSE(doc.OnOpenDocument(dir.File("log.krv")));
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    EXPECT_EQ(ui.asked[0].text.find("作成しますか"), std::string::npos);
+}
+
+TEST_F(KorvaneDocTest, AMissingSettingsFileOpensWithDefaultsAndAChosenDataSource) {
+    const std::string chosen = "ODBC;Driver={SQLite3};Database=" + dir.File("picked.db") + ";";
+    ui.AnswerDataSource(chosen);
+    ui.Answer(IDYES);
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("missing.krv")));
+    EXPECT_EQ(doc.m_strCall, "NOCALL");
+    EXPECT_EQ(doc.m_strConnect, chosen);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(ui.asked[0].text, "テーブル NOCALL を作成しますか？");
+    EXPECT_EQ(doc.m_defaultQso.QSL, "J");
+    EXPECT_EQ(doc.m_fonts[CKorvaneDoc::fontSearchSql].name, "FixedSys");
+    EXPECT_EQ(doc.m_historyFix[CKorvaneDoc::historyRem], 1);
+    EXPECT_EQ(doc.m_historyFix[CKorvaneDoc::historyCall], 0);
+    EXPECT_EQ(doc.m_imeControl, 1);
+    EXPECT_EQ(doc.m_bgEnd, 16777215);
+    EXPECT_EQ(doc.Search(0).autoSearch, 1);  // the read default
+    EXPECT_FALSE(doc.Search(0).results);     // no template, no results
+
+    // The completed connection string is what the log keeps.
+    ASSERT_TRUE(doc.OnSaveDocument(dir.File("missing.krv")));
+    EXPECT_EQ(COrvProfile(dir.File("missing.krv")).GetString("Main", "Database"), chosen);
+}
+
+TEST_F(KorvaneDocTest, SettingsSurviveASaveWithTheLinesTheProgramDoesNotKnow) {
+    NewLog();
+    doc.m_histories[CKorvaneDoc::historyCall].clear();
+    for (int i = 0; i < 150; ++i) doc.m_histories[CKorvaneDoc::historyCall].push_back("JA" + std::to_string(i));
+    ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
+
+    // Another program's keys and a comment, added by hand.
+    std::string text = dir.ReadBytes("JA1ABC.krv");
+    text = "; my notes\r\n" + text + "[Mine]\r\nKey=値\r\n";
+    const std::string cp932 = OrvUtf8ToCp932(text);
+    dir.WriteBytes("JA1ABC.krv", cp932);
+    {
+        COrvProfile edit(dir.File("JA1ABC.krv"));
+        edit.WriteString("Main", std::string_view("Extra"), std::string_view("kept"));
+    }
+
+    CKorvaneDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(dir.File("JA1ABC.krv")));
+    EXPECT_EQ(reopened.m_histories[CKorvaneDoc::historyCall].size(), 100u);
+    EXPECT_EQ(reopened.m_histories[CKorvaneDoc::historyCall].front(), "JA0");
+    EXPECT_EQ(reopened.m_histories[CKorvaneDoc::historyMode],
+              (CHistoryList{"A3J", "F3", "A1"}));
+    EXPECT_EQ(reopened.Search(4).caption, "JCCG");
+    EXPECT_TRUE(reopened.Search(0).results);
+    ASSERT_TRUE(reopened.OnSaveDocument(reopened.GetPathName()));
+    reopened.DeleteContents();
+
+    const std::string after = OrvCp932ToUtf8(dir.ReadBytes("JA1ABC.krv"));
+    EXPECT_EQ(after.rfind("; my notes\r\n", 0), 0u);
+    EXPECT_NE(after.find("Extra=kept\r\n"), std::string::npos);
+    EXPECT_NE(after.find("[Mine]\r\nKey=値\r\n"), std::string::npos);
+}
+
+TEST_F(KorvaneDocTest, NavigationBoundsOnALogOf120Rows) {
+    NewLog();
+    AddRows(120);
+    ASSERT_TRUE(doc.OnOpenDocument(doc.GetPathName()));
+    EXPECT_EQ(doc.RowCount(), 120);
+    EXPECT_EQ(doc.Position(), 121);
+    EXPECT_EQ(doc.CurrentSlot(), 1);
+
+    EXPECT_TRUE(doc.GetCommandState(ID_RECORD_LAST).enabled);
+    doc.OnCommand(ID_RECORD_LAST);
+    EXPECT_EQ(doc.Position(), 120);
+    EXPECT_FALSE(doc.GetCommandState(ID_RECORD_NEXT).enabled);
+    EXPECT_FALSE(doc.GetCommandState(ID_RECORD_LAST).enabled);
+    EXPECT_TRUE(doc.GetCommandState(ID_RECORD_PREV).enabled);
+    EXPECT_EQ(doc.Slot(0).position, 120);
+
+    doc.OnCommand(ID_RECORD_FIRST);
+    EXPECT_EQ(doc.Position(), 1);
+    EXPECT_FALSE(doc.GetCommandState(ID_RECORD_FIRST).enabled);
+
+    doc.GoToWorkSlot(39);
+    EXPECT_TRUE(doc.GetCommandState(ID_RECORD_NEXT).enabled);
+    doc.OnCommand(ID_RECORD_NEXT);
+    EXPECT_EQ(doc.CurrentSlot(), 40);
+    doc.OnCommand(ID_RECORD_NEXT);
+    EXPECT_EQ(doc.CurrentSlot(), 40);  // no slot past 40
+
+    doc.MoveTo(0);
+    EXPECT_EQ(doc.Position(), 1);
+    doc.MoveTo(-5);
+    EXPECT_EQ(doc.Position(), 1);
+    doc.MoveTo(120 + 41);
+    EXPECT_EQ(doc.Position(), 160);
+    doc.MoveTo(50);
+    doc.OnCommand(ID_RECORD_NEXT_PAGE);
+    EXPECT_EQ(doc.Position(), 60);
+    doc.OnCommand(ID_RECORD_PREV_PAGE);
+    EXPECT_EQ(doc.Position(), 50);
+}
+
+TEST_F(KorvaneDocTest, AnEmptyTableDisablesNavigationButNotTheWorkSlots) {
+    NewLog();
+    for (int command : {ID_RECORD_FIRST, ID_RECORD_PREV, ID_RECORD_NEXT, ID_RECORD_LAST}) {
+        SCOPED_TRACE(command);
+        EXPECT_FALSE(doc.GetCommandState(command).enabled);
+    }
+    EXPECT_TRUE(doc.GetCommandState(ID_NEW_A + 2).enabled);
+    doc.OnCommand(ID_NEW_A + 2);
+    EXPECT_EQ(doc.CurrentSlot(), 3);
+    EXPECT_TRUE(doc.GetCommandState(ID_NEW_A + 2).radio);
+    EXPECT_FALSE(doc.GetCommandState(ID_NEW_A).radio);
+    doc.OnCommand(ID_WORK_SLOT_FIRST + 24);
+    EXPECT_EQ(doc.CurrentSlot(), 25);
+    EXPECT_EQ(doc.LastWorkSlot(), 25);
+    EXPECT_TRUE(doc.GetCommandState(ID_WORK_SLOT_FIRST + 24).radio);
+}
+
+TEST_F(KorvaneDocTest, MoveToSendsLeaveThenCurrentToEveryViewButTheSender) {
+    NewLog();
+    AddRows(3);
+    form.hints.clear();
+    list.hints.clear();
+    doc.MoveTo(2, &list);
+    EXPECT_EQ(form.hints, (std::vector<std::string>{"6:0", "8:0", "1:2"}));
+    EXPECT_EQ(list.hints, (std::vector<std::string>{"8:0"}));
+    EXPECT_EQ(doc.Slot(0).position, 2);
+}
+
+TEST_F(KorvaneDocTest, DeletingRowsKeepsThePositionInBounds) {
+    NewLog();
+    AddRows(10);
+    doc.MoveTo(9);
+    form.hints.clear();
+    doc.DeleteRows({3, 5});
+    EXPECT_EQ(doc.RowCount(), 8);
+    EXPECT_EQ(doc.Position(), 8);
+    EXPECT_EQ(form.hints.front(), "7:8");
+    EXPECT_EQ(ui.statusTexts, (std::vector<std::string>{"残り 1", "残り 0"}));
+
+    doc.GoToWorkSlot(4);
+    doc.DeleteRows({1});
+    EXPECT_EQ(doc.RowCount(), 7);
+    EXPECT_EQ(doc.CurrentSlot(), 4);
+    EXPECT_EQ(doc.Position(), 11);
+}
+
+TEST_F(KorvaneDocTest, SavingFromWorkSlot2NumbersAboveTheLargest) {
+    NewLog();
+    AddRows(7);
+    doc.GetDatabase()->ExecuteSQL("UPDATE [JA1ABC] SET [NO] = [NO] + 24");  // 25 to 31
+    doc.GoToWorkSlot(2);
+    CQsoRecord& slot = doc.CurrentRecord();
+    slot.CopyFrom(MakeQso("JR2BBB", 1));
+    form.hints.clear();
+    ASSERT_EQ(doc.StoreQso(slot), 0);
+    EXPECT_EQ(doc.RowCount(), 8);
+    EXPECT_EQ(doc.Position(), 9);  // left as it was; the form goes back to its slot
+    EXPECT_EQ(form.hints, std::vector<std::string>{"7:8"});
+    doc.GoToWorkSlot(2);
+    EXPECT_EQ(doc.Position(), 10);
+    EXPECT_EQ(CKorvaneSet::NextNumber(*doc.GetDatabase(), "JA1ABC"), 33);
+
+    // Editing a stored row writes it back in place.
+    doc.MoveTo(1);
+    CQsoRecord row = doc.Slot(0);
+    row.NAME = "花子";
+    ASSERT_EQ(doc.StoreQso(row), 0);
+    EXPECT_EQ(doc.RowCount(), 8);
+    doc.MoveTo(1);
+    EXPECT_EQ(doc.Slot(0).NAME, "花子");
+}
+
+TEST_F(KorvaneDocTest, AFailedSaveIsReportedAndLeavesTheTable) {
+    NewLog();
+    AddRows(2);
+    CQsoRecord ghost = MakeQso("JA9ZZZ", 1);
+    ghost.NO = 99;  // claims to be a stored row, with no bookmark
+    EXPECT_EQ(doc.StoreQso(ghost), 1);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    EXPECT_EQ(doc.RowCount(), 2);
+}
+
+TEST_F(KorvaneDocTest, ClosingWithAnEditedSlotAsksOnce) {
+    NewLog();
+    EXPECT_TRUE(doc.CanCloseFrame());
+    EXPECT_TRUE(ui.asked.empty());
+    doc.Slot(3).modified = 1;
+    ui.Answer(IDNO);
+    EXPECT_FALSE(doc.CanCloseFrame());
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text, "編集中のデータがありますが終了しますか？");
+    EXPECT_EQ(ui.asked[0].type, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2);
+    EXPECT_EQ(doc.Slot(3).modified, 1);
+    ui.Answer(IDYES);
+    EXPECT_TRUE(doc.CanCloseFrame());
+}
+
+TEST_F(KorvaneDocTest, ANewLogAfterAnotherKeepsItsDefaultQso) {
+    NewLog();
+    CQsoRecord source = MakeQso("JA1XYZ", 1);
+    source.MY = "59";
+    source.REM1 = "移動";
+    doc.MakeDefault(source);
+    EXPECT_TRUE(doc.IsModified());
+    NewLog("JA2BBB");
+    COrvProfile second(dir.File("JA2BBB.krv"));
+    EXPECT_EQ(second.GetString("DefaultQSO", "My"), "59");
+    EXPECT_EQ(second.GetString("DefaultQSO", "Rem1"), "移動");
+    EXPECT_EQ(second.GetString("DefaultQSO", "Call", "none"), "none");
+}
+
+TEST_F(KorvaneDocTest, DirectSqlReportsErrorsAndRecountsTheLog) {
+    NewLog();
+    AddRows(3);
+    form.hints.clear();
+    EXPECT_EQ(doc.ExecuteDirectSql("DELETE FROM [JA1ABC] WHERE [NO] = 2"), 0);
+    EXPECT_EQ(doc.RowCount(), 2);
+    EXPECT_EQ(form.hints, std::vector<std::string>{"7:2"});
+    EXPECT_EQ(doc.ExecuteDirectSql("DELETE FROM nowhere"), 1);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_NE(ui.asked[0].text.find("nowhere"), std::string::npos);
+}
+
+TEST_F(KorvaneDocTest, TheImportFrameCommitsOnlyOnOk) {
+    NewLog();
+    auto importRows = [&](int answer) {
+        ui.onDialog = [&, answer](CDialogModel& model) {
+            auto& import = dynamic_cast<CImportModel&>(model);
+            CKorvaneSet set(import.document.GetDatabase());
+            set.OpenLog("JA1ABC");
+            set.AddRecord(MakeQso("JH1AAA", 1), CKorvaneSet::NextNumber(*import.document.GetDatabase(), "JA1ABC"));
+            return answer;
+        };
+        doc.OnCommand(ID_IMPORT_TEXT);
+    };
+    importRows(IDCANCEL);
+    EXPECT_EQ(doc.RowCount(), 0);
+    importRows(IDOK);
+    EXPECT_EQ(doc.RowCount(), 1);
+    EXPECT_EQ(ui.dialogs.back(), "ImportText");
+}
+
+TEST_F(KorvaneDocTest, OptionCommandsToggleTheirMarks) {
+    NewLog();
+    for (int command : {ID_OPTION_IME, ID_OPTION_NO_BEFORE_CHECK, ID_HISTORY_FIX_CALL, ID_HISTORY_FIX_REM}) {
+        SCOPED_TRACE(command);
+        const bool before = doc.GetCommandState(command).checked;
+        EXPECT_TRUE(doc.OnCommand(command));
+        EXPECT_NE(doc.GetCommandState(command).checked, before);
+    }
+    EXPECT_EQ(doc.m_imeControl, 0);
+    EXPECT_EQ(doc.m_historyFix[CKorvaneDoc::historyRem], 1);
+}
+
+TEST_F(KorvaneDocTest, TheHistoryEditDialogRewritesItsHistory) {
+    NewLog();
+    std::string shown;
+    ui.onDialog = [&](CDialogModel& model) {
+        auto& edit = dynamic_cast<CHistoryEditModel&>(model);
+        shown = edit.text;
+        edit.text = "abc\r\n\r\ndef";
+        return IDOK;
+    };
+    doc.OnCommand(ID_HISTORY_EDIT_CALL + 2);  // Mode
+    EXPECT_EQ(shown, "A3J\r\nF3\r\nA1\r\n");
+    EXPECT_EQ(doc.m_histories[CKorvaneDoc::historyMode], (CHistoryList{"abc", "", "def"}));
+}
+
+TEST(WelcomeModel, DefaultsAndBrowsedDataSource) {
+    EXPECT_EQ(CWelcomeModel::DefaultConnectString("/home/op/korvane"),
+              "ODBC;Driver={SQLite3};Database=/home/op/korvane/Korvane.db;DefaultDir=/home/op/korvane;");
+    EXPECT_EQ(CWelcomeModel::FileDsnConnectString("/srv/log.dsn"), "ODBC;FILEDSN=/srv/log.dsn");
+    CWelcomeModel model;
+    model.SetCallSign("ja1abc/1");
+    EXPECT_EQ(model.callSign, "JA1ABC/1");
+}
+
+}  // namespace

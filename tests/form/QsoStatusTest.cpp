@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "codes/CodeSet.h"
+#include "form/QsoStatus.h"
+#include "store/KorvaneSet.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/Database.h"
+
+namespace {
+
+const char* const kCall = "JA1ABC";
+
+// One logged QSO; an empty text is stored as NULL, as the form stores it.
+struct Logged {
+    const char* code;
+    const char* mode;
+    const char* freq;
+    const char* qsl;
+    const char* send;
+    const char* rcv;
+};
+
+class QsoStatusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.OpenEx("Driver=SQLite3;Database=" + dir.File("Korvane.db") + ";");
+        db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kCall));
+        CKorvaneSet::EnsureIndexes(db, kCall);
+    }
+
+    void Log(const std::vector<Logged>& qsos) {
+        CKorvaneSet log(&db);
+        log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(kCall));
+        for (const Logged& q : qsos) {
+            CQsoRecord r;
+            r.CALL = "JA1XYZ";
+            r.CODE = q.code;
+            r.MODE = q.mode;
+            r.FREQ = q.freq;
+            r.QSL = q.qsl;
+            r.SEND = q.send;
+            r.RCV = q.rcv;
+            log.AddRecord(r, CKorvaneSet::NextNumber(db, kCall));
+        }
+    }
+
+    // The NO of every row the condition selects, in ascending order.
+    std::vector<int> Selected(const std::string& condition) {
+        CKorvaneSet rows(&db);
+        rows.m_strFilter = condition;
+        rows.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement(kCall),
+                  CRecordset::readOnly);
+        std::vector<int> numbers;
+        for (; !rows.IsEOF(); rows.MoveNext()) numbers.push_back(rows.m_record.NO);
+        // An index may hand them out in its own order.
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+
+    CTempDir dir;
+    CScriptedUi ui;
+    CDatabase db;
+};
+
+TEST(QsoStatusText, NamesTheFourKindsAndNothingElse) {
+    std::vector<std::string> texts;
+    for (int kind = -1; kind <= 5; ++kind) texts.emplace_back(QsoStatusText(kind));
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "", "1ST", "QSO", "Wkd", "Cfm", ""}));
+    EXPECT_EQ(QsoStatusText(QsoStatus::confirmed), "Cfm");
+    EXPECT_EQ(QsoStatusText(QsoStatus::none), "");
+}
+
+TEST(QsoStatusCondition, NarrowsByTheCodeIndexWhereTheCodeAllowsIt) {
+    EXPECT_EQ(QsoStatusCondition("1001", "CW", std::string("7.%")),
+              "[CODE]>='1001' and [CODE]<'1001{' and ([CODE]='1001' or [CODE] like '1001[A-Z]') "
+              "and [MODE]='CW' and  [FREQ] like '7.%'");
+    EXPECT_EQ(QsoStatusCondition("o'1", "", std::nullopt),
+              "[CODE]>='O''1' and [CODE]<'o''1{' and ([CODE]='o''1' or [CODE] like 'o''1[A-Z]')");
+    EXPECT_EQ(QsoStatusCondition("10%", "A'1", std::string()),
+              "([CODE]='10%' or [CODE] like '10%[A-Z]') and [MODE]='A''1'");
+    EXPECT_EQ(QsoStatusCondition("", "", std::nullopt), "([CODE]='' or [CODE] like '[A-Z]')");
+}
+
+TEST_F(QsoStatusTest, TheNarrowedConditionSelectsTheRowsOfThePlainOne) {
+    const char* const stored[] = {"1001",  "1001A", "1001z", "1001AB", "10011",   "100",
+                                  "1002A", "1001[", "1001{", "1001 ",  "1001a",   "10%1A",
+                                  "O'1B",  "o'1",   "1001@", "A1001",  "１００１"};
+    std::vector<Logged> qsos;
+    for (const char* code : stored) qsos.push_back({code, "CW", "7.025", "J", "S", "R"});
+    Log(qsos);
+    for (const char* code :
+         {"1001", "1001a", "1001A", "100", "O'1", "10%", "10_1", "1001 ", "@", "", "１００１"}) {
+        SCOPED_TRACE(code);
+        const std::string quoted = SqlQuoteText(code);
+        const std::string plainCode = std::string(code) + "[A-Z]";
+        const std::string plain = "([CODE]=" + quoted + " or [CODE] like " +
+                                  SqlQuoteText(plainCode) + ") and [MODE]='CW'";
+        EXPECT_EQ(Selected(QsoStatusCondition(code, "CW", std::nullopt)), Selected(plain));
+    }
+    EXPECT_EQ(Selected(QsoStatusCondition("1001", "", std::nullopt)),
+              (std::vector<int>{1, 2, 3, 11}));
+}
+
+struct StatusCase {
+    const char* name;
+    std::vector<Logged> log;
+    const char* code;
+    const char* mode;
+    const char* freq;
+    QsoStatus expected;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class QsoStatusCases : public QsoStatusTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(QsoStatusCases, ComputeTheStatusOfTheRecord) {
+    const StatusCase& c = GetParam();
+    Log(c.log);
+    CQsoRecord record;
+    record.CODE = c.code;
+    record.MODE = c.mode;
+    record.FREQ = c.freq;
+    EXPECT_EQ(ComputeQsoStatus(db, kCall, record), c.expected);
+    EXPECT_TRUE(ui.asked.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QsoStatus, QsoStatusCases,
+    ::testing::Values(StatusCase{"AnEmptyLogIsFirst", {}, "1001", "CW", "7.025", QsoStatus::first},
+                      StatusCase{"QslNIsOnlyAQso",
+                                 {{"1001", "CW", "7.003", "N", "S", "R"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::qso},
+                      StatusCase{"SentButNotReceivedIsWorked",
+                                 {{"1001", "CW", "7.003", "J", "Y", "N"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::worked},
+                      StatusCase{"ReceivedIsConfirmed",
+                                 {{"1001", "CW", "7.003", "J", "Y", "Y"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::confirmed},
+                      StatusCase{"ANullRcvIsWorked",
+                                 {{"1001", "CW", "7.003", "J", "Y", ""}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::worked},
+                      StatusCase{"ABlankRcvIsWorked",
+                                 {{"1001", "CW", "7.003", "J", "Y", " "}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::worked},
+                      StatusCase{"ANullQslIsOnlyAQso",
+                                 {{"1001", "CW", "7.003", "", "Y", "Y"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::qso},
+                      StatusCase{"ANullSendIsOnlyAQso",
+                                 {{"1001", "CW", "7.003", "J", "", "Y"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::qso},
+                      StatusCase{"SendNIsOnlyAQso",
+                                 {{"1001", "CW", "7.003", "J", "N", "Y"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::qso},
+                      StatusCase{"TheBestQsoCounts",
+                                 {{"1001", "CW", "7.003", "N", "N", "N"},
+                                  {"1001", "CW", "7.010", "J", "S", "N"},
+                                  {"1001", "CW", "7.020", "J", "S", "R"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::confirmed},
+                      StatusCase{"AConfirmationMustBeOnOneQso",
+                                 {{"1001", "CW", "7.003", "J", "S", "N"},
+                                  {"1001", "CW", "7.010", "", "", "R"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::worked},
+                      StatusCase{"ACodeWithALetterSuffixCounts",
+                                 {{"1001K", "CW", "7.003", "J", "S", "R"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::confirmed},
+                      StatusCase{"ALowerCaseSuffixCountsAsLikeIgnoresCase",
+                                 {{"1001k", "CW", "7.003", "J", "S", "N"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::worked},
+                      StatusCase{"TwoLettersOrADigitDoNotCount",
+                                 {{"1001KA", "CW", "7.003", "J", "S", "R"},
+                                  {"10011", "CW", "7.003", "J", "S", "R"},
+                                  {"100", "CW", "7.003", "J", "S", "R"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::first},
+                      StatusCase{"AnotherModeDoesNotCount",
+                                 {{"1001", "SSB", "7.003", "J", "S", "R"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::first},
+                      StatusCase{"AnEmptyModeTakesEveryMode",
+                                 {{"1001", "SSB", "7.003", "J", "S", "R"}},
+                                 "1001",
+                                 "",
+                                 "7.025",
+                                 QsoStatus::confirmed},
+                      StatusCase{"AnotherBandDoesNotCount",
+                                 {{"1001", "CW", "14.050", "J", "S", "R"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::first},
+                      StatusCase{"TheBandPatternMatchesTheStoredText",
+                                 {{"1001", "CW", "7", "J", "S", "R"}},
+                                 "1001",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::first},
+                      StatusCase{"AFrequencyWithoutANumberTakesEveryBand",
+                                 {{"1001", "CW", "14.050", "J", "S", "R"}},
+                                 "1001",
+                                 "CW",
+                                 "abc",
+                                 QsoStatus::confirmed},
+                      StatusCase{"ACodeWithAQuote",
+                                 {{"10'1", "CW", "7.003", "J", "S", "R"}},
+                                 "10'1",
+                                 "CW",
+                                 "7.025",
+                                 QsoStatus::confirmed},
+                      StatusCase{"AModeWithAQuote",
+                                 {{"1001", "C'W", "7.003", "J", "S", "N"}},
+                                 "1001",
+                                 "C'W",
+                                 "7.025",
+                                 QsoStatus::worked}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(QsoStatusTest, TheBandPatternIsTakenAsGiven) {
+    Log({{"1001", "CW", "7.003", "J", "S", "R"}, {"1001", "FM", "145.00", "J", "S", "N"}});
+    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::string("14[45].%")), QsoStatus::worked);
+    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::string()), QsoStatus::confirmed);
+    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::nullopt), QsoStatus::confirmed);
+    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::string("21.%")), QsoStatus::first);
+}
+
+// A failing query answers the status reached before it, after showing the database's message.
+TEST_F(QsoStatusTest, AFailingQueryAnswersTheStatusReachedBeforeIt) {
+    struct Case {
+        const char* name;
+        const char* table;  // the columns of the own table; none: there is no table
+        const char* insert;
+        QsoStatus expected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"NoTable", nullptr, nullptr, QsoStatus::first, "no such table: JA1ABC"},
+        {"NoSendColumn", "[NO] int, [CODE] varchar(255), [MODE] varchar(255), [QSL] varchar(255)",
+         "1, '1001', 'CW', 'J'", QsoStatus::qso, "no such column: SEND"},
+        {"NoRcvColumn",
+         "[NO] int, [CODE] varchar(255), [MODE] varchar(255), [QSL] varchar(255), "
+         "[SEND] varchar(255)",
+         "1, '1001', 'CW', 'J', 'S'", QsoStatus::worked, "no such column: RCV"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        db.ExecuteSQL("DROP TABLE IF EXISTS [JA1ABC]");
+        if (c.table != nullptr) {
+            db.ExecuteSQL(std::string("CREATE TABLE [JA1ABC] (") + c.table + ")");
+            db.ExecuteSQL(std::string("INSERT INTO [JA1ABC] VALUES (") + c.insert + ")");
+        }
+        ui.asked.clear();
+        EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "CW", std::nullopt), c.expected);
+        ASSERT_EQ(ui.asked.size(), 1u);
+        EXPECT_EQ(ui.asked[0].text, c.message);
+        EXPECT_EQ(ui.asked[0].type, mb::OK);
+    }
+}
+
+TEST_F(QsoStatusTest, LookupPlaceNameReadsTheCodeTable) {
+    EXPECT_EQ(LookupPlaceName(db, "100110"), std::nullopt);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text, "no such table: CODE");
+
+    CCodeSet codes(&db);
+    codes.CreateTable("CODE");
+    codes.Open(CRecordset::dynaset, "SELECT * FROM [CODE]");
+    for (const CCodeRow& row :
+         {CCodeRow{"100110", 1, "区", "東京都", "千代田区", "", "", "", 0, 0},
+          CCodeRow{"01004A", 8, "町", "北海道", "石狩郡", "当別町", "", "", 0, 0},
+          CCodeRow{"9999", 9, "", "", "", "", "", "", 0, 0}}) {
+        codes.AddNew();
+        codes.m_record = row;
+        codes.Update();
+    }
+    codes.Close();
+    ui.asked.clear();
+    struct Case {
+        const char* code;
+        std::optional<std::string> name;
+    };
+    const Case cases[] = {{"100110", "東京都千代田区"},
+                          {"01004A", "北海道石狩郡当別町"},
+                          {"9999", ""},
+                          {"1001", std::nullopt},
+                          {"", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(LookupPlaceName(db, c.code), c.name);
+    }
+    EXPECT_TRUE(ui.asked.empty());
+}
+
+}  // namespace
