@@ -382,6 +382,21 @@ int CKorvaneDoc::RunImportFrame(CDialogModel& dialog) {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+namespace {
+
+// The dialog each import command shows inside the import frame.
+const char* ImportDialogName(int command) {
+    switch (command) {
+        case ID_IMPORT_HAMLOG: return "ImportHamlog";
+        case ID_IMPORT_HAMLOG_TEXT: return "ImportHamlogText";
+        case ID_IMPORT_TEXT: return "ImportText";
+        case ID_IMPORT_CODES: return "ImportCodes";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 bool CKorvaneDoc::IsLogBrowsable() const {
     return m_pLogSet && m_pLogSet->IsOpen() && !(m_pLogSet->IsBOF() && m_pLogSet->IsEOF());
 }
@@ -474,26 +489,6 @@ bool CKorvaneDoc::OnCommand(int command) {
         case ID_OPTION_IME: m_imeControl = 1 - m_imeControl; return true;
         case ID_OPTION_NO_BEFORE_CHECK: m_noBeforeCheck = 1 - m_noBeforeCheck; return true;
         case ID_BACKGROUND: EditBackground(); return true;
-        case ID_IMPORT_HAMLOG: {
-            CImportModel model("ImportHamlog", *this);
-            RunImportFrame(model);
-            return true;
-        }
-        case ID_IMPORT_HAMLOG_TEXT: {
-            CImportModel model("ImportHamlogText", *this);
-            RunImportFrame(model);
-            return true;
-        }
-        case ID_IMPORT_TEXT: {
-            CImportModel model("ImportText", *this);
-            RunImportFrame(model);
-            return true;
-        }
-        case ID_IMPORT_CODES: {
-            CImportModel model("ImportCodes", *this);
-            RunImportFrame(model);
-            return true;
-        }
         case ID_DIRECT_SQL: {
             CDirectSqlModel model(*this);
             UiServices().ShowDialog(model);
@@ -502,6 +497,11 @@ bool CKorvaneDoc::OnCommand(int command) {
             return true;
         }
         default: break;
+    }
+    if (const char* name = ImportDialogName(command)) {
+        CImportModel model(name, *this);
+        RunImportFrame(model);
+        return true;
     }
     if (command >= ID_NEW_A && command <= ID_NEW_F) {
         GoToWorkSlot(command - ID_NEW_A + 1);
