@@ -1,0 +1,145 @@
+#include "views/QsoListView.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "toolkit/Exception.h"
+#include "util/OrvString.h"
+
+namespace {
+
+const char* const kDefaultFace = "ＭＳ ゴシック";
+constexpr int kDefaultSize = 90;
+
+}  // namespace
+
+CQsoListViewBase::CQsoListViewBase(QWidget* parent) : QTableView(parent), m_model(this) {
+    setModel(&m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setFrameShape(QFrame::StyledPanel);
+    verticalHeader()->hide();
+    // Fixed row heights: a header that measured its rows would read every row of the log.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { SortByColumn(column); });
+}
+
+CQsoListViewBase::~CQsoListViewBase() = default;
+
+void CQsoListViewBase::SetListFont(const char* face, int size) {
+    QString family = QString::fromUtf8(face != nullptr ? face : kDefaultFace);
+    if (face == nullptr || size <= 0) size = kDefaultSize;
+    QFont font(family);
+    font.setPointSizeF(size / 10.0);
+    setFont(font);
+    const QFontMetrics metrics(font);
+    verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
+    verticalHeader()->setMinimumSectionSize(metrics.height() + 2);
+}
+
+int CQsoListViewBase::ColumnPixelWidth(int characters) const {
+    return (characters + 2) * QFontMetrics(font()).horizontalAdvance(QStringLiteral("W"));
+}
+
+void CQsoListViewBase::InsertColumns() {
+    if (m_columnsInserted) return;
+    m_model.SetColumnsShown(false);
+    m_model.SetColumnsShown(true);
+    for (int c = 0; c < CQsoListModel::kColumnCount; ++c)
+        setColumnWidth(c, ColumnPixelWidth(CQsoListModel::Columns()[static_cast<std::size_t>(c)].width));
+    m_columnsInserted = true;
+}
+
+void CQsoListViewBase::UpdateItemCount() {
+    long rows = 0;
+    if (CKorvaneSet* recordset = m_model.Recordset()) {
+        try {
+            rows = recordset->CountRows();
+        } catch (const CException& e) {
+            OrvMessage("%s", e.ErrorMessage());
+        }
+    }
+    m_model.SetRowCount(rows);
+}
+
+// Every selected row but the target loses its selection; a target that was already selected
+// stays so and the list does not scroll; a target beyond the last row leaves nothing selected.
+void CQsoListViewBase::SelectRow(int row) {
+    QItemSelectionModel* selection = selectionModel();
+    std::vector<int> selected;
+    for (const QItemSelectionRange& range : selection->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r) selected.push_back(r);
+    std::sort(selected.begin(), selected.end());
+    selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+
+    QItemSelection lose;
+    for (int r : selected) {
+        if (r == row) {
+            row = -1;
+        } else {
+            lose.select(m_model.index(r, 0), m_model.index(r, m_model.columnCount() - 1));
+        }
+    }
+    if (!lose.isEmpty()) selection->select(lose, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    if (row < 0 || row >= m_model.rowCount() || m_model.columnCount() == 0) return;
+    const QModelIndex target = m_model.index(row, 0);
+    selection->setCurrentIndex(target, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    scrollTo(target);
+}
+
+void CQsoListViewBase::SortByColumn(int column) {
+    CKorvaneSet* recordset = m_model.Recordset();
+    if (recordset == nullptr || !recordset->IsOpen()) return;
+    if (column < 0 || column >= CQsoListModel::kColumnCount) return;
+    std::string key = CQsoListModel::Columns()[static_cast<std::size_t>(column)].sortKey;
+    if (column == m_lastSortColumn) {
+        key += " DESC";
+        m_lastSortColumn = -1;
+    } else {
+        m_lastSortColumn = column;
+    }
+    try {
+        recordset->StripOrderBy();
+        recordset->m_strSort = key;
+        recordset->Requery();
+    } catch (const CException& e) {
+        OrvMessage("%s", e.ErrorMessage());
+    }
+    m_model.RefreshAll();
+    viewport()->update();
+}
+
+void CQsoListViewBase::SortDescending(int column) {
+    m_lastSortColumn = column;
+    SortByColumn(column);
+}
+
+void CQsoListViewBase::ChangeListFont(const char* face, int size) {
+    m_columnsInserted = false;
+    SetListFont(face, size);
+    InsertColumns();
+    UpdateItemCount();
+}
+
+void CQsoListViewBase::OnInitialUpdate() {
+    InsertColumns();
+    UpdateItemCount();
+}
+
+void CQsoListViewBase::OnUpdate(IView*, int, long) { m_model.EmptyCache(); }
