@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/KorvaneDoc.h"
 #include "toolkit/Exception.h"
 #include "util/OrvString.h"
 
@@ -114,15 +115,19 @@ void CQsoListViewBase::SortByColumn(int column) {
     } else {
         m_lastSortColumn = column;
     }
+    ApplySort(*recordset, key);
+    m_model.RefreshAll();
+    viewport()->update();
+}
+
+void CQsoListViewBase::ApplySort(CKorvaneSet& recordset, const std::string& sort) {
     try {
-        recordset->StripOrderBy();
-        recordset->m_strSort = key;
-        recordset->Requery();
+        recordset.StripOrderBy();
+        recordset.m_strSort = sort;
+        recordset.Requery();
     } catch (const CException& e) {
         OrvMessage("%s", e.ErrorMessage());
     }
-    m_model.RefreshAll();
-    viewport()->update();
 }
 
 void CQsoListViewBase::SortDescending(int column) {
@@ -143,3 +148,52 @@ void CQsoListViewBase::OnInitialUpdate() {
 }
 
 void CQsoListViewBase::OnUpdate(IView*, int, long) { m_model.EmptyCache(); }
+
+// ---------------------------------------------------------------------------------------------
+// CQsoListView: the search result pane
+
+CQsoListView::CQsoListView(CKorvaneDoc& document, QWidget* parent)
+    : CQsoListViewBase(parent), m_document(document) {
+    setObjectName(QStringLiteral("searchResults"));
+}
+
+void CQsoListView::OnInitialUpdate() {
+    // The condition replaces its recordset whenever it is defined again; asking for it each
+    // time keeps the pane off one that is gone.
+    CKorvaneDoc* document = &m_document;
+    const int* slot = &m_shownSlot;
+    m_model.Bind(CQsoListModel::RecordsetSource(
+        [document, slot] { return document->Search(*slot).results.get(); }));
+    const CKorvaneDoc::CFontSetting& font = m_document.m_fonts[CKorvaneDoc::fontQsoList];
+    SetListFont(font.name.empty() ? nullptr : font.name.c_str(), font.size);
+    CQsoListViewBase::OnInitialUpdate();
+}
+
+void CQsoListView::OnUpdate(IView* sender, int hint, long value) {
+    CQsoListViewBase::OnUpdate(sender, hint, value);
+    if (hint == HintShowSearch) {
+        if (value >= 0 && value < CKorvaneDoc::kSearches) m_shownSlot = static_cast<int>(value);
+        ShowResults();
+    } else if (hint == HintSearchResults) {
+        ShowResults();
+    }
+}
+
+void CQsoListView::ShowResults() {
+    CKorvaneSet* results = m_document.Search(m_shownSlot).results.get();
+    if (results != nullptr && results->IsOpen()) {
+        try {
+            results->Requery();
+        } catch (const CException& e) {
+            OrvMessage("%s", e.ErrorMessage());
+        }
+    }
+    m_model.RefreshAll();
+    UpdateItemCount();
+    viewport()->update();
+    SelectRow(0);
+}
+
+void CQsoListView::ApplySort(CKorvaneSet&, const std::string& sort) {
+    m_document.Search(m_shownSlot).SortResults(sort);
+}

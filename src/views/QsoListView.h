@@ -38,9 +38,38 @@ public:
     int ColumnPixelWidth(int characters) const;
 
 protected:
+    // Puts the sort on the bound recordset in place of its statement's own order.
+    virtual void ApplySort(CKorvaneSet& recordset, const std::string& sort);
+
     CQsoListModel m_model;
 
 private:
     bool m_columnsInserted = false;
     int m_lastSortColumn = -1;
+};
+
+class CKorvaneDoc;
+
+// The search result pane: the rows that the shown search condition found. The condition owns
+// its recordset; the pane only binds to it.
+class CQsoListView : public CQsoListViewBase {
+    Q_OBJECT
+
+public:
+    explicit CQsoListView(CKorvaneDoc& document, QWidget* parent = nullptr);
+
+    void OnInitialUpdate() override;
+    void OnUpdate(IView* sender, int hint, long value) override;
+
+    int ShownSlot() const { return m_shownSlot; }
+
+protected:
+    // Through the condition, which never sends its template's ORDER BY with another.
+    void ApplySort(CKorvaneSet& recordset, const std::string& sort) override;
+
+private:
+    void ShowResults();
+
+    CKorvaneDoc& m_document;
+    int m_shownSlot = 0;
 };
