@@ -1,0 +1,178 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "toolkit/docview/Document.h"
+
+class CKorvaneDoc;
+class CLoglistView;
+class COrvProfile;
+class CQsoListViewBase;
+class IView;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QTimer;
+class QToolBar;
+
+// Command numbers of the shell: the file, edit, view and help menus.
+inline constexpr int ID_FILE_NEW = 57600;
+inline constexpr int ID_FILE_OPEN = 57601;
+inline constexpr int ID_FILE_SAVE = 57603;
+inline constexpr int ID_FILE_SAVE_AS = 57604;
+inline constexpr int ID_FILE_PRINT_SETUP = 57606;
+inline constexpr int ID_FILE_PRINT = 57607;
+inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+inline constexpr int ID_FILE_MRU_FIRST = 57616;
+inline constexpr int ID_FILE_MRU_LAST = 57631;
+inline constexpr int ID_EDIT_COPY = 57634;
+inline constexpr int ID_EDIT_CUT = 57635;
+inline constexpr int ID_EDIT_PASTE = 57637;
+inline constexpr int ID_EDIT_UNDO = 57643;
+inline constexpr int ID_WINDOW_SPLIT = 57653;
+inline constexpr int ID_APP_ABOUT = 57664;
+inline constexpr int ID_APP_EXIT = 57665;
+inline constexpr int ID_VIEW_TOOLBAR = 59392;
+inline constexpr int ID_VIEW_STATUS_BAR = 59393;
+inline constexpr int ID_STARTUP_CHOICE = 32803;
+inline constexpr int ID_FONT_LOGLIST = 32807;
+inline constexpr int ID_FONT_QSOLIST = 32808;
+
+// Something that carries out commands and says how their menu items look: the application.
+class ICommandTarget {
+public:
+    virtual ~ICommandTarget() = default;
+    virtual CCommandState GetCommandState(int command) const = 0;
+    virtual bool OnCommand(int command) = 0;
+    // The recent logs for the File menu, most recent first.
+    virtual std::vector<std::string> RecentFiles() const = 0;
+};
+
+// The three panes of the frame, top to bottom, and what the frame asks of the entry form.
+// The panes are parented to the frame's splitter; the form's calls are plain functions so that
+// the frame does not depend on how the form is built.
+struct CFramePanes {
+    QWidget* form = nullptr;
+    IView* formView = nullptr;
+    CQsoListViewBase* results = nullptr;
+    CLoglistView* loglist = nullptr;
+    std::function<bool(QKeyEvent*)> formKey;        // Esc, F1 to F8 from anywhere
+    std::function<CCommandState(int)> formState;    // the form's commands
+    std::function<bool(int)> formCommand;
+    std::function<void()> focusCall;
+};
+
+// The main window: menu bar, toolbar, status bar with a clock and three panes in a splitter,
+// its placement kept in "Korvane.ini". Commands go to the active pane, then the document, then
+// the frame itself, then the application.
+class CMainFrame final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    using PaneFactory = std::function<CFramePanes(CKorvaneDoc& document, QWidget* parent)>;
+
+    // Status bar panes after the message pane.
+    enum StatusPane { paneQsoStatus = 1, paneClock, paneKana, paneCaps, paneNum, paneCount };
+
+    static constexpr int kMinWidth = 576;
+    static constexpr int kMinHeight = 450;
+    static constexpr int kFormHeight = 173;  // the form's row, unless the form needs more
+
+    CMainFrame(CKorvaneDoc& document, COrvProfile& profile, ICommandTarget* application,
+               PaneFactory panes);
+    ~CMainFrame() override;
+
+    // Places the window from "Korvane.ini" (the work area without a placement), asks when it is
+    // too small, then builds panes, toolbar, status bar and clock. False: the program does not
+    // start.
+    bool Create();
+
+    // Focus on the Call field, once the window is first shown.
+    void FocusForm();
+
+    // The list panes show a newly opened or created log.
+    void InitialUpdatePanes();
+
+    // The menu text of work slot i (1 to 40) with its call sign and portable suffix.
+    static QString WorkSlotMenuText(int slot, const std::string& call, const std::string& ptbl);
+    // Row heights of the splitter for a client area of that height.
+    static int ListPaneHeight(int clientHeight);
+
+    // Routing: the state of a command's menu item and carrying it out.
+    CCommandState GetCommandState(int command) const;
+    bool OnCommand(int command);
+
+    // Rebuilds the QSO menus and every item's state, as before a menu opens.
+    void OnMenuAboutToOpen();
+    // Brings every action's enabled, check and radio state up to date.
+    void UpdateCommandUi();
+
+    // The text of a status bar pane (1 to 5).
+    void SetPaneText(int pane, const QString& text);
+    QString PaneText(int pane) const;
+
+    QAction* Action(int command) const;
+    QMenu* WorkSlotMenu(int index) const { return m_workSlotMenus[index]; }
+    QSplitter* Splitter() const { return m_splitter; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    const CFramePanes& Panes() const { return m_panes; }
+    // "name.krv - Korvane" for the document's log; "Korvane" without one.
+    void UpdateTitle();
+    // A recent log as the File menu shows it: at most 30 characters, folders left out first.
+    static QString AbbreviatedPath(const QString& path);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Placement {
+        int left, top, width, height;
+    };
+    Placement ReadPlacement() const;
+    int FormRowHeight() const;
+    void WritePlacement();
+    void CreateMenus();
+    void CreateToolBar();
+    void CreateStatusBar();
+    QAction* AddCommand(QMenu* menu, const QString& text, int command, const QString& prompt);
+    QAction* MakeAction(int command, const QString& text, const QString& prompt);
+    void ChangeListFont(int fontIndex, CQsoListViewBase* pane);
+    void OnClock();
+    void RebuildRecentFiles();
+    void OnFocusChanged(QWidget* old, QWidget* now);
+    bool ActivePaneHandles(int command) const;
+
+    CKorvaneDoc& m_document;
+    COrvProfile& m_profile;
+    ICommandTarget* m_application;
+    PaneFactory m_paneFactory;
+    CFramePanes m_panes;
+    QSplitter* m_splitter = nullptr;
+    QScrollArea* m_formArea = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QMenu* m_workSlotMenus[2] = {nullptr, nullptr};
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_recentPlaceholder = nullptr;
+    std::vector<QAction*> m_recentActions;
+    QActionGroup* m_workSlotGroup = nullptr;
+    QLabel* m_panesText[paneCount] = {};
+    QTimer* m_clock = nullptr;
+    QTimer* m_idle = nullptr;
+    std::map<int, QAction*> m_actions;
+    QPointer<QWidget> m_activePane;
+    int m_initialListHeight = 0;
+    bool m_placedOnShow = false;
+    Placement m_placement{};
+};

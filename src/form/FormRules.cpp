@@ -1,0 +1,104 @@
+#include "form/FormRules.h"
+
+#include <array>
+
+#include "util/OrvText.h"
+
+namespace {
+
+constexpr std::array<CFormField, kFormFieldCount> kFields = {{
+    {ctlNo, "No", 0, FieldInput::digitsOnly},
+    {ctlCall, "Call", 6, FieldInput::upperCase},
+    {ctlPtbl, "Ptbl", 3, FieldInput::upperCase},
+    {ctlDate, "Date", 10, FieldInput::plain},
+    {ctlTime, "Time", 5, FieldInput::plain},
+    {ctlHis, "His", 3, FieldInput::digitsOnly},
+    {ctlMy, "My", 3, FieldInput::digitsOnly},
+    {ctlFreq, "Freq", 0, FieldInput::plain},
+    {ctlMode, "Mode", 3, FieldInput::upperCase},
+    {ctlCode, "Code", 6, FieldInput::upperCase},
+    {ctlQth, "QTH", 28, FieldInput::plain},
+    {ctlGl, "GL", 6, FieldInput::upperCase},
+    {ctlName, "Name", 12, FieldInput::plain},
+    {ctlRem1, "Rem1", 54, FieldInput::plain},
+    {ctlRem2, "Rem2", 54, FieldInput::plain},
+    {ctlQsl, "QSL", 4, FieldInput::plain},
+    {ctlSend, "Send", 4, FieldInput::plain},
+    {ctlRcv, "Rcv", 4, FieldInput::plain},
+}};
+
+constexpr int kRingFirst = ctlCall;
+constexpr int kRingSize = ctlRcv - ctlCall + 1;
+
+}  // namespace
+
+const CFormField* FindFormField(int control) {
+    if (control < ctlNo || control > ctlRcv) return nullptr;
+    return &kFields[static_cast<std::size_t>(control - ctlNo)];
+}
+
+bool IsRingField(int control) { return control >= ctlCall && control <= ctlRcv; }
+
+int StepRing(int control, int step) {
+    if (!IsRingField(control)) return 0;
+    const int index = ((control - kRingFirst + step) % kRingSize + kRingSize) % kRingSize;
+    return kRingFirst + index;
+}
+
+std::string_view FieldHintText(int control) {
+    switch (control) {
+        case ctlCall:
+        case ctlPtbl:
+        case ctlFreq:
+        case ctlMode:
+        case ctlRem1:
+        case ctlRem2: return "↓でﾋｽﾄﾘｰを表示します";
+        case ctlDate:
+        case ctlTime: return "↓で現在の日時が入力されます";
+        case ctlCode: return "↓でCODE選択ﾀﾞｲｱﾛｸﾞが開きます";
+        default: return "";
+    }
+}
+
+bool WantsInputMethodOpen(int control) {
+    return control == ctlQth || control == ctlName || control == ctlRem1 || control == ctlRem2;
+}
+
+bool FieldAccepts(const CFormField& field, std::string_view utf8) {
+    if (field.maxBytes != 0 && OrvCp932Length(utf8) > field.maxBytes) return false;
+    if (field.input == FieldInput::digitsOnly) {
+        for (const char c : utf8)
+            if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+std::string LimitFieldText(const CFormField& field, std::string_view utf8) {
+    if (field.maxBytes == 0) return std::string(utf8);
+    return OrvCutCp932(utf8, field.maxBytes);
+}
+
+int WorkSlotOfFunctionKey(int number, bool shift) {
+    if (number < 1 || number > 20) return 0;
+    return shift ? number + 20 : number;
+}
+
+int ControlOfFocusCommand(int command) {
+    switch (command) {
+        case 32777: return ctlCode;
+        case 32778: return ctlCall;
+        case 32779: return ctlPtbl;
+        case 32780: return ctlDate;
+        case 32781: return ctlMy;
+        case 32782: return ctlFreq;
+        case 32783: return ctlMode;
+        case 32784: return ctlName;
+        case 32785: return ctlQth;
+        case 32786: return ctlGl;
+        case 32787: return ctlRem1;
+        case 32788: return ctlRem2;
+        case 32789: return ctlTime;
+        case 32790: return ctlHis;
+        default: return 0;
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The entry form's controls and the rules about them that need no window: their numbers, the
+// QSO fields they edit, their byte limits and input kinds, the ring the focus moves along, the
+// status bar hints and which fields take Japanese text.
+
+enum FormControl : int {
+    ctlNo = 1000,
+    ctlCall = 1001,
+    ctlPtbl = 1002,
+    ctlDate = 1003,
+    ctlTime = 1004,
+    ctlHis = 1005,
+    ctlMy = 1006,
+    ctlFreq = 1007,
+    ctlMode = 1008,
+    ctlCode = 1009,
+    ctlQth = 1010,
+    ctlGl = 1011,
+    ctlName = 1012,
+    ctlRem1 = 1013,
+    ctlRem2 = 1014,
+    ctlQsl = 1015,
+    ctlSend = 1016,
+    ctlRcv = 1017,
+    ctlSearch1 = 1018,  // to 1022: the search check boxes
+    ctlSearch5 = 1022,
+};
+
+enum class FieldInput { plain, upperCase, digitsOnly };
+
+struct CFormField {
+    int control;
+    const char* objectName;
+    std::size_t maxBytes;  // CP932 bytes; 0 for no limit
+    FieldInput input;
+};
+
+inline constexpr int kFormFieldCount = 18;  // No. and the 17 ring fields
+
+// The field of a control 1000 to 1017; nullptr for any other number.
+const CFormField* FindFormField(int control);
+
+// The 17 fields 1001 to 1017 the focus moves along, wrapping around.
+bool IsRingField(int control);
+// The ring field step places from control (step -1, 0 or +1); 0 when control is not on the ring.
+int StepRing(int control, int step);
+
+// The message pane text while control 1000 to 1017 has the focus.
+std::string_view FieldHintText(int control);
+
+// Whether the input method should be open in a ring field: only the fields that take Japanese.
+bool WantsInputMethodOpen(int control);
+
+// Whether text may stand in the field: within its byte limit and, for a digits-only field, only
+// digits. Upper-case fields take any letters (they are converted while typed).
+bool FieldAccepts(const CFormField& field, std::string_view utf8);
+// The text as the form's data exchange reads it: cut to the byte limit.
+std::string LimitFieldText(const CFormField& field, std::string_view utf8);
+
+// The work slot of F1 to F20 (1 to 20) and of Shift+F1 to Shift+F20 (21 to 40); 0 for any
+// other function key number.
+int WorkSlotOfFunctionKey(int number, bool shift);
+
+// The field an Alt+letter focus command (32777 to 32790) selects; 0 for any other command.
+int ControlOfFocusCommand(int command);

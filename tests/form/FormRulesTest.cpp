@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "form/FormRules.h"
+
+namespace {
+
+TEST(FormRulesTest, TheRingWrapsBothWays) {
+    struct Case { int control, step, expected; };
+    const Case cases[] = {
+        {ctlCall, +1, ctlPtbl}, {ctlRcv, +1, ctlCall}, {ctlCall, -1, ctlRcv},
+        {ctlMode, +1, ctlCode}, {ctlQth, +1, ctlGl},   {ctlRem2, +1, ctlQsl},
+        {ctlDate, 0, ctlDate},  {ctlNo, +1, 0},        {ctlSearch1, +1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        EXPECT_EQ(StepRing(c.control, c.step), c.expected);
+    }
+}
+
+TEST(FormRulesTest, EveryFieldHasItsNameLimitAndInput) {
+    std::vector<std::string> names;
+    std::vector<std::size_t> limits;
+    for (int control = ctlNo; control <= ctlRcv; ++control) {
+        const CFormField* field = FindFormField(control);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->control, control);
+        names.emplace_back(field->objectName);
+        limits.push_back(field->maxBytes);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"No", "Call", "Ptbl", "Date", "Time", "His", "My",
+                                               "Freq", "Mode", "Code", "QTH", "GL", "Name", "Rem1",
+                                               "Rem2", "QSL", "Send", "Rcv"}));
+    EXPECT_EQ(limits, (std::vector<std::size_t>{0, 6, 3, 10, 5, 3, 3, 0, 3, 6, 28, 6, 12, 54, 54,
+                                                4, 4, 4}));
+    EXPECT_EQ(FindFormField(999), nullptr);
+    EXPECT_EQ(FindFormField(ctlSearch1), nullptr);
+}
+
+TEST(FormRulesTest, FieldsAcceptTextWithinTheirBytes) {
+    struct Case { int control; const char* text; bool accepted; };
+    const Case cases[] = {
+        {ctlCall, "JA1ABC", true},     {ctlCall, "JA1ABCD", false},
+        {ctlName, "あいうえおか", true}, {ctlName, "あいうえおかa", false},
+        {ctlName, "ｱｲｳｴｵｶｷｸｹｺｻｼ", true}, {ctlHis, "599", true},
+        {ctlHis, "59a", false},        {ctlMy, "", true},
+        {ctlFreq, "1234567890.12345", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FieldAccepts(*FindFormField(c.control), c.text), c.accepted);
+    }
+    EXPECT_EQ(LimitFieldText(*FindFormField(ctlName), "山田太郎次郎三郎"), "山田太郎次郎");
+    EXPECT_EQ(LimitFieldText(*FindFormField(ctlName), "abcdefghijk山"), "abcdefghijk");
+    EXPECT_EQ(LimitFieldText(*FindFormField(ctlFreq), "7.025 MHz and more"), "7.025 MHz and more");
+}
+
+TEST(FormRulesTest, HintsAndInputMethodPerField) {
+    std::vector<std::string> hints;
+    std::vector<int> open;
+    for (int control = ctlNo; control <= ctlRcv; ++control) {
+        hints.emplace_back(FieldHintText(control));
+        if (WantsInputMethodOpen(control)) open.push_back(control);
+    }
+    const std::string history = "↓でﾋｽﾄﾘｰを表示します";
+    const std::string now = "↓で現在の日時が入力されます";
+    EXPECT_EQ(hints, (std::vector<std::string>{"", history, history, now, now, "", "", history,
+                                               history, "↓でCODE選択ﾀﾞｲｱﾛｸﾞが開きます", "", "", "",
+                                               history, history, "", "", ""}));
+    EXPECT_EQ(open, (std::vector<int>{ctlQth, ctlName, ctlRem1, ctlRem2}));
+}
+
+TEST(FormRulesTest, FunctionKeysAndFocusCommands) {
+    EXPECT_EQ(WorkSlotOfFunctionKey(1, false), 1);
+    EXPECT_EQ(WorkSlotOfFunctionKey(20, false), 20);
+    EXPECT_EQ(WorkSlotOfFunctionKey(1, true), 21);
+    EXPECT_EQ(WorkSlotOfFunctionKey(20, true), 40);
+    EXPECT_EQ(WorkSlotOfFunctionKey(0, false), 0);
+    EXPECT_EQ(WorkSlotOfFunctionKey(21, true), 0);
+    std::vector<int> targets;
+    for (int command = 32776; command <= 32791; ++command) targets.push_back(ControlOfFocusCommand(command));
+    EXPECT_EQ(targets, (std::vector<int>{0, ctlCode, ctlCall, ctlPtbl, ctlDate, ctlMy, ctlFreq, ctlMode,
+                                         ctlName, ctlQth, ctlGl, ctlRem1, ctlRem2, ctlTime, ctlHis, 0}));
+}
+
+}  // namespace
