@@ -197,6 +197,13 @@ bool CMainFrame::Create() {
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 1);
     setCentralWidget(m_splitter);
+    // The form tells its field hints and the worked/confirmed status through signals; the hints
+    // go to the message pane, the status to its own pane.
+    const QMetaObject* form = m_panes.form->metaObject();
+    if (form->indexOfSignal("fieldHintChanged(QString)") >= 0)
+        connect(m_panes.form, SIGNAL(fieldHintChanged(QString)), this, SLOT(ShowFieldHint(QString)));
+    if (form->indexOfSignal("qsoStatusChanged(QString)") >= 0)
+        connect(m_panes.form, SIGNAL(qsoStatusChanged(QString)), this, SLOT(ShowQsoStatus(QString)));
     // Registration order is the order of the hints: form, result pane, log list.
     if (m_panes.formView) m_document.AddView(m_panes.formView);
     m_document.AddView(m_panes.results);
@@ -680,3 +687,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     event->accept();
 }
+
+void CMainFrame::ShowFieldHint(const QString& text) { statusBar()->showMessage(text); }
+
+void CMainFrame::ShowQsoStatus(const QString& text) { SetPaneText(paneQsoStatus, text); }

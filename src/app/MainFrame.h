@@ -128,6 +128,13 @@ public:
     const CFramePanes& Panes() const { return m_panes; }
     // "name.krv - Korvane" for the document's log; "Korvane" without one.
     void UpdateTitle();
+
+private slots:
+    // The form's field hint in the message pane, its worked/confirmed status in pane 1.
+    void ShowFieldHint(const QString& text);
+    void ShowQsoStatus(const QString& text);
+
+public:
     // A recent log as the File menu shows it: at most 30 characters, folders left out first.
     static QString AbbreviatedPath(const QString& path);
 

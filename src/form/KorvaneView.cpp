@@ -429,7 +429,8 @@ void CKorvaneView::Discard() {
 
 void CKorvaneView::ShowStatus(int statusKind) {
     m_statusKind = statusKind;
-    UiServices().SetStatusText(std::string(QsoStatusText(statusKind)));
+    // Its own pane: the message pane belongs to the field hints and progress texts.
+    emit qsoStatusChanged(QString::fromStdString(std::string(QsoStatusText(statusKind))));
 }
 
 void CKorvaneView::RefreshSearchBoxes() {

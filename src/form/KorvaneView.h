@@ -84,6 +84,8 @@ public:
 signals:
     // The message pane text for the field that gained the focus.
     void fieldHintChanged(const QString& text);
+    // The status pane text: "1ST", "QSO", "Wkd", "Cfm" or empty.
+    void qsoStatusChanged(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -273,6 +273,15 @@ private slots:
         // The whole form shows: its row is at least what it asks for.
         QVERIFY(frame->Splitter()->sizes().value(0) >= std::max(CMainFrame::kFormHeight, frame->Panes().form->sizeHint().height()));
         QVERIFY(frame->Panes().loglist->height() > 0 && frame->Panes().results->height() > 0);
+
+        // The form's field hint reaches the message pane, its status the status pane.
+        auto* date = frame->Panes().form->findChild<QWidget*>(QStringLiteral("Date"));
+        QVERIFY(date != nullptr);
+        date->setFocus();
+        QTRY_COMPARE(frame->statusBar()->currentMessage(),
+                     QString::fromUtf8("↓で現在の日時が入力されます"));
+        QMetaObject::invokeMethod(frame->Panes().form, "qsoStatusChanged", Q_ARG(QString, QStringLiteral("Wkd")));
+        QCOMPARE(frame->PaneText(CMainFrame::paneQsoStatus), QStringLiteral("Wkd"));
         const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {
             QTest::qWait(200);

@@ -398,7 +398,7 @@ void KorvaneViewTest::enterInCallCapturesFromTwoSearches() {
     log.Field("Call")->setFocus();
     QVERIFY(log.form.IsModified());
     log.doc.Slot(1).modified = 0;
-    log.ui.statusTexts.clear();
+    QSignalSpy status(&log.form, &CKorvaneView::qsoStatusChanged);
     log.other.hints.clear();
     const QString before = QDateTime::currentDateTime().toString("HH:mm");
     log.Press("Call", Qt::Key_Return);
@@ -412,7 +412,8 @@ void KorvaneViewTest::enterInCallCapturesFromTwoSearches() {
     QCOMPARE(log.Text("GL"), QString());
     QCOMPARE(log.Focused(), QStringLiteral("Ptbl"));
     QCOMPARE(log.other.hints, QStringList({"8:0"}));
-    QCOMPARE(log.ui.statusTexts, std::vector<std::string>({"QSO"}));
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("QSO"));
     QCOMPARE(log.form.StatusKind(), 2);
     const QStringList boxes = {log.Box(1)->text(), log.Box(2)->text(), log.Box(3)->text(),
                                log.Box(4)->text(), log.Box(5)->text()};
@@ -432,16 +433,17 @@ void KorvaneViewTest::enterInCodeShowsThePlaceNameAndStatus() {
     log.Type("Code", "100101");
     log.Field("Code")->setFocus();
     log.other.hints.clear();
+    QSignalSpy status(&log.form, &CKorvaneView::qsoStatusChanged);
     log.Press("Code", Qt::Key_Return);
     QCOMPARE(log.Text("QTH"), QStringLiteral("東京都千代田区"));
-    QCOMPARE(log.ui.statusTexts.back(), std::string("QSO"));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("QSO"));
     QCOMPARE(log.Focused(), QStringLiteral("Name"));
     QCOMPARE(log.other.hints, QStringList({"8:0"}));
     // A code not in the table keeps QTH and still gives a status.
     log.Field("Code")->setText("1999");
     log.Press("Code", Qt::Key_Return);
     QCOMPARE(log.Text("QTH"), QStringLiteral("東京都千代田区"));
-    QCOMPARE(log.ui.statusTexts.back(), std::string("1ST"));
+    QCOMPARE(status.last().at(0).toString(), QStringLiteral("1ST"));
     QCOMPARE(log.ui.unexpected, 0);
 }
 

@@ -1,0 +1,247 @@
+// The whole program on a large log, through the real widgets on the offscreen platform: start-up
+// on an existing log until the newest QSOs are painted, Enter in Call for a known station, and
+// Ctrl+Enter saving a new row until the log list shows it.
+//
+//   korvane_bench_app [rows] [repeats]     (default: 1000000 rows, 20 repeats)
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "LogGenerator.h"
+#include "app/DialogUnits.h"
+#include "app/KorvaneApp.h"
+#include "app/MainFrame.h"
+#include "app/StandardPanes.h"
+#include "document/KorvaneDoc.h"
+#include "form/KorvaneView.h"
+#include "views/LoglistView.h"
+#include "views/QsoListView.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+const char* kCall = "JA1BENCH";
+constexpr char kSaveQuestion[] = "保存しますか？";
+
+// Answers as an operator who accepts everything: the welcome dialog gets the bench's call
+// sign and data source, every question its Yes. Counts the save questions it answered.
+class CBenchUi final : public IUiServices {
+public:
+    std::string connect;
+    int saveQuestions = 0;
+    int MessageBox(const std::string& text, unsigned type) override {
+        if (text == kSaveQuestion) ++saveQuestions;
+        if ((type & mb::BUTTON_MASK) == mb::OK) std::fprintf(stderr, "message: %s\n", text.c_str());
+        return (type & mb::BUTTON_MASK) == mb::OK ? IDOK : IDYES;
+    }
+    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> ChooseDataSource() override { return connect; }
+    int ShowDialog(CDialogModel& model) override {
+        if (auto* welcome = dynamic_cast<CWelcomeModel*>(&model)) {
+            welcome->SetCallSign(kCall);
+            welcome->dataSource = connect;
+            return IDOK;
+        }
+        return IDCANCEL;
+    }
+    void SetStatusText(const std::string&) override {}
+    void PlaySound(const std::string&) override {}
+};
+
+struct Row {
+    std::string figure;
+    std::string measured;
+    std::string goal;
+    std::string met;
+};
+
+std::string Fmt(const char* format, double a, double b = 0) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    return buffer;
+}
+
+// Fills the log; answers call signs that are in it, spread over the whole log.
+std::vector<std::string> FillLog(const std::string& connect, long n, int known, CLogGenerator& generator) {
+    CDatabase db;
+    db.OpenEx(connect);
+    db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kCall));
+    CKorvaneSet log(&db);
+    log.OpenLog(kCall);
+    std::vector<std::string> calls;
+    const long step = std::max(1L, n / std::max(1, known));
+    CDbTransaction transaction(db);
+    for (long i = 1; i <= n; ++i) {
+        const CQsoRecord record = generator.Next();
+        if (i % step == 0 && static_cast<int>(calls.size()) < known) calls.push_back(record.CALL);
+        log.AddRecord(record, static_cast<std::int32_t>(i));
+    }
+    transaction.Commit();
+    return calls;
+}
+
+double Mean(const std::vector<double>& v) {
+    return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+QString FocusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("(none)");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qtApplication(argc, argv);
+    const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("korvane-appbench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string connect =
+        "ODBC;Driver={SQLite3};Database=" + (folder / "Korvane.db").string() + ";";
+    CBenchUi ui;
+    ui.connect = connect;
+    SetUiServices(&ui);
+    // The program folder, where "Korvane.ini" is kept.
+    if (chdir(folder.c_str()) != 0) return 1;
+
+    CLogGenerator generator;
+    std::fprintf(stderr, "filling a log of %ld rows...\n", n);
+    const std::vector<std::string> calls = FillLog(connect, n, repeats, generator);
+
+    std::string path;
+    {
+        // The settings of a new log, with condition 4 made automatic as in the document bench.
+        CKorvaneDoc created;
+        if (!created.OnNewDocument()) return 1;
+        const CSearchCondition& jccg = created.Search(4);
+        created.SetSearch(4, jccg.caption, jccg.sql, jccg.capture, 1, jccg.sound);
+        path = created.GetPathName();
+        created.OnSaveDocument(path);
+    }
+
+    std::vector<Row> out;
+    bool ok = true;
+    {
+        // Start-up: the application object with the .krv on its command line, until the main
+        // window is shown and the log list's first page is painted.
+        auto start = Clock::now();
+        CKorvaneApp application(CreateStandardPanes);
+        // The program's own services would show real message boxes: the stand-in answers.
+        SetUiServices(&ui);
+        RegisterFontSubstitutions();
+        if (!application.InitInstance({QString::fromStdString(path)})) {
+            std::fprintf(stderr, "start-up failed\n");
+            return 1;
+        }
+        CMainFrame* frame = application.Frame();
+        CLoglistView* loglist = frame->Panes().loglist;
+        QApplication::processEvents();
+        loglist->viewport()->repaint();
+        const double startup = Ms(start);
+        const int listedAtStart = loglist->Model().rowCount();
+        out.push_back({"start-up on an existing log, newest QSOs painted",
+                       Fmt("%.0f ms, %.0f rows", startup, listedAtStart), "<= 1 s",
+                       startup <= 1000 ? "yes" : "NO"});
+        std::fprintf(stderr, "window %dx%d visible %d; list %d rows, top row %s %s\n", frame->width(),
+                     frame->height(), frame->isVisible(), listedAtStart,
+                     qPrintable(loglist->Model().CellText(0, 1)),
+                     qPrintable(loglist->Model().CellText(0, CQsoListModel::kDateColumn)));
+        if (!frame->isVisible() || listedAtStart != n) ok = false;
+
+        frame->activateWindow();
+        QApplication::processEvents();
+        auto* form = qobject_cast<CKorvaneView*>(frame->Panes().form);
+        auto* callField = form ? form->findChild<QLineEdit*>(QStringLiteral("Call")) : nullptr;
+        if (!callField) {
+            std::fprintf(stderr, "no Call field\n");
+            return 1;
+        }
+        CKorvaneDoc& doc = *application.Document();
+
+        std::vector<double> enter, enterPainted, save;
+        int focusMoved = 0, captured = 0, shown = 0;
+        const int questionsBefore = ui.saveQuestions;
+        for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
+            const QString call = QString::fromStdString(calls[static_cast<std::size_t>(i)]);
+            callField->setFocus();
+            callField->clear();
+            QTest::keyClicks(callField, call);
+            QApplication::processEvents();
+
+            // Enter in Call: date and time, the automatic searches with capture, the status, the
+            // focus move; all inside the key's handling.
+            start = Clock::now();
+            QTest::keyClick(callField, Qt::Key_Return);
+            enter.push_back(Ms(start));
+            // What the operator then sees: the result pane and the form painted.
+            QApplication::processEvents();
+            frame->repaint();
+            enterPainted.push_back(Ms(start));
+            if (FocusName() != QLatin1String("Call") && callField->text() == call) ++focusMoved;
+            if (!form->findChild<QLineEdit*>(QStringLiteral("Code"))->text().isEmpty()) ++captured;
+
+            // Ctrl+Enter: the save question answered Yes, the store, the log list with the new row.
+            QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : callField;
+            const long rowsBefore = doc.RowCount();
+            start = Clock::now();
+            QTest::keyClick(focus, Qt::Key_Return, Qt::ControlModifier);
+            QApplication::processEvents();
+            loglist->viewport()->repaint();
+            save.push_back(Ms(start));
+            if (doc.RowCount() == rowsBefore + 1 && loglist->Model().rowCount() == rowsBefore + 1 &&
+                loglist->Model().CellText(0, 1) == call)
+                ++shown;
+        }
+        const int tries = static_cast<int>(calls.size());
+        const double enterMean = Mean(enter);
+        out.push_back({"Enter in Call, known call (searches, capture, status, focus)",
+                       Fmt("%.1f ms, worst %.1f", enterMean, Worst(enter)), "<= 30 ms",
+                       enterMean <= 30 ? "yes" : "NO"});
+        out.push_back({"  then processEvents and the window repainted",
+                       Fmt("%.1f ms, worst %.1f", Mean(enterPainted), Worst(enterPainted)), "", ""});
+        const double saveMean = Mean(save);
+        out.push_back({"Ctrl+Enter save until the log list shows the row",
+                       Fmt("%.0f ms, worst %.0f", saveMean, Worst(save)), "<= 0.5 s",
+                       saveMean <= 500 ? "yes" : "NO"});
+        std::fprintf(stderr,
+                     "%d tries: focus moved %d, code captured %d, new row listed first %d, save questions %d\n",
+                     tries, focusMoved, captured, shown, ui.saveQuestions - questionsBefore);
+        if (focusMoved != tries || shown != tries || ui.saveQuestions - questionsBefore != tries) ok = false;
+
+        application.ExitInstance();
+    }
+    SetUiServices(nullptr);
+
+    std::printf("\n%ld rows, %d known calls\n| %-62s | %-24s | %-10s | %-4s |\n", n,
+                static_cast<int>(calls.size()), "Figure", "Measured", "Goal", "Met");
+    std::printf("|%s|%s|%s|%s|\n", std::string(64, '-').c_str(), std::string(26, '-').c_str(),
+                std::string(12, '-').c_str(), std::string(6, '-').c_str());
+    for (const Row& r : out)
+        std::printf("| %-62s | %-24s | %-10s | %-4s |\n", r.figure.c_str(), r.measured.c_str(),
+                    r.goal.c_str(), r.met.c_str());
+    if (!ok) std::printf("\nsome checks failed: see the messages above\n");
+    std::filesystem::remove_all(folder);
+    return ok ? 0 : 2;
+}
