@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -24,8 +25,11 @@
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
 #include "app/StandardPanes.h"
+#include "codes/CodeFile.h"
+#include "codes/CodeImport.h"
 #include "document/KorvaneDoc.h"
 #include "form/KorvaneView.h"
+#include "util/OrvText.h"
 #include "views/LoglistView.h"
 #include "views/QsoListView.h"
 
@@ -98,6 +102,35 @@ std::vector<std::string> FillLog(const std::string& connect, long n, int known, 
     return calls;
 }
 
+// A CODE.TXT with every code the generator gives: JCC "ppnn" and JCG "ppnnn" with or without
+// its letter, each with readings and place names.
+void WriteCodeFile(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    int k = 0;
+    const auto line = [&](const char* code) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%s\t%d\t%d\tﾄｳｷｮｳﾄ\tﾁﾖﾀﾞｸ\t\t東京都\t千代田区\t\t%d\r\n", code,
+                      k % 10, k % 3, k);
+        out << OrvUtf8ToCp932(text);
+        ++k;
+    };
+    char code[16];
+    for (unsigned p = 1; p <= 47; ++p) {
+        for (unsigned c = 1; c <= 30; ++c) {
+            std::snprintf(code, sizeof code, "%02u%02u", p, c);
+            line(code);
+        }
+        for (unsigned g = 1; g <= 20; ++g) {
+            std::snprintf(code, sizeof code, "%02u%03u", p, g);
+            line(code);
+            for (char letter = 'A'; letter < 'A' + 6; ++letter) {
+                std::snprintf(code, sizeof code, "%02u%03u%c", p, g, letter);
+                line(code);
+            }
+        }
+    }
+}
+
 double Mean(const std::vector<double>& v) {
     return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
@@ -139,6 +172,17 @@ int main(int argc, char** argv) {
         created.SetSearch(4, jccg.caption, jccg.sql, jccg.capture, 1, jccg.sound);
         path = created.GetPathName();
         created.OnSaveDocument(path);
+        // The codes and place names, as an operator imports them once.
+        const std::string codeFile = (folder / "CODE.TXT").string();
+        WriteCodeFile(codeFile);
+        CCodeImportOptions options;
+        options.replaceDuplicates = true;
+        options.firstLineIsHeader = false;
+        CCodeFile file;
+        file.Load(codeFile);
+        CDbTransaction transaction(*created.GetDatabase());
+        CCodeImport(*created.GetDatabase()).Run(file.GetRows(), options);
+        transaction.Commit();
     }
 
     std::vector<Row> out;

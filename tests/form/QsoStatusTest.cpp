@@ -302,9 +302,9 @@ TEST_F(QsoStatusTest, AFailingQueryAnswersTheStatusReachedBeforeIt) {
 }
 
 TEST_F(QsoStatusTest, LookupPlaceNameReadsTheCodeTable) {
+    // No code table yet: nothing is known, and nothing is shown at each look-up.
     EXPECT_EQ(LookupPlaceName(db, "100110"), std::nullopt);
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].text, "no such table: CODE");
+    EXPECT_TRUE(ui.asked.empty());
 
     CCodeSet codes(&db);
     codes.CreateTable("CODE");
