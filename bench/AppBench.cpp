@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "LogGenerator.h"
+#include "BenchSupport.h"
 #include "app/DialogUnits.h"
 #include "app/KorvaneApp.h"
 #include "app/MainFrame.h"
@@ -35,40 +35,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::CBenchUi;
+using bench::Clock;
+using bench::kCall;
+using bench::kSaveQuestion;
+using bench::Ms;
 
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
 
-const char* kCall = "JA1BENCH";
-constexpr char kSaveQuestion[] = "保存しますか？";
-
-// Answers as an operator who accepts everything: the welcome dialog gets the bench's call
-// sign and data source, every question its Yes. Counts the save questions it answered.
-class CBenchUi final : public IUiServices {
-public:
-    std::string connect;
-    int saveQuestions = 0;
-    int MessageBox(const std::string& text, unsigned type) override {
-        if (text == kSaveQuestion) ++saveQuestions;
-        if ((type & mb::BUTTON_MASK) == mb::OK) std::fprintf(stderr, "message: %s\n", text.c_str());
-        return (type & mb::BUTTON_MASK) == mb::OK ? IDOK : IDYES;
-    }
-    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
-    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
-    std::optional<std::string> ChooseDataSource() override { return connect; }
-    int ShowDialog(CDialogModel& model) override {
-        if (auto* welcome = dynamic_cast<CWelcomeModel*>(&model)) {
-            welcome->SetCallSign(kCall);
-            welcome->dataSource = connect;
-            return IDOK;
-        }
-        return IDCANCEL;
-    }
-    void SetStatusText(const std::string&) override {}
-    void PlaySound(const std::string&) override {}
-};
 
 struct Row {
     std::string figure;
@@ -84,21 +57,13 @@ std::string Fmt(const char* format, double a, double b = 0) {
 }
 
 // Fills the log; answers call signs that are in it, spread over the whole log.
-std::vector<std::string> FillLog(const std::string& connect, long n, int known, CLogGenerator& generator) {
-    CDatabase db;
-    db.OpenEx(connect);
-    db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kCall));
-    CKorvaneSet log(&db);
-    log.OpenLog(kCall);
+std::vector<std::string> FillKnownLog(const std::string& connect, long n, int known,
+                                      CLogGenerator& generator) {
     std::vector<std::string> calls;
     const long step = std::max(1L, n / std::max(1, known));
-    CDbTransaction transaction(db);
-    for (long i = 1; i <= n; ++i) {
-        const CQsoRecord record = generator.Next();
+    bench::FillLog(connect, n, generator, [&](long i, const CQsoRecord& record) {
         if (i % step == 0 && static_cast<int>(calls.size()) < known) calls.push_back(record.CALL);
-        log.AddRecord(record, static_cast<std::int32_t>(i));
-    }
-    transaction.Commit();
+    });
     return calls;
 }
 
@@ -161,7 +126,7 @@ int main(int argc, char** argv) {
 
     CLogGenerator generator;
     std::fprintf(stderr, "filling a log of %ld rows...\n", n);
-    const std::vector<std::string> calls = FillLog(connect, n, repeats, generator);
+    const std::vector<std::string> calls = FillKnownLog(connect, n, repeats, generator);
 
     std::string path;
     {

@@ -19,54 +19,19 @@
 #include <string>
 #include <vector>
 
-#include "LogGenerator.h"
+#include "BenchSupport.h"
 #include "document/KorvaneDoc.h"
 #include "views/LoglistView.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::CBenchUi;
+using bench::Clock;
+using bench::FillLog;
+using bench::kCall;
+using bench::Ms;
 
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
 
-const char* kCall = "JA1BENCH";
-
-// Answers as an operator who accepts everything: the welcome dialog gets the bench's call
-// sign and data source, every question its Yes.
-class CBenchUi final : public IUiServices {
-public:
-    std::string connect;
-    int MessageBox(const std::string& text, unsigned type) override {
-        if ((type & mb::BUTTON_MASK) == mb::OK) std::fprintf(stderr, "message: %s\n", text.c_str());
-        return (type & mb::BUTTON_MASK) == mb::OK ? IDOK : IDYES;
-    }
-    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
-    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
-    std::optional<std::string> ChooseDataSource() override { return connect; }
-    int ShowDialog(CDialogModel& model) override {
-        if (auto* welcome = dynamic_cast<CWelcomeModel*>(&model)) {
-            welcome->SetCallSign(kCall);
-            welcome->dataSource = connect;
-            return IDOK;
-        }
-        return IDCANCEL;
-    }
-    void SetStatusText(const std::string&) override {}
-    void PlaySound(const std::string&) override {}
-};
-
-void FillLog(const std::string& connect, long n, CLogGenerator& generator) {
-    CDatabase db;
-    db.OpenEx(connect);
-    db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kCall));
-    CKorvaneSet log(&db);
-    log.OpenLog(kCall);
-    CDbTransaction transaction(db);
-    for (long i = 1; i <= n; ++i) log.AddRecord(generator.Next(), static_cast<std::int32_t>(i));
-    transaction.Commit();
-}
 
 // The same number of rows read straight from SQLite, each by its rowid, every column as text:
 // what a page costs without the recordset and the widgets.

@@ -1,0 +1,75 @@
+#pragma once
+
+// What the benchmarks of the document and the program share: the clock, an operator who
+// accepts everything, and a large log filled in one transaction.
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "LogGenerator.h"
+#include "document/KorvaneDoc.h"
+#include "toolkit/db/Database.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+inline constexpr const char* kCall = "JA1BENCH";
+inline constexpr const char* kSaveQuestion = "保存しますか？";
+
+// Answers as an operator who accepts everything: the welcome dialog gets the bench's call
+// sign and data source, every question its Yes. Messages go to the error stream.
+class CBenchUi final : public IUiServices {
+public:
+    std::string connect;
+    int saveQuestions = 0;
+
+    int MessageBox(const std::string& text, unsigned type) override {
+        if (text == kSaveQuestion) ++saveQuestions;
+        if ((type & mb::BUTTON_MASK) == mb::OK) std::fprintf(stderr, "message: %s\n", text.c_str());
+        return (type & mb::BUTTON_MASK) == mb::OK ? IDOK : IDYES;
+    }
+    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return {}; }
+    std::optional<std::string> ChooseDataSource() override { return connect; }
+    int ShowDialog(CDialogModel& model) override {
+        if (auto* welcome = dynamic_cast<CWelcomeModel*>(&model)) {
+            welcome->SetCallSign(kCall);
+            welcome->dataSource = connect;
+            return IDOK;
+        }
+        return IDCANCEL;
+    }
+    void SetStatusText(const std::string&) override {}
+    void PlaySound(const std::string&) override {}
+};
+
+// The QSO table of kCall with n generated rows numbered from 1, each handed to seen.
+template <typename Seen>
+void FillLog(const std::string& connect, long n, CLogGenerator& generator, Seen&& seen) {
+    CDatabase db;
+    db.OpenEx(connect);
+    db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kCall));
+    CKorvaneSet log(&db);
+    log.OpenLog(kCall);
+    CDbTransaction transaction(db);
+    for (long i = 1; i <= n; ++i) {
+        const CQsoRecord record = generator.Next();
+        seen(i, record);
+        log.AddRecord(record, static_cast<std::int32_t>(i));
+    }
+    transaction.Commit();
+}
+
+inline void FillLog(const std::string& connect, long n, CLogGenerator& generator) {
+    FillLog(connect, n, generator, [](long, const CQsoRecord&) {});
+}
+
+}  // namespace bench
