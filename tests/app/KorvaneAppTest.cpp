@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "support/QtTestSupport.h"
 #include "app/KorvaneApp.h"
 #include "app/OpenChoiceDlg.h"
 #include "app/StandardPanes.h"
@@ -30,19 +31,6 @@
 #include "views/QsoListView.h"
 
 namespace {
-
-// Answers the next modal dialog of type Dialog once it is shown, inside its event loop. Gives
-// up after a while so that a dialog that never shows fails the test instead of stalling it.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog*)> handler, int triesLeft = 500) {
-    QTimer::singleShot(10, [handler = std::move(handler), triesLeft]() {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            handler(dialog);
-        } else if (triesLeft > 0) {
-            WhenShown<Dialog>(handler, triesLeft - 1);
-        }
-    });
-}
 
 // Answers the next message box with that button and keeps its text.
 void AnswerMessage(QString* text, QMessageBox::StandardButton button) {

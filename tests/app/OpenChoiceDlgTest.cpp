@@ -12,52 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/QtTestSupport.h"
 #include "app/DialogUnits.h"
 #include "app/OpenChoiceDlg.h"
 #include "app/QtUiServices.h"
 #include "document/Startup.h"
 
 namespace {
-
-// Answers the next modal dialog of type Dialog ahead of time: the handler runs once the dialog
-// is shown and inside its event loop. Gives up after a while so that a dialog that never shows
-// fails the test instead of stalling it.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog*)> handler, int triesLeft = 500) {
-    QTimer::singleShot(10, [handler = std::move(handler), triesLeft]() {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            handler(dialog);
-        } else if (triesLeft > 0) {
-            WhenShown<Dialog>(handler, triesLeft - 1);
-        }
-    });
-}
-
-// Every control lies inside the dialog and shows its whole text; with KORVANE_SCREENSHOT_DIR
-// set, the dialog is also saved there as name.png.
-void CheckLayoutAndSave(QDialog& dialog, const QString& name) {
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const QRect inside = dialog.rect();
-    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        QVERIFY2(inside.contains(child->geometry()), qPrintable(child->objectName()));
-        if (auto* radio = qobject_cast<QRadioButton*>(child)) {
-            QVERIFY2(radio->sizeHint().width() <= radio->width(), qPrintable(radio->text()));
-            QVERIFY2(radio->sizeHint().height() <= radio->height(), qPrintable(radio->text()));
-        } else if (auto* group = qobject_cast<QGroupBox*>(child)) {
-            const int textWidth = group->fontMetrics().horizontalAdvance(group->title());
-            QVERIFY2(textWidth + 16 <= group->width(), qPrintable(group->title()));
-        } else if (auto* button = qobject_cast<QPushButton*>(child)) {
-            const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
-            QVERIFY2(textWidth + 8 <= button->width(), qPrintable(button->text()));
-        }
-    }
-    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(dialog.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-    }
-}
 
 QRadioButton* Choice(QWidget* dialog, int index) {
     return dialog->findChild<QRadioButton*>(QStringLiteral("choice%1").arg(index));

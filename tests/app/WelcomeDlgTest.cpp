@@ -13,26 +13,13 @@
 #include <QtTest>
 #include <functional>
 
+#include "support/QtTestSupport.h"
 #include "app/DialogUnits.h"
 #include "app/QtUiServices.h"
 #include "app/WelcomeDlg.h"
 #include "document/KorvaneDoc.h"
 
 namespace {
-
-// Answers the next modal dialog of type Dialog ahead of time: the handler runs once the dialog
-// is shown and inside its event loop. Gives up after a while so that a dialog that never shows
-// fails the test instead of stalling it.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog*)> handler, int triesLeft = 500) {
-    QTimer::singleShot(10, [handler = std::move(handler), triesLeft]() {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            handler(dialog);
-        } else if (triesLeft > 0) {
-            WhenShown<Dialog>(handler, triesLeft - 1);
-        }
-    });
-}
 
 // Types text the way an operator does, one key per character; Japanese included, which
 // QTest::keyClicks cannot send.
@@ -48,29 +35,6 @@ QLineEdit* Edit(QWidget* dialog, const char* name) {
 
 QPushButton* Button(QWidget* dialog, const char* name) {
     return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
-}
-
-// Every control lies inside the dialog and shows its whole text; with KORVANE_SCREENSHOT_DIR
-// set, the dialog is also saved there as name.png.
-void CheckLayoutAndSave(QDialog& dialog, const QString& name) {
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    const QRect inside = dialog.rect();
-    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        QVERIFY2(inside.contains(child->geometry()), qPrintable(child->objectName()));
-        if (auto* label = qobject_cast<QLabel*>(child)) {
-            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
-            QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));
-        } else if (auto* button = qobject_cast<QPushButton*>(child)) {
-            const int textWidth = button->fontMetrics().horizontalAdvance(button->text());
-            QVERIFY2(textWidth + 8 <= button->width(), qPrintable(button->text()));
-        }
-    }
-    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(dialog.grab().save(QDir(folder).filePath(name + QStringLiteral(".png"))));
-    }
 }
 
 void WriteFile(const QString& path) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "support/QtTestSupport.h"
 #include "app/QtUiServices.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
@@ -22,20 +23,6 @@ namespace {
 
 // The Japanese question the program asks when a log's table is missing.
 const char* const kQuestion = "テーブル JA1ABC を作成しますか？";
-
-// Answers the next modal dialog of type Dialog ahead of time: the handler runs once the dialog
-// is shown and inside its event loop. Gives up after a while so that a dialog that never shows
-// fails the test instead of stalling it.
-template <class Dialog>
-void WhenShown(std::function<void(Dialog*)> handler, int triesLeft = 500) {
-    QTimer::singleShot(10, [handler = std::move(handler), triesLeft]() {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            handler(dialog);
-        } else if (triesLeft > 0) {
-            WhenShown<Dialog>(handler, triesLeft - 1);
-        }
-    });
-}
 
 // What a message box showed, read while it was open.
 struct Shown {
