@@ -35,7 +35,6 @@
 
 namespace {
 
-using bench::CBenchUi;
 using bench::Clock;
 using bench::kCall;
 using bench::kSaveQuestion;
@@ -113,16 +112,10 @@ int main(int argc, char** argv) {
     QApplication qtApplication(argc, argv);
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("korvane-appbench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string connect =
-        "ODBC;Driver={SQLite3};Database=" + (folder / "Korvane.db").string() + ";";
-    CBenchUi ui;
-    ui.connect = connect;
-    SetUiServices(&ui);
-    // The program folder, where "Korvane.ini" is kept.
-    if (chdir(folder.c_str()) != 0) return 1;
+    bench::CBenchFolder folder("korvane-appbench");
+    if (!folder.entered) return 1;
+    const std::string& connect = folder.connect;
+    bench::CBenchUi& ui = folder.ui;
 
     CLogGenerator generator;
     std::fprintf(stderr, "filling a log of %ld rows...\n", n);
@@ -138,7 +131,7 @@ int main(int argc, char** argv) {
         path = created.GetPathName();
         created.OnSaveDocument(path);
         // The codes and place names, as an operator imports them once.
-        const std::string codeFile = (folder / "CODE.TXT").string();
+        const std::string codeFile = folder.File("CODE.TXT");
         WriteCodeFile(codeFile);
         CCodeImportOptions options;
         options.replaceDuplicates = true;
@@ -241,7 +234,6 @@ int main(int argc, char** argv) {
 
         application.ExitInstance();
     }
-    SetUiServices(nullptr);
 
     std::printf("\n%ld rows, %d known calls\n| %-62s | %-24s | %-10s | %-4s |\n", n,
                 static_cast<int>(calls.size()), "Figure", "Measured", "Goal", "Met");
@@ -251,6 +243,5 @@ int main(int argc, char** argv) {
         std::printf("| %-62s | %-24s | %-10s | %-4s |\n", r.figure.c_str(), r.measured.c_str(),
                     r.goal.c_str(), r.met.c_str());
     if (!ok) std::printf("\nsome checks failed: see the messages above\n");
-    std::filesystem::remove_all(folder);
     return ok ? 0 : 2;
 }

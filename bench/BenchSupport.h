@@ -6,12 +6,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "LogGenerator.h"
 #include "document/KorvaneDoc.h"
 #include "toolkit/db/Database.h"
+
+#include <unistd.h>
 
 namespace bench {
 
@@ -49,6 +52,35 @@ public:
     }
     void SetStatusText(const std::string&) override {}
     void PlaySound(const std::string&) override {}
+};
+
+// A fresh folder under the temporary folder that is the program folder while a benchmark runs
+// (its Korvane.ini and Korvane.db lie there), with the accepting operator installed; both go
+// when the benchmark ends.
+class CBenchFolder {
+public:
+    explicit CBenchFolder(const std::string& prefix)
+        : path(std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(getpid()))),
+          connect("ODBC;Driver={SQLite3};Database=" + (path / "Korvane.db").string() + ";") {
+        std::filesystem::create_directories(path);
+        ui.connect = connect;
+        SetUiServices(&ui);
+        entered = chdir(path.c_str()) == 0;
+    }
+    ~CBenchFolder() {
+        SetUiServices(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    CBenchFolder(const CBenchFolder&) = delete;
+    CBenchFolder& operator=(const CBenchFolder&) = delete;
+
+    std::string File(const char* name) const { return (path / name).string(); }
+
+    const std::filesystem::path path;
+    const std::string connect;
+    CBenchUi ui;
+    bool entered = false;
 };
 
 // The QSO table of kCall with n generated rows numbered from 1, each handed to seen.

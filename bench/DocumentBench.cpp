@@ -23,7 +23,6 @@
 
 namespace {
 
-using bench::CBenchUi;
 using bench::Clock;
 using bench::FillLog;
 using bench::kCall;
@@ -58,15 +57,9 @@ void WriteCodeFile(const std::string& path, int n) {
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("korvane-docbench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string connect =
-        "ODBC;Driver={SQLite3};Database=" + (folder / "Korvane.db").string() + ";";
-    CBenchUi ui;
-    ui.connect = connect;
-    SetUiServices(&ui);
-    if (chdir(folder.c_str()) != 0) return 1;
+    bench::CBenchFolder folder("korvane-docbench");
+    if (!folder.entered) return 1;
+    const std::string& connect = folder.connect;
 
     CLogGenerator generator;
     std::fprintf(stderr, "filling a log of %ld rows...\n", n);
@@ -128,7 +121,7 @@ int main(int argc, char** argv) {
     out.push_back({"MoveTo a random stored row", Fmt("%.2f ms each", move), "<= 5 ms", move <= 5});
 
     // The code import.
-    const std::string codeFile = (folder / "CODE.TXT").string();
+    const std::string codeFile = folder.File("CODE.TXT");
     WriteCodeFile(codeFile, 10000);
     double import = 0;
     {
@@ -180,7 +173,6 @@ int main(int argc, char** argv) {
     out.push_back({"DeleteRows of 100 scattered rows", Fmt("%.0f ms", del), "<= 1 s", del <= 1000});
 
     doc.DeleteContents();
-    SetUiServices(nullptr);
     std::printf("\n%ld rows\n| %-56s | %-24s | %-34s | %-4s |\n", rows, "Figure", "Measured", "Goal",
                 "Met");
     std::printf("|%s|%s|%s|%s|\n", std::string(58, '-').c_str(), std::string(26, '-').c_str(),
@@ -188,6 +180,5 @@ int main(int argc, char** argv) {
     for (const Row& r : out)
         std::printf("| %-56s | %-24s | %-34s | %-4s |\n", r.figure.c_str(), r.measured.c_str(),
                     r.goal.c_str(), r.met ? "yes" : "NO");
-    std::filesystem::remove_all(folder);
     return 0;
 }

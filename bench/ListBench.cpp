@@ -25,7 +25,6 @@
 
 namespace {
 
-using bench::CBenchUi;
 using bench::Clock;
 using bench::FillLog;
 using bench::kCall;
@@ -65,15 +64,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("korvane-listbench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string dbFile = (folder / "Korvane.db").string();
-    const std::string connect = "ODBC;Driver={SQLite3};Database=" + dbFile + ";";
-    CBenchUi ui;
-    ui.connect = connect;
-    SetUiServices(&ui);
-    if (chdir(folder.c_str()) != 0) return 1;
+    bench::CBenchFolder folder("korvane-listbench");
+    if (!folder.entered) return 1;
+    const std::string& connect = folder.connect;
+    const std::string dbFile = folder.File("Korvane.db");
 
     CLogGenerator generator;
     std::fprintf(stderr, "filling a log of %ld rows...\n", n);
@@ -126,7 +120,5 @@ int main(int argc, char** argv) {
         std::printf("| %-50s | %-30s | %-10s | %-4s |\n", "  the page's rows by rowid from SQLite (baseline)",
                     measured, "", "");
     }
-    SetUiServices(nullptr);
-    std::filesystem::remove_all(folder);
     return 0;
 }
