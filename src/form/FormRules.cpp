@@ -102,3 +102,27 @@ int ControlOfFocusCommand(int command) {
         default: return 0;
     }
 }
+
+namespace {
+
+constexpr CHistoryDrop kHistoryDrops[] = {
+    {ctlListCall, ctlCall, ctlPtbl, ctlCall, +1},
+    {ctlListFreq, ctlFreq, ctlFreq, ctlFreq, -1},
+    {ctlListMode, ctlMode, ctlMode, ctlMode, -1},
+    {ctlListRem1, ctlRem1, ctlRem1, ctlRem1, -1},
+    {ctlListRem2, ctlRem2, ctlRem2, ctlRem2, -1},
+};
+
+}  // namespace
+
+const CHistoryDrop* FindHistoryDrop(int list) {
+    if (list < ctlListCall || list > ctlListRem2) return nullptr;
+    return &kHistoryDrops[list - ctlListCall];
+}
+
+int HistoryListOfField(int control) {
+    if (control == ctlPtbl) return ctlListCall;
+    for (const CHistoryDrop& drop : kHistoryDrops)
+        if (drop.field == control) return drop.list;
+    return 0;
+}

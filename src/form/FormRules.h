@@ -29,6 +29,11 @@ enum FormControl : int {
     ctlRcv = 1017,
     ctlSearch1 = 1018,  // to 1022: the search check boxes
     ctlSearch5 = 1022,
+    ctlListCall = 1023,  // to 1027: the history drop-downs
+    ctlListFreq = 1024,
+    ctlListMode = 1025,
+    ctlListRem1 = 1026,
+    ctlListRem2 = 1027,
 };
 
 enum class FieldInput { plain, upperCase, digitsOnly };
@@ -68,3 +73,19 @@ int WorkSlotOfFunctionKey(int number, bool shift);
 
 // The field an Alt+letter focus command (32777 to 32790) selects; 0 for any other command.
 int ControlOfFocusCommand(int command);
+
+// A history drop-down 1023 to 1027: the field it belongs to (Esc and a taken entry go back
+// there, with the caret at the end) and the ring steps Tab and Shift+Tab take.
+struct CHistoryDrop {
+    int list;
+    int field;
+    int tabFrom;  // Tab: one step on from here
+    int backTabFrom;
+    int backTabStep;
+};
+
+// The drop-down of list 1023 to 1027; nullptr for any other number.
+const CHistoryDrop* FindHistoryDrop(int list);
+// The drop-down Down opens in a field (the Call list for Call and the portable suffix); 0 for a
+// field without one.
+int HistoryListOfField(int control);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QValidator>
 
@@ -106,6 +107,24 @@ std::optional<std::string> PlaceNameOf(CDatabase* database, std::string_view cod
 
 int Index(int control) { return control - ctlNo; }
 
+// Where each drop-down lies over the form and the history it shows, for lists 1023 to 1027.
+struct CHistoryPlace {
+    CKorvaneDoc::HistoryIndex history;
+    CPlace place;
+};
+constexpr CHistoryPlace kHistoryPlaces[] = {
+    {CKorvaneDoc::historyCall, {32, 24, 66, 46}},
+    {CKorvaneDoc::historyFreq, {221, 24, 40, 46}},
+    {CKorvaneDoc::historyMode, {262, 24, 20, 46}},
+    {CKorvaneDoc::historyRem, {32, 0, 221, 76}},
+    {CKorvaneDoc::historyRem, {32, 0, 221, 76}},  // both remark fields share the Rem history
+};
+
+std::size_t ListIndex(int list) { return static_cast<std::size_t>(list - ctlListCall); }
+
+// The entry's own bytes, which a round trip through the list's display text need not keep.
+constexpr int kEntryRole = Qt::UserRole;
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -145,6 +164,8 @@ CKorvaneView::~CKorvaneView() {
         if (field) field->removeEventFilter(this);
     for (QPushButton* box : m_searchBoxes)
         if (box) box->removeEventFilter(this);
+    for (QListWidget* list : m_historyLists)
+        if (list) list->removeEventFilter(this);
 }
 
 void CKorvaneView::BuildControls() {
@@ -183,6 +204,19 @@ void CKorvaneView::BuildControls() {
         connect(box, &QPushButton::clicked, this, [this, i] { OnSearchBoxClicked(i); });
         m_searchBoxes[static_cast<std::size_t>(i)] = box;
     }
+    // Made last, so that they lie over the fields they drop down from.
+    for (int control = ctlListCall; control <= ctlListRem2; ++control) {
+        const CPlace& place = kHistoryPlaces[ListIndex(control)].place;
+        auto* list = new QListWidget(this);
+        list->setObjectName(QStringLiteral("List%1").arg(control));
+        list->setSortingEnabled(false);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        units.Place(list, place.x, place.y, place.cx, place.cy);
+        list->setEnabled(false);
+        list->hide();
+        list->installEventFilter(this);
+        m_historyLists[ListIndex(control)] = list;
+    }
 }
 
 QSize CKorvaneView::sizeHint() const { return CDialogUnits(font()).Size(282, 77); }
@@ -199,6 +233,8 @@ int CKorvaneView::ControlOf(const QObject* w) const {
         if (m_fields[i] == w) return ctlNo + static_cast<int>(i);
     for (std::size_t i = 0; i < m_searchBoxes.size(); ++i)
         if (m_searchBoxes[i] == w) return ctlSearch1 + static_cast<int>(i);
+    for (std::size_t i = 0; i < m_historyLists.size(); ++i)
+        if (m_historyLists[i] == w) return ctlListCall + static_cast<int>(i);
     return 0;
 }
 
@@ -206,6 +242,8 @@ QWidget* CKorvaneView::ControlWidget(int control) const {
     if (control >= ctlNo && control <= ctlRcv) return m_fields[static_cast<std::size_t>(Index(control))];
     if (control >= ctlSearch1 && control <= ctlSearch5)
         return m_searchBoxes[static_cast<std::size_t>(control - ctlSearch1)];
+    if (control >= ctlListCall && control <= ctlListRem2)
+        return m_historyLists[ListIndex(control)];
     return nullptr;
 }
 
@@ -571,6 +609,10 @@ void CKorvaneView::OnFieldFocusIn(int control) {
 }
 
 void CKorvaneView::OnFieldFocusOut(int control) {
+    if (FindHistoryDrop(control)) {
+        CloseHistory(control);
+        return;
+    }
     if (m_writing) return;
     if (!m_locked) {
         const CTexts texts = ReadControls();
@@ -588,6 +630,81 @@ void CKorvaneView::OnFieldFocusOut(int control) {
 void CKorvaneView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_writing) RememberFocus();
     QWidget::changeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// History drop-downs
+
+void CKorvaneView::ShowHistory(QListWidget* list, const CHistoryList& history) {
+    list->clear();
+    for (const std::string& entry : history) {
+        auto* item = new QListWidgetItem(QString::fromStdString(entry), list);
+        item->setData(kEntryRole, QByteArray::fromStdString(entry));
+    }
+    list->setEnabled(true);
+    list->show();
+    list->raise();
+    // The field that loses the focus now feeds the history; the list already holds its copy.
+    list->setFocus(Qt::OtherFocusReason);
+    if (list->count() > 0) list->setCurrentRow(0);
+}
+
+void CKorvaneView::TakeHistoryEntry(int list) {
+    const CHistoryDrop* drop = FindHistoryDrop(list);
+    if (!drop) return;
+    const QList<QListWidgetItem*> selected = m_historyLists[ListIndex(list)]->selectedItems();
+    if (selected.isEmpty()) return;
+    // By its text, not its row: the history may have gained the field's text since it dropped
+    // down.
+    const std::string entry = selected.front()->data(kEntryRole).toByteArray().toStdString();
+    if (list == ctlListCall) {
+        const auto [call, suffix] = SplitCallEntry(entry);
+        m_fields[Index(ctlCall)]->setText(QString::fromStdString(call));
+        m_fields[Index(ctlPtbl)]->setText(QString::fromStdString(suffix));
+    } else {
+        m_fields[static_cast<std::size_t>(Index(drop->field))]->setText(QString::fromStdString(entry));
+    }
+    // Also when the entry equals the text already there.
+    m_modified = 1;
+    const CKorvaneDoc::HistoryIndex history = kHistoryPlaces[ListIndex(list)].history;
+    if (m_doc.m_historyFix[history] == 0) AddToHistory(m_doc.m_histories[history], entry);
+    MoveFocus(drop->field, CaretEnd);
+}
+
+void CKorvaneView::CloseHistory(int list) {
+    QListWidget* widget = m_historyLists[ListIndex(list)];
+    widget->setEnabled(false);
+    widget->hide();
+    if (!m_writing) RememberFocus();
+}
+
+bool CKorvaneView::HandleHistoryKey(int list, QKeyEvent* event) {
+    const CHistoryDrop* drop = FindHistoryDrop(list);
+    if (!drop) return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool none = mods == Qt::NoModifier;
+    const bool shift = mods == Qt::ShiftModifier;
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!none) return false;
+            TakeHistoryEntry(list);
+            return true;
+        case Qt::Key_Escape:
+            if (!none) return false;
+            MoveFocus(drop->field, CaretEnd);
+            return true;
+        case Qt::Key_Tab:
+            if (none) StepFocus(drop->tabFrom, +1, SelectAll);
+            else if (shift) StepFocus(drop->backTabFrom, drop->backTabStep, SelectAll);
+            else return false;
+            return true;
+        case Qt::Key_Backtab:
+            if (!none && !shift) return false;
+            StepFocus(drop->backTabFrom, drop->backTabStep, SelectAll);
+            return true;
+        default: return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -630,6 +747,7 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
     if (!none && !shift && !ctrl) return false;
     const int key = event->key();
     const bool ring = IsRingField(control);
+    if (HandleHistoryKey(control, event)) return true;
 
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (ctrl) {
@@ -664,9 +782,15 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
             StepFocus(control, +1, CaretStart);
             return true;
         case Qt::Key_Down:
-            if (control != ctlDate && control != ctlTime) return false;
-            FillDateTimeNow();
-            return true;
+            if (control == ctlDate || control == ctlTime) {
+                FillDateTimeNow();
+                return true;
+            }
+            if (const int list = HistoryListOfField(control)) {
+                ShowHistory(m_historyLists[ListIndex(list)], m_doc.m_histories[kHistoryPlaces[ListIndex(list)].history]);
+                return true;
+            }
+            return false;
         default: return false;
     }
 }

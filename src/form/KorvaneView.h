@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "form/History.h"
 #include "toolkit/docview/Document.h"
 #include "toolkit/docview/View.h"
 
@@ -12,6 +13,7 @@ class CKorvaneDoc;
 class CQsoRecord;
 class QKeyEvent;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 // Opens and closes the input method of one field. The form asks only for the fields it enters,
@@ -71,7 +73,7 @@ public:
     int Caret() const { return m_caret; }
     int StatusKind() const { return m_statusKind; }
 
-    // Focus moves inside the form (control numbers 1000 to 1022).
+    // Focus moves inside the form (control numbers 1000 to 1027).
     void MoveFocus(int control, CaretMode mode, int position = 0);
     void StepFocus(int control, int step, CaretMode mode);
     void RememberFocus();
@@ -116,6 +118,12 @@ private:
     void RefreshSearchBoxes();
     void OnSearchBoxClicked(int index);
 
+    // Drops the history down in the list; the field keeps its text until an entry is taken.
+    void ShowHistory(QListWidget* list, const CHistoryList& history);
+    void TakeHistoryEntry(int list);
+    void CloseHistory(int list);
+    bool HandleHistoryKey(int list, QKeyEvent* event);
+
     bool HandleFormKey(int control, QKeyEvent* event);
     void OnFieldFocusIn(int control);
     void OnFieldFocusOut(int control);
@@ -127,6 +135,7 @@ private:
     std::array<QLineEdit*, 18> m_fields{};
     std::array<QPushButton*, 5> m_searchBoxes{};
     std::array<bool, 5> m_searchChecked{};
+    std::array<QListWidget*, 5> m_historyLists{};  // controls 1023 to 1027
     int m_modified = 0;
     int m_focusControl = 0;
     int m_caret = 0;

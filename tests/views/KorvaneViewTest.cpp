@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -101,6 +102,29 @@ public:
 
     QLineEdit* Field(const char* name) { return form.findChild<QLineEdit*>(QString::fromUtf8(name)); }
     QString Text(const char* name) { return Field(name)->text(); }
+    QListWidget* List(int control) { return form.findChild<QListWidget*>(QStringLiteral("List%1").arg(control)); }
+    // The entries a drop-down shows, top first.
+    QStringList Items(int control) {
+        QStringList items;
+        for (int i = 0; i < List(control)->count(); ++i) items << List(control)->item(i)->text();
+        return items;
+    }
+    // Whether a drop-down is open: shown, enabled and focused.
+    bool IsOpen(int control) {
+        QListWidget* list = List(control);
+        return list->isVisible() && list->isEnabled() && list->hasFocus();
+    }
+    void SetHistory(CKorvaneDoc::HistoryIndex index, const QStringList& entries, int fixed) {
+        CHistoryList& history = doc.m_histories[index];
+        history.clear();
+        for (const QString& entry : entries) history.push_back(entry.toStdString());
+        doc.m_historyFix[index] = fixed;
+    }
+    QStringList History(CKorvaneDoc::HistoryIndex index) const {
+        QStringList entries;
+        for (const std::string& entry : doc.m_histories[index]) entries << QString::fromStdString(entry);
+        return entries;
+    }
     QPushButton* Box(int i) { return form.findChild<QPushButton*>(QStringLiteral("Search%1").arg(i)); }
     QString Focused() { return form.focusWidget() ? form.focusWidget()->objectName() : QString(); }
     void Type(const char* name, const QString& text) {
@@ -164,6 +188,15 @@ private slots:
     void makeDefaultTakesTheDefaultFields();
     void focusShowsTheFieldHintAndFeedsTheHistories();
     void storeFormHintKeepsTheEditsInTheSlot();
+    void downDropsTheFieldsHistory_data();
+    void downDropsTheFieldsHistory();
+    void leavingCallFeedsTheNextDropDown();
+    void aNewCallShowsOnlyInTheNextDropDown();
+    void enterTakesTheSelectedEntry_data();
+    void enterTakesTheSelectedEntry();
+    void anEmptyHistoryOpensAnEmptyList();
+    void keysInAnOpenList_data();
+    void keysInAnOpenList();
     void screenshot();
 };
 
@@ -631,6 +664,245 @@ void KorvaneViewTest::storeFormHintKeepsTheEditsInTheSlot() {
     QCOMPARE(slot.modified, 1);
     QVERIFY(slot.DATE.IsValid());
     QCOMPARE(QString::fromStdString(FormatQsoDate(slot.DATE).time), QStringLiteral("09:30"));
+    QCOMPARE(log.Asked(), QStringList());
+}
+
+void KorvaneViewTest::downDropsTheFieldsHistory_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("history");
+    QTest::newRow("Call") << "Call" << 1023 << int(CKorvaneDoc::historyCall);
+    QTest::newRow("the portable suffix") << "Ptbl" << 1023 << int(CKorvaneDoc::historyCall);
+    QTest::newRow("Freq") << "Freq" << 1024 << int(CKorvaneDoc::historyFreq);
+    QTest::newRow("Mode") << "Mode" << 1025 << int(CKorvaneDoc::historyMode);
+    QTest::newRow("Rem1") << "Rem1" << 1026 << int(CKorvaneDoc::historyRem);
+    QTest::newRow("Rem2") << "Rem2" << 1027 << int(CKorvaneDoc::historyRem);
+}
+
+void KorvaneViewTest::downDropsTheFieldsHistory() {
+    QFETCH(QString, field);
+    QFETCH(int, list);
+    QFETCH(int, history);
+    CFormLog log;
+    QVERIFY(log.ready);
+    for (int other = 1023; other <= 1027; ++other) {
+        QVERIFY(log.List(other));
+        QVERIFY(log.List(other)->isHidden());
+        QVERIFY(!log.List(other)->isEnabled());
+    }
+    const auto index = static_cast<CKorvaneDoc::HistoryIndex>(history);
+    log.SetHistory(index, {"B", "A", "C"}, 0);
+    const QByteArray name = field.toUtf8();
+    log.Field(name.constData())->setFocus();
+    log.Press(name.constData(), Qt::Key_Down);
+    QVERIFY(log.IsOpen(list));
+    QCOMPARE(log.Focused(), QStringLiteral("List%1").arg(list));
+    QCOMPARE(log.Items(list), QStringList({"B", "A", "C"}));  // in history order, not sorted
+    QCOMPARE(log.List(list)->currentRow(), 0);
+    QVERIFY(log.List(list)->item(0)->isSelected());
+    for (int other = 1023; other <= 1027; ++other)
+        if (other != list) QVERIFY(log.List(other)->isHidden());
+    QVERIFY(!log.form.IsModified());
+}
+
+void KorvaneViewTest::leavingCallFeedsTheNextDropDown() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.SetHistory(CKorvaneDoc::historyCall, {"JA1ABC", "JA2XYZ", "JA1ABC/3"}, 0);
+    log.Field("Call")->setFocus();
+    log.Type("Call", "JA1ABC");
+    log.Field("Ptbl")->setFocus();
+    log.Type("Ptbl", "3");
+    log.Field("Date")->setFocus();
+    log.Field("Call")->setFocus();
+    log.Press("Call", Qt::Key_Down);
+    QVERIFY(log.IsOpen(1023));
+    QCOMPARE(log.Items(1023), QStringList({"JA1ABC/3", "JA2XYZ"}));
+    QVERIFY(log.List(1023)->item(0)->isSelected());
+}
+
+void KorvaneViewTest::aNewCallShowsOnlyInTheNextDropDown() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.SetHistory(CKorvaneDoc::historyCall, {"JA2XYZ"}, 0);
+    log.Field("Call")->setFocus();
+    log.Type("Call", "JA3NEW");
+    log.Press("Call", Qt::Key_Down);
+    QVERIFY(log.IsOpen(1023));
+    QCOMPARE(log.Items(1023), QStringList({"JA2XYZ"}));
+    // Leaving Call for the list fed the history all the same.
+    QCOMPARE(log.History(CKorvaneDoc::historyCall), QStringList({"JA3NEW", "JA2XYZ"}));
+    QTest::keyClick(log.List(1023), Qt::Key_Escape);
+    QCOMPARE(log.Focused(), QStringLiteral("Call"));
+    QVERIFY(log.List(1023)->isHidden());
+    log.Press("Call", Qt::Key_Down);
+    QCOMPARE(log.Items(1023), QStringList({"JA3NEW", "JA2XYZ"}));
+    QCOMPARE(log.Asked(), QStringList());
+}
+
+void KorvaneViewTest::enterTakesTheSelectedEntry_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("history");
+    QTest::addColumn<int>("fixed");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("typed");  // into the field before Down
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("texts");  // Call, Ptbl, Freq, Mode, Rem1, Rem2 afterwards
+    QTest::addColumn<QStringList>("after");  // the history afterwards
+    const int call = CKorvaneDoc::historyCall;
+    const int rem = CKorvaneDoc::historyRem;
+    QTest::newRow("two slashes split at the first")
+        << "Call" << 1023 << call << 0 << QStringList({"JA1X", "A/B/C"}) << "" << 1
+        << QStringList({"A", "B/C", "", "", "", ""}) << QStringList({"A/B/C", "JA1X"});
+    QTest::newRow("an entry without a slash empties the suffix")
+        << "Ptbl" << 1023 << call << 0 << QStringList({"JA1X/P", "JA2Y"}) << "" << 1
+        << QStringList({"JA2Y", "", "", "", "", ""}) << QStringList({"JA2Y", "JA1X/P"});
+    QTest::newRow("a fixed Call history keeps its order")
+        << "Call" << 1023 << call << 1 << QStringList({"JA1X", "JA2Y", "JA3Z/P"}) << "" << 2
+        << QStringList({"JA3Z", "P", "", "", "", ""}) << QStringList({"JA1X", "JA2Y", "JA3Z/P"});
+    QTest::newRow("Freq") << "Freq" << 1024 << int(CKorvaneDoc::historyFreq) << 0
+                          << QStringList({"7.025", "14.050"}) << "" << 1
+                          << QStringList({"", "", "14.050", "", "", ""}) << QStringList({"14.050", "7.025"});
+    QTest::newRow("a typed Freq is in the history, not in the list")
+        << "Freq" << 1024 << int(CKorvaneDoc::historyFreq) << 0 << QStringList({"7.025", "14.050"})
+        << "21.000" << 1 << QStringList({"", "", "14.050", "", "", ""})
+        << QStringList({"14.050", "21.000", "7.025"});
+    QTest::newRow("Mode") << "Mode" << 1025 << int(CKorvaneDoc::historyMode) << 0
+                          << QStringList({"A3J", "F3", "A1"}) << "" << 2
+                          << QStringList({"", "", "", "A1", "", ""}) << QStringList({"A1", "A3J", "F3"});
+    QTest::newRow("Rem1 with the Rem history free")
+        << "Rem1" << 1026 << rem << 0 << QStringList({"tnx", "いつもありがとう"}) << "" << 1
+        << QStringList({"", "", "", "", "いつもありがとう", ""}) << QStringList({"いつもありがとう", "tnx"});
+    QTest::newRow("Rem2 with the Rem history fixed")
+        << "Rem2" << 1027 << rem << 1 << QStringList({"tnx", "いつもありがとう"}) << "" << 1
+        << QStringList({"", "", "", "", "", "いつもありがとう"}) << QStringList({"tnx", "いつもありがとう"});
+}
+
+void KorvaneViewTest::enterTakesTheSelectedEntry() {
+    QFETCH(QString, field);
+    QFETCH(int, list);
+    QFETCH(int, history);
+    QFETCH(int, fixed);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, typed);
+    QFETCH(int, row);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, after);
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.Field("Mode")->setText(QString());
+    log.doc.Slot(1).modified = 0;
+    log.doc.ResetCurrent();
+    QVERIFY(!log.form.IsModified());
+    const auto index = static_cast<CKorvaneDoc::HistoryIndex>(history);
+    log.SetHistory(index, entries, fixed);
+    const QByteArray name = field.toUtf8();
+    log.Field(name.constData())->setFocus();
+    log.Type(name.constData(), typed);
+    QCOMPARE(log.form.IsModified(), !typed.isEmpty());
+    log.Press(name.constData(), Qt::Key_Down);
+    QVERIFY(log.IsOpen(list));
+    QCOMPARE(log.Items(list), entries);
+    for (int i = 0; i < row; ++i) QTest::keyClick(log.List(list), Qt::Key_Down);
+    QCOMPARE(log.List(list)->currentRow(), row);
+    QTest::keyClick(log.List(list), Qt::Key_Return);
+    const QStringList shown = {log.Text("Call"), log.Text("Ptbl"), log.Text("Freq"),
+                               log.Text("Mode"), log.Text("Rem1"), log.Text("Rem2")};
+    QCOMPARE(shown, texts);
+    QCOMPARE(log.History(index), after);
+    QVERIFY(log.form.IsModified());
+    const QString back = list == 1023 ? QStringLiteral("Call") : field;
+    QCOMPARE(log.Focused(), back);
+    const QByteArray backName = back.toUtf8();
+    QLineEdit* edit = log.Field(backName.constData());
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(edit->cursorPosition(), static_cast<int>(edit->text().size()));
+    QVERIFY(log.List(list)->isHidden());
+    QVERIFY(!log.List(list)->isEnabled());
+    QCOMPARE(log.Asked(), QStringList());
+}
+
+void KorvaneViewTest::anEmptyHistoryOpensAnEmptyList() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.Field("Mode")->setText(QString());
+    log.doc.Slot(1).modified = 0;
+    log.doc.ResetCurrent();
+    log.SetHistory(CKorvaneDoc::historyMode, {}, 0);
+    log.Field("Mode")->setFocus();
+    log.Press("Mode", Qt::Key_Down);
+    QVERIFY(log.IsOpen(1025));
+    QCOMPARE(log.Items(1025), QStringList());
+    QTest::keyClick(log.List(1025), Qt::Key_Return);
+    QVERIFY(log.IsOpen(1025));
+    QCOMPARE(log.Text("Mode"), QString());
+    QVERIFY(!log.form.IsModified());
+    QCOMPARE(log.History(CKorvaneDoc::historyMode), QStringList());
+    QTest::keyClick(log.List(1025), Qt::Key_Escape);
+    QCOMPARE(log.Focused(), QStringLiteral("Mode"));
+    QVERIFY(log.List(1025)->isHidden());
+    QVERIFY(!log.List(1025)->isEnabled());
+    QCOMPARE(log.Asked(), QStringList());
+}
+
+void KorvaneViewTest::keysInAnOpenList_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("list");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("caret");  // -1: the whole text selected
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    const int tab = Qt::Key_Tab;
+    const int backtab = Qt::Key_Backtab;
+    const int esc = Qt::Key_Escape;
+    QTest::newRow("Tab in the Call list goes to Date") << "Ptbl" << 1023 << tab << none << "Date" << -1;
+    QTest::newRow("Shift+Tab in the Call list goes to the suffix") << "Call" << 1023 << backtab << shift << "Ptbl" << -1;
+    QTest::newRow("Tab in the Freq list goes to Mode") << "Freq" << 1024 << tab << none << "Mode" << -1;
+    QTest::newRow("Shift+Tab in the Freq list goes to My") << "Freq" << 1024 << backtab << shift << "My" << -1;
+    QTest::newRow("Tab in the Mode list goes to Code") << "Mode" << 1025 << tab << none << "Code" << -1;
+    QTest::newRow("Shift+Tab in the Mode list goes to Freq") << "Mode" << 1025 << backtab << shift << "Freq" << -1;
+    QTest::newRow("Tab in the Rem1 list goes to Rem2") << "Rem1" << 1026 << tab << none << "Rem2" << -1;
+    QTest::newRow("Shift+Tab in the Rem1 list goes to Name") << "Rem1" << 1026 << backtab << shift << "Name" << -1;
+    QTest::newRow("Tab in the Rem2 list goes to QSL") << "Rem2" << 1027 << tab << none << "QSL" << -1;
+    QTest::newRow("Shift+Tab in the Rem2 list goes to Rem1") << "Rem2" << 1027 << backtab << shift << "Rem1" << -1;
+    QTest::newRow("Esc in the list of the suffix goes to Call") << "Ptbl" << 1023 << esc << none << "Call" << 2;
+    QTest::newRow("Esc in the Freq list goes to Freq") << "Freq" << 1024 << esc << none << "Freq" << 2;
+    QTest::newRow("Esc in the Rem2 list goes to Rem2") << "Rem2" << 1027 << esc << none << "Rem2" << 2;
+}
+
+void KorvaneViewTest::keysInAnOpenList() {
+    QFETCH(QString, field);
+    QFETCH(int, list);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focus);
+    QFETCH(int, caret);
+    CFormLog log;
+    QVERIFY(log.ready);
+    for (const char* name : {"Call", "Ptbl", "Date", "My", "Freq", "Mode", "Code", "Name", "Rem1", "Rem2", "QSL"})
+        log.Field(name)->setText(QStringLiteral("12"));
+    log.SetHistory(CKorvaneDoc::historyCall, {"JA1X"}, 0);
+    const QByteArray name = field.toUtf8();
+    log.Field(name.constData())->setFocus();
+    log.Press(name.constData(), Qt::Key_Down);
+    QVERIFY(log.IsOpen(list));
+    QTest::keyClick(log.List(list), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(log.Focused(), focus);
+    const QByteArray focusName = focus.toUtf8();
+    QLineEdit* edit = log.Field(focusName.constData());
+    if (caret < 0) {
+        QCOMPARE(edit->selectedText(), edit->text());
+    } else {
+        QVERIFY(!edit->hasSelectedText());
+        QCOMPARE(edit->cursorPosition(), caret);
+    }
+    QVERIFY(log.List(list)->isHidden());
+    QVERIFY(!log.List(list)->isEnabled());
+    // Esc closes the list without the discard question, though the form is modified.
+    QVERIFY(log.form.IsModified());
     QCOMPARE(log.Asked(), QStringList());
 }
 
