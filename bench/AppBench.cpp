@@ -121,15 +121,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "filling a log of %ld rows...\n", n);
     const std::vector<std::string> calls = FillKnownLog(connect, n, repeats, generator);
 
-    std::string path;
+    const std::string path = bench::MakeBenchLogSettings();
+    if (path.empty()) return 1;
     {
-        // The settings of a new log, with condition 4 made automatic as in the document bench.
-        CKorvaneDoc created;
-        if (!created.OnNewDocument()) return 1;
-        const CSearchCondition& jccg = created.Search(4);
-        created.SetSearch(4, jccg.caption, jccg.sql, jccg.capture, 1, jccg.sound);
-        path = created.GetPathName();
-        created.OnSaveDocument(path);
         // The codes and place names, as an operator imports them once.
         const std::string codeFile = folder.File("CODE.TXT");
         WriteCodeFile(codeFile);
@@ -138,8 +132,10 @@ int main(int argc, char** argv) {
         options.firstLineIsHeader = false;
         CCodeFile file;
         file.Load(codeFile);
-        CDbTransaction transaction(*created.GetDatabase());
-        CCodeImport(*created.GetDatabase()).Run(file.GetRows(), options);
+        CDatabase db;
+        db.OpenEx(connect);
+        CDbTransaction transaction(db);
+        CCodeImport(db).Run(file.GetRows(), options);
         transaction.Commit();
     }
 

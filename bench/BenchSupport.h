@@ -100,6 +100,18 @@ void FillLog(const std::string& connect, long n, CLogGenerator& generator, Seen&
     transaction.Commit();
 }
 
+// Writes the settings of a new log on the filled table, with search condition 4 made automatic
+// for the measurements; answers the settings file's path, empty when the log could not be made.
+inline std::string MakeBenchLogSettings() {
+    CKorvaneDoc created;
+    if (!created.OnNewDocument()) return {};
+    const CSearchCondition& jccg = created.Search(4);
+    created.SetSearch(4, jccg.caption, jccg.sql, jccg.capture, 1, jccg.sound);
+    const std::string path = created.GetPathName();
+    created.OnSaveDocument(path);
+    return path;
+}
+
 inline void FillLog(const std::string& connect, long n, CLogGenerator& generator) {
     FillLog(connect, n, generator, [](long, const CQsoRecord&) {});
 }

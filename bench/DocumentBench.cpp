@@ -66,16 +66,8 @@ int main(int argc, char** argv) {
     FillLog(connect, n, generator);
 
     std::vector<Row> out;
-    std::string path;
-    {
-        // The settings of a new log, with condition 4 made automatic for the measurement.
-        CKorvaneDoc created;
-        if (!created.OnNewDocument()) return 1;
-        const CSearchCondition& jccg = created.Search(4);
-        created.SetSearch(4, jccg.caption, jccg.sql, jccg.capture, 1, jccg.sound);
-        path = created.GetPathName();
-        created.OnSaveDocument(path);
-    }
+    const std::string path = bench::MakeBenchLogSettings();
+    if (path.empty()) return 1;
 
     // Opening the log.
     CKorvaneDoc doc;

@@ -265,25 +265,28 @@ void CKorvaneView::WriteControls(const CTexts& texts) {
     m_writing = writing;
 }
 
+namespace {
+
+// The form fields that hold a record's text as it stands, in both directions.
+struct CTextField {
+    int control;
+    std::string CQsoRecord::*member;
+};
+constexpr CTextField kTextFields[] = {
+    {ctlCall, &CQsoRecord::CALL}, {ctlPtbl, &CQsoRecord::PTBL}, {ctlHis, &CQsoRecord::HIS},
+    {ctlMy, &CQsoRecord::MY},     {ctlFreq, &CQsoRecord::FREQ}, {ctlMode, &CQsoRecord::MODE},
+    {ctlCode, &CQsoRecord::CODE}, {ctlQth, &CQsoRecord::QTH},   {ctlGl, &CQsoRecord::GL},
+    {ctlName, &CQsoRecord::NAME}, {ctlRem1, &CQsoRecord::REM1}, {ctlRem2, &CQsoRecord::REM2},
+    {ctlQsl, &CQsoRecord::QSL},   {ctlSend, &CQsoRecord::SEND}, {ctlRcv, &CQsoRecord::RCV},
+};
+
+}  // namespace
+
 void CKorvaneView::StoreTexts(const CTexts& t, CQsoRecord& r) {
     auto at = [&t](int control) -> const std::string& { return t[static_cast<std::size_t>(Index(control))]; };
     r.NO = ParseQsoNumber(at(ctlNo));
-    r.CALL = at(ctlCall);
-    r.PTBL = at(ctlPtbl);
     r.DATE = DateFromTexts(at(ctlDate), at(ctlTime));
-    r.HIS = at(ctlHis);
-    r.MY = at(ctlMy);
-    r.FREQ = at(ctlFreq);
-    r.MODE = at(ctlMode);
-    r.CODE = at(ctlCode);
-    r.QTH = at(ctlQth);
-    r.GL = at(ctlGl);
-    r.NAME = at(ctlName);
-    r.REM1 = at(ctlRem1);
-    r.REM2 = at(ctlRem2);
-    r.QSL = at(ctlQsl);
-    r.SEND = at(ctlSend);
-    r.RCV = at(ctlRcv);
+    for (const CTextField& field : kTextFields) r.*field.member = at(field.control);
 }
 
 void CKorvaneView::StoreForm(CQsoRecord& record) const { StoreTexts(ReadControls(), record); }
@@ -294,23 +297,9 @@ void CKorvaneView::LoadQso() {
     auto at = [&t](int control) -> std::string& { return t[static_cast<std::size_t>(Index(control))]; };
     const CDateTimeTexts date = FormatQsoDate(r.DATE);
     at(ctlNo) = FormatQsoNumber(r.NO);
-    at(ctlCall) = r.CALL;
-    at(ctlPtbl) = r.PTBL;
     at(ctlDate) = date.date;
     at(ctlTime) = date.time;
-    at(ctlHis) = r.HIS;
-    at(ctlMy) = r.MY;
-    at(ctlFreq) = r.FREQ;
-    at(ctlMode) = r.MODE;
-    at(ctlCode) = r.CODE;
-    at(ctlQth) = r.QTH;
-    at(ctlGl) = r.GL;
-    at(ctlName) = r.NAME;
-    at(ctlRem1) = r.REM1;
-    at(ctlRem2) = r.REM2;
-    at(ctlQsl) = r.QSL;
-    at(ctlSend) = r.SEND;
-    at(ctlRcv) = r.RCV;
+    for (const CTextField& field : kTextFields) at(field.control) = r.*field.member;
     WriteControls(t);
     m_modified = r.modified;
     m_focusControl = r.focusControl;
