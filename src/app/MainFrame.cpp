@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -634,13 +633,12 @@ bool CMainFrame::OnCommand(int command) {
 
 void CMainFrame::ChangeListFont(int fontIndex, CQsoListViewBase* pane) {
     CKorvaneDoc::CFontSetting& setting = m_document.m_fonts[static_cast<std::size_t>(fontIndex)];
-    QFont current(QString::fromStdString(setting.name));
-    if (setting.size > 0) current.setPointSizeF(setting.size / 10.0);
-    bool chosen = false;
-    const QFont font = QFontDialog::getFont(&chosen, current, this);
-    if (!chosen) return;
-    setting.name = font.family().toStdString();
-    setting.size = static_cast<int>(std::lround(font.pointSizeF() * 10.0));
+    CFontChoiceModel choice;
+    choice.face = setting.name;
+    choice.size = setting.size;
+    if (UiServices().ShowDialog(choice) != IDOK || choice.face.empty()) return;
+    setting.name = choice.face;
+    setting.size = choice.size;
     m_document.SetModifiedFlag(true);
     pane->ChangeListFont(setting.name.c_str(), setting.size);
 }

@@ -3,9 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -67,7 +69,21 @@ std::optional<std::string> ChosenPath(const QString& path) {
 
 }  // namespace
 
-CQtUiServices::CQtUiServices(QObject* parent) : QObject(parent) {}
+CQtUiServices::CQtUiServices(QObject* parent) : QObject(parent) {
+    RegisterDialog(QStringLiteral("FontChoice"), [](CDialogModel& model, QWidget* parent) {
+        auto* choice = dynamic_cast<CFontChoiceModel*>(&model);
+        if (!choice) return IDCANCEL;
+        QFont current(QString::fromStdString(choice->face));
+        if (choice->size > 0) current.setPointSizeF(choice->size / 10.0);
+        bool chosen = false;
+        const QFont font = QFontDialog::getFont(&chosen, current, parent, QString(),
+                                                QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
+        if (!chosen) return IDCANCEL;
+        choice->face = font.family().toStdString();
+        choice->size = static_cast<int>(std::lround(font.pointSizeF() * 10.0));
+        return IDOK;
+    });
+}
 
 void CQtUiServices::SetParentWidget(QWidget* widget) { m_parentWidget = widget; }
 

@@ -2,6 +2,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,13 @@ public:
             welcome->SetCallSign("JA1ABC");
             return IDOK;
         }
+        if (auto* font = dynamic_cast<CFontChoiceModel*>(&model)) {
+            fontPresets << QStringLiteral("%1 %2").arg(QString::fromStdString(font->face)).arg(font->size);
+            if (!fontAnswer) return IDCANCEL;
+            font->face = fontAnswer->first;
+            font->size = fontAnswer->second;
+            return IDOK;
+        }
         return IDCANCEL;
     }
     void SetStatusText(const std::string&) override {}
@@ -52,6 +61,8 @@ public:
 
     std::deque<int> answers;
     QStringList asked;
+    std::optional<std::pair<std::string, int>> fontAnswer;  // none: the chooser is cancelled
+    QStringList fontPresets;
 };
 
 // Stands for the entry form: takes F1 to F8 and Esc, and on HintStoreForm writes its text into
@@ -157,6 +168,8 @@ private slots:
         QCOMPARE(chdir(m_dir->path().toLocal8Bit().constData()), 0);
         m_ui.answers.clear();
         m_ui.asked.clear();
+        m_ui.fontAnswer.reset();
+        m_ui.fontPresets.clear();
         m_previousUi = SetUiServices(&m_ui);
         m_doc = std::make_unique<CKorvaneDoc>();
         m_doc->SetProgramFolder(m_dir->path().toStdString());
@@ -433,6 +446,46 @@ private slots:
         QTest::keyClick(list, Qt::Key_F9);
         QTest::keyClick(list, Qt::Key_F8);  // not taken: offered once, then the ordinary route
         QCOMPARE(m_form->offered, (QStringList{QStringLiteral("F3"), QStringLiteral("Esc"), QStringLiteral("F8")}));
+    }
+
+    void fontCommandsChangeTheirOwnList() {
+        OpenLog();
+        auto frame = MakeFrame();
+        QVERIFY(frame->Create());
+        frame->InitialUpdatePanes();
+        CQsoListViewBase* loglist = frame->Panes().loglist;
+        CQsoListViewBase* results = frame->Panes().results;
+        const double resultSize = results->font().pointSizeF();
+        m_doc->SetModifiedFlag(false);
+
+        m_ui.fontAnswer = std::make_pair(std::string("IPAGothic"), 140);
+        QVERIFY(frame->OnCommand(ID_FONT_LOGLIST));
+        QCOMPARE(m_ui.fontPresets, QStringList{QString::fromUtf8("ＭＳ ゴシック 90")});
+        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontLogList].name, std::string("IPAGothic"));
+        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontLogList].size, 140);
+        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontQsoList].size, 90);
+        QVERIFY(m_doc->IsModified());
+        QCOMPARE(loglist->font().pointSizeF(), 14.0);
+        QCOMPARE(loglist->model()->columnCount(), 16);
+        QCOMPARE(loglist->horizontalHeader()->count(), 16);
+        const int w = QFontMetrics(loglist->font()).horizontalAdvance(QLatin1Char('W'));
+        QCOMPARE(loglist->columnWidth(1), (8 + 2) * w);
+
+        // The chooser starts from the stored font; cancelling it changes nothing.
+        m_ui.fontAnswer.reset();
+        QVERIFY(frame->OnCommand(ID_FONT_LOGLIST));
+        QCOMPARE(m_ui.fontPresets.last(), QStringLiteral("IPAGothic 140"));
+        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontLogList].size, 140);
+        QCOMPARE(loglist->font().pointSizeF(), 14.0);
+
+        m_ui.fontAnswer = std::make_pair(std::string("IPAGothic"), 120);
+        QVERIFY(frame->OnCommand(ID_FONT_QSOLIST));
+        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontQsoList].size, 120);
+        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontLogList].size, 140);
+        QCOMPARE(loglist->font().pointSizeF(), 14.0);
+        QCOMPARE(results->font().pointSizeF(), 12.0);
+        QVERIFY(resultSize != 12.0);
+        QCOMPARE(results->horizontalHeader()->count(), 16);
     }
 
     void closeAsksWhenASlotHoldsEditsAndNoKeepsTheWindow() {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -74,6 +75,7 @@ private slots:
     void soundIsSignalledAndKept();
     void dataSourceIsAnSqliteFile();
     void dialogsAreShownByTheirRegisteredWindow();
+    void fontChooserStartsFromTheModelAndAnswersTheChosenFont();
 };
 
 void QtUiServicesTest::messageBoxAnswersTheKey_data() {
@@ -307,6 +309,31 @@ void QtUiServicesTest::dialogsAreShownByTheirRegisteredWindow() {
     });
     QCOMPARE(ui.ShowDialog(model), IDOK);
     QCOMPARE(QString::fromStdString(model.value), QStringLiteral("JA1ABC"));
+}
+
+void QtUiServicesTest::fontChooserStartsFromTheModelAndAnswersTheChosenFont() {
+    CQtUiServices ui;
+    CFontChoiceModel choice;
+    choice.face = "IPAGothic";
+    choice.size = 90;
+
+    QFont preset;
+    WhenShown<QFontDialog>([&preset](QFontDialog* dialog) {
+        preset = dialog->currentFont();
+        QFont bigger(QStringLiteral("IPAGothic"));
+        bigger.setPointSize(12);
+        dialog->setCurrentFont(bigger);
+        dialog->accept();
+    });
+    QCOMPARE(ui.ShowDialog(choice), IDOK);
+    QCOMPARE(preset.family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(preset.pointSizeF(), 9.0);
+    QCOMPARE(choice.face, std::string("IPAGothic"));
+    QCOMPARE(choice.size, 120);
+
+    WhenShown<QFontDialog>([](QFontDialog* dialog) { dialog->reject(); });
+    QCOMPARE(ui.ShowDialog(choice), IDCANCEL);
+    QCOMPARE(choice.size, 120);
 }
 
 QTEST_MAIN(QtUiServicesTest)

@@ -51,6 +51,15 @@ public:
     virtual const char* Name() const = 0;
 };
 
+// The font chooser (screen fonts): starts from a face and a size and, after IDOK, holds the
+// chosen ones.
+class CFontChoiceModel final : public CDialogModel {
+public:
+    const char* Name() const override { return "FontChoice"; }
+    std::string face;
+    int size = 0;  // tenths of a point; 0 for the chooser's own default
+};
+
 // The one seam through which the core asks the operator anything. The program implements it
 // with real dialogs; tests implement it with a script of answers.
 class IUiServices {
