@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSoundEffect>
 #include <QStringList>
+#include <QUrl>
 #include <cmath>
 #include <vector>
 
@@ -70,13 +73,13 @@ std::optional<std::string> ChosenPath(const QString& path) {
 }  // namespace
 
 CQtUiServices::CQtUiServices(QObject* parent) : QObject(parent) {
-    RegisterDialog(QStringLiteral("FontChoice"), [](CDialogModel& model, QWidget* parent) {
+    RegisterDialog(QStringLiteral("FontChoice"), [](CDialogModel& model, QWidget* owner) {
         auto* choice = dynamic_cast<CFontChoiceModel*>(&model);
         if (!choice) return IDCANCEL;
         QFont current(QString::fromStdString(choice->face));
         if (choice->size > 0) current.setPointSizeF(choice->size / 10.0);
         bool chosen = false;
-        const QFont font = QFontDialog::getFont(&chosen, current, parent, QString(),
+        const QFont font = QFontDialog::getFont(&chosen, current, owner, QString(),
                                                 QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
         if (!chosen) return IDCANCEL;
         choice->face = font.family().toStdString();
@@ -173,8 +176,17 @@ void CQtUiServices::SetStatusText(const std::string& text) {
 }
 
 void CQtUiServices::PlaySound(const std::string& path) {
-    // The player comes with the search conditions and connects to soundRequested; until then
-    // the request is only handed on, and nothing pretends to play it.
     m_lastSound = QString::fromStdString(path);
     emit soundRequested(m_lastSound);
+    if (!m_player) m_player = new QSoundEffect(this);
+    // One player: a new sound cuts off the one still playing. A file that is missing or cannot
+    // be played stays silent, without a message; the search that asked goes on.
+    m_player->stop();
+    const QFileInfo file(m_lastSound);
+    if (m_lastSound.isEmpty() || !file.isFile()) {
+        m_player->setSource(QUrl());
+        return;
+    }
+    m_player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    m_player->play();
 }

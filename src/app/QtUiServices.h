@@ -10,8 +10,10 @@
 
 #include "toolkit/docview/UiServices.h"
 
-// The program's UI services: real Qt message boxes and file dialogs. The status text and the
-// sounds leave as signals so that the main window and the player can take them.
+class QSoundEffect;
+
+// The program's UI services: real Qt message boxes and file dialogs, and a sound player. The
+// status text leaves as a signal for the main window.
 class CQtUiServices final : public QObject, public IUiServices {
     Q_OBJECT
 
@@ -36,6 +38,8 @@ public:
 
     // The sound file asked for last; empty before the first.
     QString LastSoundPath() const { return m_lastSound; }
+    // The player, created with the first sound.
+    QSoundEffect* SoundPlayer() const { return m_player; }
 
 signals:
     void statusTextChanged(const QString& text);
@@ -47,4 +51,5 @@ private:
     QPointer<QWidget> m_parentWidget;
     QHash<QString, DialogFactory> m_dialogs;
     QString m_lastSound;
+    QSoundEffect* m_player = nullptr;
 };

@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <QDataStream>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -73,6 +75,7 @@ private slots:
     void chooseSaveFileAddsTheDefaultSuffix();
     void statusTextIsSignalled();
     void soundIsSignalledAndKept();
+    void aSoundFileIsPlayedAndANewOneCutsItOff();
     void dataSourceIsAnSqliteFile();
     void dialogsAreShownByTheirRegisteredWindow();
     void fontChooserStartsFromTheModelAndAnswersTheChosenFont();
@@ -270,6 +273,53 @@ void QtUiServicesTest::soundIsSignalledAndKept() {
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QString::fromUtf8("sounds/発見.wav"));
     QCOMPARE(ui.LastSoundPath(), QString::fromUtf8("sounds/発見.wav"));
+}
+
+// A short mono 16-bit WAV file of silence.
+bool WriteWav(const QString& path, int samples) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const quint32 dataBytes = static_cast<quint32>(samples) * 2;
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
+        << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    for (int i = 0; i < samples; ++i) out << qint16(0);
+    return out.status() == QDataStream::Ok;
+}
+
+void QtUiServicesTest::aSoundFileIsPlayedAndANewOneCutsItOff() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString first = dir.filePath(QString::fromUtf8("発見.wav"));
+    const QString second = dir.filePath(QStringLiteral("again.wav"));
+    QVERIFY(WriteWav(first, 80000));
+    QVERIFY(WriteWav(second, 800));
+    CQtUiServices ui;
+    QCOMPARE(ui.SoundPlayer(), nullptr);
+
+    ui.PlaySound(first.toStdString());
+    QSoundEffect* player = ui.SoundPlayer();
+    QVERIFY(player);
+    QCOMPARE(player->source(), QUrl::fromLocalFile(first));
+    // The file is read and decoded even on a machine without an audio device.
+    QTRY_COMPARE(player->status(), QSoundEffect::Ready);
+
+    // One player: the second sound replaces the first instead of waiting for it.
+    ui.PlaySound(second.toStdString());
+    QCOMPARE(ui.SoundPlayer(), player);
+    QCOMPARE(player->source(), QUrl::fromLocalFile(second));
+
+    // A missing file plays nothing and asks nothing.
+    ui.PlaySound(dir.filePath(QStringLiteral("missing.wav")).toStdString());
+    QCOMPARE(player->source(), QUrl());
+    QVERIFY(!player->isPlaying());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 void QtUiServicesTest::dataSourceIsAnSqliteFile() {
