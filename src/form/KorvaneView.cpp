@@ -1,5 +1,6 @@
 #include "form/KorvaneView.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -317,9 +318,12 @@ void CKorvaneView::Reload() {
         m_writing = writing;
         RestoreFocus();
     } else {
+        // The locked fields cannot keep the focus; the form takes it so that its keys still
+        // work. A focus elsewhere (the log list the operator steps through) stays where it is.
+        QWidget* focus = QApplication::focusWidget();
+        const bool focusHere = focus == nullptr || focus == this || isAncestorOf(focus);
         SetLocked(true);
-        if (window() != this) window()->setFocus(Qt::OtherFocusReason);
-        else setFocus(Qt::OtherFocusReason);
+        if (focusHere) setFocus(Qt::OtherFocusReason);
         m_writing = writing;
     }
 }
@@ -412,17 +416,20 @@ void CKorvaneView::SaveQso() {
     m_modified = 0;
     if (slot == 0) return;
     record.CopyFrom(m_doc.m_defaultQso);
-    // The position now names a row until the slot is selected again, so the leave hint cannot
-    // tell a work slot: the focus is kept here.
+    // The new row moved the work slots one position on: until the slot is selected again the
+    // position names the row or the slot before this one, whose kept edits the leave hint must
+    // not overwrite. The focus stays where the save was made.
     RememberFocus();
     record.focusControl = m_focusControl;
     record.caret = m_caret;
-    record.statusKind = m_statusKind;
+    m_skipLeave = true;
     m_doc.GoToWorkSlot(slot);
+    m_skipLeave = false;
     m_doc.CloseSearches();
 }
 
 void CKorvaneView::LeaveQso() {
+    if (m_skipLeave) return;
     if (m_doc.CurrentSlot() != 0) {
         CQsoRecord& record = m_doc.CurrentRecord();
         if (m_modified) StoreForm(record);
@@ -542,6 +549,8 @@ void CKorvaneView::FillDateTimeNow() {
     // Through the controls, so that it counts as typing.
     m_fields[Index(ctlDate)]->setText(QString::fromStdString(date.date));
     m_fields[Index(ctlTime)]->setText(QString::fromStdString(date.time));
+    // The same minute again changes no text and so signals nothing; it is still a fill.
+    m_modified = 1;
     MoveFocus(ctlHis, SelectAll);
 }
 

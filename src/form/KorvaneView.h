@@ -141,5 +141,6 @@ private:
     int m_caret = 0;
     int m_statusKind = 0;
     int m_locked = 0;
+    bool m_skipLeave = false;  // a save selects its slot again: nothing to leave
     bool m_writing = false;  // the form writes its own controls: no modified flag, no memory
 };

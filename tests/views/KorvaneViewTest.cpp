@@ -13,6 +13,7 @@
 #include "form/FieldConversions.h"
 #include "form/FormRules.h"
 #include "form/KorvaneView.h"
+#include "form/QsoStatus.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/docview/CommandIds.h"
@@ -169,6 +170,7 @@ private slots:
     void fieldsTakeTheirInputKinds();
     void saveAsksFirstAndRefillsTheWorkSlot();
     void saveAnsweredNoChangesNothing();
+    void savingAnotherSlotKeepsTheEditsOfTheSlotBefore();
     void saveWithoutTheQuestionWhenTheOptionIsOn();
     void anInvalidDateRefusesTheSave_data();
     void anInvalidDateRefusesTheSave();
@@ -262,6 +264,34 @@ void KorvaneViewTest::saveAsksFirstAndRefillsTheWorkSlot() {
     QCOMPARE(log.Focused(), QStringLiteral("Rem1"));
     QCOMPARE(log.Field("Rem1")->cursorPosition(), 0);
     QCOMPARE(log.other.hints, QStringList({"7:1", "6:0", "8:0", "1:2", "8:0"}));
+    QCOMPARE(log.ui.unexpected, 0);
+}
+
+void KorvaneViewTest::savingAnotherSlotKeepsTheEditsOfTheSlotBefore() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.Field("Name")->setFocus();
+    log.Type("Name", "taro");
+    log.Field("Name")->setCursorPosition(2);
+    log.doc.GoToWorkSlot(2);
+    log.doc.Slot(2).statusKind = static_cast<int>(QsoStatus::worked);
+    log.Type("Call", "JA2XYZ");
+    log.Type("Date", "2024-06-01");
+    log.Type("Time", "09:30");
+    log.ui.Answer(IDYES);
+    log.Press("Time", Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(log.doc.RowCount(), 1L);
+    QCOMPARE(log.doc.CurrentSlot(), 2);
+    // The fresh slot keeps its own status.
+    QCOMPARE(log.doc.Slot(2).statusKind, static_cast<int>(QsoStatus::worked));
+
+    // Slot 1 still holds its edits as they were left: modified, focus in Name, caret at 2.
+    QCOMPARE(log.doc.Slot(1).modified, 1);
+    log.doc.GoToWorkSlot(1);
+    QCOMPARE(log.Text("Name"), QStringLiteral("taro"));
+    QVERIFY(log.form.IsModified());
+    QCOMPARE(log.Focused(), QStringLiteral("Name"));
+    QCOMPARE(log.Field("Name")->cursorPosition(), 2);
     QCOMPARE(log.ui.unexpected, 0);
 }
 
@@ -563,6 +593,18 @@ void KorvaneViewTest::downInDateFillsBothAndModifies() {
     QVERIFY(log.form.IsModified());
     QCOMPARE(log.Focused(), QStringLiteral("His"));
     QCOMPARE(log.Field("His")->selectedText(), QStringLiteral("599"));
+
+    // A fill within the same minute changes no text but still counts as typing.
+    log.doc.Slot(1).modified = 0;
+    log.doc.ResetCurrent();
+    QCOMPARE(log.Text("Date"), QString());
+    log.Field("Call")->setFocus();
+    log.Press("Call", Qt::Key_Return);  // fills Date and Time without counting as typing
+    QVERIFY(!log.Text("Time").isEmpty());
+    QVERIFY(!log.form.IsModified());
+    log.Field("Date")->setFocus();
+    log.Press("Date", Qt::Key_Down);
+    QVERIFY(log.form.IsModified());
 }
 
 void KorvaneViewTest::functionKeysChooseWorkSlots() {
