@@ -63,10 +63,15 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
 
     m_document = std::make_unique<CKorvaneDoc>();
     m_document->SetProgramFolder(m_programFolder);
+    m_document->SetRecentPathSink([this](const std::string& path) { m_recent.Add(path); });
     m_frame = std::make_unique<CMainFrame>(*m_document, m_profile, this, m_paneFactory);
     m_ui->SetParentWidget(m_frame.get());
     QObject::connect(m_ui.get(), &CQtUiServices::statusTextChanged, m_frame.get(),
-                     [frame = m_frame.get()](const QString& text) { frame->statusBar()->showMessage(text); });
+                     [frame = m_frame.get()](const QString& text) {
+                         // Progress texts come from loops that do not return to the event loop.
+                         frame->statusBar()->showMessage(text);
+                         frame->statusBar()->repaint();
+                     });
     if (!m_frame->Create()) {
         m_frame.reset();
         return false;
@@ -94,20 +99,16 @@ int CKorvaneApp::ExitInstance() {
 // ---------------------------------------------------------------------------------------------
 // Logs
 
-void CKorvaneApp::AddToRecent() { m_recent.Add(m_document->GetPathName()); }
-
 bool CKorvaneApp::OpenLog(const std::string& path) {
-    if (m_document->IsModified() && !m_document->SaveModified()) return false;
+    if (!m_document->SaveBeforeClosing()) return false;
     const bool opened = m_document->OnOpenDocument(path);
-    if (opened) AddToRecent();
     if (m_frame) m_frame->InitialUpdatePanes();
     return opened;
 }
 
 bool CKorvaneApp::NewLog() {
-    if (m_document->IsModified() && !m_document->SaveModified()) return false;
+    if (!m_document->SaveBeforeClosing()) return false;
     const bool created = m_document->OnNewDocument();
-    if (created) AddToRecent();
     if (m_frame) m_frame->InitialUpdatePanes();
     return created;
 }
@@ -120,9 +121,7 @@ bool CKorvaneApp::SaveLog(bool askName) {
     request.defaultSuffix = "krv";
     request.filters = {kLogFileFilter};
     const auto chosen = m_ui->ChooseSaveFile(request);
-    if (!chosen || !m_document->OnSaveDocument(*chosen)) return false;
-    AddToRecent();
-    return true;
+    return chosen && m_document->OnSaveDocument(*chosen);
 }
 
 std::vector<std::string> CKorvaneApp::RecentFiles() const {

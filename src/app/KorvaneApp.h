@@ -50,7 +50,6 @@ private:
     bool OpenLog(const std::string& path);
     bool NewLog();
     bool SaveLog(bool askName);
-    void AddToRecent();
 
     CMainFrame::PaneFactory m_paneFactory;
     std::unique_ptr<CQtUiServices> m_ui;

@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "document/KorvaneDoc.h"
+#include "form/FormRules.h"
 #include "toolkit/Exception.h"
 #include "toolkit/docview/CommandIds.h"
 #include "util/OrvProfile.h"
@@ -35,13 +36,16 @@ constexpr int kStatusPaneWidth = 26;
 constexpr int kIdleUpdateMs = 250;
 
 // Who carries out a command.
-enum class Handler { none, form, loglist, document, frame, application };
+// The form takes its save and default commands while it is the active pane; the modify
+// command and the Alt+letter field commands reach it from anywhere in the window.
+enum class Handler { none, form, formAnywhere, loglist, document, frame, application };
 
 Handler HandlerOf(int command) {
+    if (ControlOfFocusCommand(command) != 0) return Handler::formAnywhere;
     switch (command) {
         case ID_QSO_SAVE:
-        case ID_QSO_MODIFY:
         case ID_QSO_MAKE_DEFAULT: return Handler::form;
+        case ID_QSO_MODIFY: return Handler::formAnywhere;
         case ID_QSO_DELETE: return Handler::loglist;
         case ID_RECORD_FIRST:
         case ID_RECORD_LAST:
@@ -413,7 +417,7 @@ void CMainFrame::CreateToolBar() {
     }
     m_toolBar->addSeparator();
     // Saving a QSO has no menu item, only this button (and the form's keys).
-    MakeAction(ID_QSO_SAVE, QString::fromUtf8("QSO保存"), QString::fromUtf8("QSOﾃﾞｰﾀを保存します\nQSO保存"));
+    MakeAction(ID_QSO_SAVE, QString::fromUtf8("QSO保存"), QString::fromUtf8("現在表示されているQSOﾃﾞｰﾀを保存します｡\nQSO保存"));
     add(ID_QSO_SAVE, QStyle::SP_DialogOkButton);
     m_toolBar->addSeparator();
     add(ID_QSO_DELETE, QStyle::SP_TrashIcon);
@@ -577,6 +581,9 @@ CCommandState CMainFrame::GetCommandState(int command) const {
         case Handler::form:
             if (ActivePaneHandles(command) && m_panes.formState) state = m_panes.formState(command);
             break;
+        case Handler::formAnywhere:
+            if (m_panes.formState) state = m_panes.formState(command);
+            break;
         case Handler::loglist:
             if (ActivePaneHandles(command)) state = m_panes.loglist->GetCommandState(command);
             break;
@@ -606,7 +613,8 @@ bool CMainFrame::OnCommand(int command) {
     }
     bool handled = false;
     switch (HandlerOf(command)) {
-        case Handler::form: handled = m_panes.formCommand && m_panes.formCommand(command); break;
+        case Handler::form:
+        case Handler::formAnywhere: handled = m_panes.formCommand && m_panes.formCommand(command); break;
         case Handler::loglist: handled = m_panes.loglist->OnCommand(command); break;
         case Handler::document: handled = m_document.OnCommand(command); break;
         case Handler::frame:
@@ -657,19 +665,38 @@ void CMainFrame::OnFocusChanged(QWidget*, QWidget* now) {
 // ---------------------------------------------------------------------------------------------
 // Keys and closing
 
+namespace {
+
+// The field command of an Alt+letter key press; 0 for any other key.
+int AltLetterCommand(const QKeyEvent& key) {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return 0;
+    if (key.key() < Qt::Key_A || key.key() > Qt::Key_Z) return 0;
+    return FocusCommandOfAltLetter(static_cast<char>('A' + (key.key() - Qt::Key_A)));
+}
+
+}  // namespace
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && m_panes.formKey) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        const bool routed = key->key() == Qt::Key_Escape || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F8);
-        // A key that is not taken travels up to the parents of the widget that got it first;
-        // those are the focus widget's ancestors, and the form has had its offer by then.
-        const QWidget* focus = QApplication::focusWidget();
-        const bool propagated = widget && focus && widget != focus && widget->isAncestorOf(focus);
-        if (routed && !propagated && widget && widget->window() == this && !QApplication::activeModalWidget()) {
-            if (m_panes.formKey(key)) return true;
-        }
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::ShortcutOverride) return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A key that is not taken travels up to the parents of the widget that got it first;
+    // those are the focus widget's ancestors, and the form has had its offer by then.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool propagated = widget && focus && widget != focus && widget->isAncestorOf(focus);
+    if (propagated || !widget || widget->window() != this || QApplication::activeModalWidget())
+        return QMainWindow::eventFilter(watched, event);
+
+    // The field keys win over the menu bar's access keys of the same letters (Alt+F, Alt+M
+    // and Alt+E): claiming the shortcut stage makes the press arrive as a key.
+    if (const int command = AltLetterCommand(*key)) {
+        if (press) OnCommand(command);
+        else event->accept();
+        return true;
     }
+    const bool routed = key->key() == Qt::Key_Escape || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F8);
+    if (press && routed && m_panes.formKey && m_panes.formKey(key)) return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -679,7 +706,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (m_document.IsModified() && !m_document.SaveModified()) {
+    if (!m_document.SaveBeforeClosing()) {
         event->ignore();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include "document/Startup.h"
 #include "form/History.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/docview/CommandIds.h"
@@ -94,7 +95,8 @@ void CKorvaneDoc::SetNewLogValues() {
 bool CKorvaneDoc::OnOpenDocument(const std::string& path) {
     DeleteContents();
     SetModifiedFlag(false);
-    SetPathName(OrvGetFullPath(path));
+    // An opened log enters the recent files once it has opened.
+    SetPathName(OrvGetFullPath(path), false);
 
     ReadSettings(path);
     for (CQsoRecord& slot : m_slots) slot.CopyFrom(m_defaultQso);
@@ -103,6 +105,7 @@ bool CKorvaneDoc::OnOpenDocument(const std::string& path) {
     ReadSearchSettings(path);
     MoveTo(m_nRows + 1);
     SetModifiedFlag(true);
+    SetPathName(GetPathName());
     return true;
 }
 
@@ -128,13 +131,15 @@ bool CKorvaneDoc::SaveModified() {
         request.title = "名前を付けて保存";
         request.initialPath = path.empty() ? OrvFormat("%s.krv", m_strCall) : path;
         request.defaultSuffix = "krv";
-        request.filters = {"KRV ﾛｸﾞ (*.krv)"};
+        request.filters = {kLogFileFilter};
         const auto chosen = UiServices().ChooseSaveFile(request);
         if (!chosen) return false;
         path = *chosen;
     }
     return OnSaveDocument(path);
 }
+
+bool CKorvaneDoc::SaveBeforeClosing() { return !m_pLogSet || SaveModified(); }
 
 bool CKorvaneDoc::CanCloseFrame() {
     for (const CQsoRecord& slot : m_slots) {
@@ -406,10 +411,11 @@ CCommandState CKorvaneDoc::GetCommandState(int command) const {
     const bool scroll = IsLogBrowsable() && m_pLogSet->CanScroll();
     switch (command) {
         case ID_RECORD_FIRST:
-        case ID_RECORD_PREV:
-        case ID_RECORD_PREV_PAGE: state.enabled = scroll && m_nPosition != 1; break;
-        case ID_RECORD_NEXT:
-        case ID_RECORD_NEXT_PAGE: state.enabled = IsLogBrowsable() && m_nPosition != m_nRows; break;
+        case ID_RECORD_PREV: state.enabled = scroll && m_nPosition != 1; break;
+        case ID_RECORD_NEXT: state.enabled = IsLogBrowsable() && m_nPosition != m_nRows; break;
+        // The page keys of the log list have no test of their own: MoveTo keeps them in range.
+        case ID_RECORD_PREV_PAGE:
+        case ID_RECORD_NEXT_PAGE: state.enabled = true; break;
         case ID_RECORD_LAST: state.enabled = scroll && m_nPosition != m_nRows; break;
         case ID_OPTION_IME:
             state.enabled = true;

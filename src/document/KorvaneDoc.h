@@ -97,6 +97,9 @@ public:
     // Saves before the log is closed or replaced: to its path when that file can be written,
     // else to a name the operator chooses; false when the operator cancels.
     bool SaveModified();
+    // Closing, replacing or leaving an open log writes its settings without asking, modified or
+    // not (SaveModified); without an open log there is nothing to write. False: cancelled.
+    bool SaveBeforeClosing();
     // Before the main window closes: asks when a slot holds unsaved edits; false keeps it open.
     bool CanCloseFrame();
     void DeleteContents();

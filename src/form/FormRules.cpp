@@ -103,6 +103,26 @@ int ControlOfFocusCommand(int command) {
     }
 }
 
+int FocusCommandOfAltLetter(char letter) {
+    switch (letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter) {
+        case 'C': return 32778;
+        case 'P': return 32779;
+        case 'D': return 32780;
+        case 'T': return 32789;
+        case 'H': return 32790;
+        case 'Y': return 32781;
+        case 'F': return 32782;
+        case 'M': return 32783;
+        case 'O': return 32777;
+        case 'Q': return 32785;
+        case 'G': return 32786;
+        case 'N': return 32784;
+        case 'R': return 32787;
+        case 'E': return 32788;
+        default: return 0;
+    }
+}
+
 namespace {
 
 constexpr CHistoryDrop kHistoryDrops[] = {

@@ -73,6 +73,8 @@ int WorkSlotOfFunctionKey(int number, bool shift);
 
 // The field an Alt+letter focus command (32777 to 32790) selects; 0 for any other command.
 int ControlOfFocusCommand(int command);
+// The focus command of Alt with that letter (either case); 0 for a letter without one.
+int FocusCommandOfAltLetter(char letter);
 
 // A history drop-down 1023 to 1027: the field it belongs to (Esc and a taken entry go back
 // there, with the caret at the end) and the ring steps Tab and Shift+Tab take.

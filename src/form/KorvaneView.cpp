@@ -793,9 +793,27 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
     }
 }
 
+bool CKorvaneView::focusNextPrevChild(bool next) {
+    QWidget* start = QApplication::focusWidget();
+    if (!start || !isAncestorOf(start)) return QWidget::focusNextPrevChild(next);
+    QWidget* candidate = start;
+    for (;;) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == start) return true;
+        if (isAncestorOf(candidate) && candidate->isVisibleTo(this) && candidate->isEnabled() &&
+            (candidate->focusPolicy() & Qt::TabFocus) != 0) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+}
+
 bool CKorvaneView::HandleFrameKey(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Escape && mods == Qt::NoModifier) {
+        // In an open history list Esc only closes the list; the list's own keys do that.
+        for (const QListWidget* list : m_historyLists)
+            if (list && list == QApplication::focusWidget()) return false;
         Discard();
         return true;
     }

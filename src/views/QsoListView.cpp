@@ -52,6 +52,8 @@ void CQsoListViewBase::SetListFont(const char* face, int size) {
     const QFontMetrics metrics(font);
     verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
     verticalHeader()->setMinimumSectionSize(metrics.height() + 2);
+    // The header's own minimum grows with the font and would widen the one-letter columns.
+    horizontalHeader()->setMinimumSectionSize(metrics.horizontalAdvance(QLatin1Char('W')));
 }
 
 int CQsoListViewBase::ColumnPixelWidth(int characters) const {

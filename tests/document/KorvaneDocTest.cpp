@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/docview/CommandIds.h"
@@ -130,6 +132,56 @@ TEST_F(KorvaneDocTest, CancelledWelcomeOrRefusedTableFailsTheNewLog) {
     EXPECT_EQ(doc.GetLogSet(), nullptr);
 }
 
+TEST_F(KorvaneDocTest, LogPathsReachTheRecentFilesWhenTheyAreSet) {
+    std::vector<std::string> recent;
+    doc.SetRecentPathSink([&recent](const std::string& path) { recent.push_back(path); });
+    const std::string refused = dir.Path() + "/JA2AAA.krv";
+    const std::string made = dir.Path() + "/JA1ABC.krv";
+
+    // A new log's path is set before its table: a refused table still leaves it in the list.
+    ui.onDialog = [](CDialogModel& model) {
+        dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA2AAA");
+        return IDOK;
+    };
+    ui.Answer(IDNO);
+    EXPECT_FALSE(doc.OnNewDocument());
+    EXPECT_EQ(recent, std::vector<std::string>{refused});
+
+    // An opened log enters once it is open; one that fails to open does not.
+    NewLog();
+    recent.clear();
+    EXPECT_FALSE(doc.OnOpenDocument(refused));
+    EXPECT_TRUE(recent.empty());
+    ASSERT_TRUE(doc.OnOpenDocument(made));
+    EXPECT_EQ(recent, std::vector<std::string>{made});
+
+    // A name chosen when the log's own file cannot be written enters as well.
+    const std::string chosen = dir.Path() + "/renamed.krv";
+    ASSERT_EQ(std::remove(made.c_str()), 0);
+    ui.AnswerFile(chosen);
+    recent.clear();
+    EXPECT_TRUE(doc.SaveBeforeClosing());
+    EXPECT_EQ(recent, std::vector<std::string>{chosen});
+}
+
+TEST_F(KorvaneDocTest, ClosingWritesTheSettingsOfAnOpenLogEvenWhenUnmodified) {
+    NewLog();
+    ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
+    EXPECT_FALSE(doc.IsModified());
+    doc.OnCommand(ID_OPTION_IME);  // options do not mark the log modified
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(doc.SaveBeforeClosing());
+    EXPECT_EQ(COrvProfile(doc.GetPathName()).GetInt("Option", "IME", -1), 0);
+    EXPECT_TRUE(ui.asked.empty());
+
+    // Without an open log nothing is written and nothing is asked.
+    const std::string path = doc.GetPathName();
+    doc.DeleteContents();
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_TRUE(doc.SaveBeforeClosing());
+    EXPECT_TRUE(ui.fileRequests.empty());
+}
+
 TEST_F(KorvaneDocTest, AnEngineFailureIsReportedWithoutTheCreateQuestion) {
     dir.WriteBytes("junk.db", std::string(4096, 'x'));
     dir.WriteBytes("log.krv", "[Main]\r\nCall=JA1ABC\r\nDatabase=ODBC;Driver={SQLite3};Database=" +
@@ -234,6 +286,15 @@ TEST_F(KorvaneDocTest, NavigationBoundsOnALogOf120Rows) {
     EXPECT_EQ(doc.Position(), 60);
     doc.OnCommand(ID_RECORD_PREV_PAGE);
     EXPECT_EQ(doc.Position(), 50);
+    // The page keys have no enabled test: at either end they stay in the range of positions.
+    doc.MoveTo(3);
+    EXPECT_TRUE(doc.GetCommandState(ID_RECORD_PREV_PAGE).enabled);
+    doc.OnCommand(ID_RECORD_PREV_PAGE);
+    EXPECT_EQ(doc.Position(), 1);
+    doc.MoveTo(120);
+    EXPECT_TRUE(doc.GetCommandState(ID_RECORD_NEXT_PAGE).enabled);
+    doc.OnCommand(ID_RECORD_NEXT_PAGE);
+    EXPECT_EQ(doc.CurrentSlot(), 10);
 }
 
 TEST_F(KorvaneDocTest, AnEmptyTableDisablesNavigationButNotTheWorkSlots) {

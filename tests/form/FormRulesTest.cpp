@@ -83,6 +83,17 @@ TEST(FormRulesTest, FunctionKeysAndFocusCommands) {
     for (int command = 32776; command <= 32791; ++command) targets.push_back(ControlOfFocusCommand(command));
     EXPECT_EQ(targets, (std::vector<int>{0, ctlCode, ctlCall, ctlPtbl, ctlDate, ctlMy, ctlFreq, ctlMode,
                                          ctlName, ctlQth, ctlGl, ctlRem1, ctlRem2, ctlTime, ctlHis, 0}));
+
+    // The letters reach the fields through their commands; the other letters have none.
+    std::string letters;
+    for (char c = 'A'; c <= 'Z'; ++c) {
+        EXPECT_EQ(FocusCommandOfAltLetter(c), FocusCommandOfAltLetter(static_cast<char>(c - 'A' + 'a')));
+        if (const int control = ControlOfFocusCommand(FocusCommandOfAltLetter(c)))
+            letters += std::string(1, c) + std::to_string(control) + " ";
+    }
+    EXPECT_EQ(letters, "C1001 D1003 E1014 F1007 G1011 H1005 M1008 N1012 O1009 P1002 Q1010 R1013 "
+                       "T1004 Y1006 ");
+    EXPECT_EQ(FocusCommandOfAltLetter('1'), 0);
 }
 
 }  // namespace

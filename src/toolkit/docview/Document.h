@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,19 @@ public:
     void UpdateAllViews(IView* sender, int hint, long value = 0);
 
     const std::string& GetPathName() const { return m_pathName; }
-    void SetPathName(std::string path) { m_pathName = std::move(path); }
+    // Sets the path; with addToRecent it is also handed to the recent-file list.
+    void SetPathName(std::string path, bool addToRecent = true) {
+        m_pathName = std::move(path);
+        if (addToRecent && m_onRecentPath) m_onRecentPath(m_pathName);
+    }
+    // Where the paths of SetPathName go to be remembered; none by default.
+    void SetRecentPathSink(std::function<void(const std::string&)> sink) { m_onRecentPath = std::move(sink); }
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true) { m_modified = modified; }
 
 private:
     std::vector<IView*> m_views;
     std::string m_pathName;
+    std::function<void(const std::string&)> m_onRecentPath;
     bool m_modified = false;
 };

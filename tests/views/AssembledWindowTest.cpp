@@ -1,0 +1,174 @@
+// The main window with its real panes over a small log: what only shows when the form, the
+// lists and the frame's key routing work together.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "app/KorvaneApp.h"
+#include "app/StandardPanes.h"
+#include "document/KorvaneDoc.h"
+#include "form/KorvaneView.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "toolkit/docview/CommandIds.h"
+#include "util/OrvProfile.h"
+#include "views/LoglistView.h"
+
+class AssembledWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CTempDir> m_dir;
+    std::string m_oldDir;
+    std::unique_ptr<CKorvaneApp> m_app;
+    CScriptedUi m_ui;
+    IUiServices* m_appUi = nullptr;
+
+    CMainFrame* Frame() const { return m_app->Frame(); }
+    CKorvaneDoc& Doc() const { return *m_app->Document(); }
+    CLoglistView* LogList() const { return static_cast<CLoglistView*>(Frame()->Panes().loglist); }
+    QWidget* Form() const { return Frame()->Panes().form; }
+    QLineEdit* Field(const char* name) const { return Form()->findChild<QLineEdit*>(QString::fromUtf8(name)); }
+    QString Focused() const {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    }
+    void ClickRow(int row) {
+        const QRect cell = LogList()->visualRect(LogList()->model()->index(row, 1));
+        QTest::mouseClick(LogList()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+private slots:
+    // A log of ten QSOs, opened by the program with its own panes; every question afterwards is
+    // answered by the script.
+    void init() {
+        m_dir = std::make_unique<CTempDir>();
+        char buffer[4096];
+        m_oldDir = getcwd(buffer, sizeof buffer) ? buffer : "";
+        QCOMPARE(chdir(m_dir->Path().c_str()), 0);
+        {
+            COrvProfile profile("Korvane.ini");
+            profile.WriteInt("Window", "Width", 1000);
+            profile.WriteInt("Window", "Height", 740);
+        }
+        {
+            m_ui.onDialog = [](CDialogModel& model) {
+                dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
+                return IDOK;
+            };
+            m_ui.Answer(IDYES);
+            IUiServices* previous = SetUiServices(&m_ui);
+            CKorvaneDoc doc;
+            doc.SetProgramFolder(m_dir->Path());
+            QVERIFY(doc.OnNewDocument());
+            for (int day = 1; day <= 10; ++day) {
+                CQsoRecord r;
+                r.CALL = "JA2X" + std::string(1, static_cast<char>('A' + day - 1));
+                r.DATE = COrvDateTime(2024, 5, day, 12, 0, 0);
+                r.FREQ = "7.050";
+                r.MODE = "CW";
+                QCOMPARE(doc.StoreQso(r), 0);
+            }
+            SetUiServices(previous);
+        }
+        m_app = std::make_unique<CKorvaneApp>(CreateStandardPanes);
+        QVERIFY(m_app->InitInstance({QString::fromStdString(m_dir->Path() + "/JA1ABC.krv")}));
+        QVERIFY(QTest::qWaitForWindowActive(Frame()));
+        m_appUi = SetUiServices(&m_ui);
+        m_ui.asked.clear();
+        m_ui.unexpected = 0;
+        m_ui.onDialog = nullptr;
+        QCOMPARE(Doc().RowCount(), 10L);
+        QCOMPARE(Doc().CurrentSlot(), 1);
+    }
+
+    void cleanup() {
+        SetUiServices(m_appUi);
+        m_app.reset();
+        if (!m_oldDir.empty()) QCOMPARE(chdir(m_oldDir.c_str()), 0);
+        m_dir.reset();
+    }
+
+    void cursorKeysStepThroughTheLogListAfterAClick() {
+        ClickRow(2);
+        QCOMPARE(Doc().Position(), 3L);
+        QCOMPARE(Field("Call")->text(), QStringLiteral("JA2XH"));  // newest first
+        QVERIFY(LogList()->hasFocus());
+        // The keys are posted as commands and carried out from the event loop.
+        QTest::keyClick(LogList(), Qt::Key_Down);
+        QTRY_COMPARE(Doc().Position(), 4L);
+        QVERIFY(LogList()->hasFocus());
+        QTest::keyClick(LogList(), Qt::Key_Down);
+        QTRY_COMPARE(Doc().Position(), 5L);
+        QVERIFY(LogList()->hasFocus());
+        QCOMPARE(LogList()->selectionModel()->selectedRows().value(0).row(), 4);
+    }
+
+    void modifyReachesTheFormFromTheLogList() {
+        ClickRow(0);
+        QVERIFY(!Field("Call")->isEnabled());
+        QVERIFY(LogList()->hasFocus());
+        QVERIFY(Frame()->GetCommandState(ID_QSO_MODIFY).enabled);
+        QVERIFY(Frame()->OnCommand(ID_QSO_MODIFY));
+        QVERIFY(Field("Call")->isEnabled());
+        QCOMPARE(Focused(), QStringLiteral("Call"));
+        QCOMPARE(Field("Call")->selectedText(), QStringLiteral("JA2XJ"));
+        QVERIFY(!Frame()->GetCommandState(ID_QSO_MODIFY).enabled);
+    }
+
+    void altLettersFocusTheirFieldsAheadOfTheMenus() {
+        Field("QTH")->setText(QStringLiteral("Tokyo"));
+        Field("Freq")->setText(QStringLiteral("7.050"));
+        LogList()->setFocus();
+        QTest::keyClick(LogList(), Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(Focused(), QStringLiteral("QTH"));
+        QCOMPARE(Field("QTH")->selectedText(), QStringLiteral("Tokyo"));
+        QCOMPARE(Field("QTH")->text(), QStringLiteral("Tokyo"));  // no letter typed
+        // Alt+F is also the File menu's access key; the field wins.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(Focused(), QStringLiteral("Freq"));
+        QCOMPARE(Field("Freq")->selectedText(), QStringLiteral("7.050"));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        // A letter without a field command is left to the window.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::AltModifier);
+        QCOMPARE(Focused(), QStringLiteral("Freq"));
+    }
+
+    void escInAnOpenHistoryListOnlyClosesIt() {
+        Field("Freq")->setFocus();
+        QTest::keyClicks(Field("Freq"), QStringLiteral("14.2"));
+        QTest::keyClick(Field("Freq"), Qt::Key_Down);
+        auto* list = Form()->findChild<QListWidget*>(QStringLiteral("List1024"));
+        QVERIFY(list && list->isVisible() && list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(Focused(), QStringLiteral("Freq"));
+        QCOMPARE(Field("Freq")->text(), QStringLiteral("14.2"));
+        QVERIFY(m_ui.asked.empty());
+        // Outside the list Esc discards, after its question.
+        m_ui.Answer(IDNO);
+        QTest::keyClick(Field("Freq"), Qt::Key_Escape);
+        QCOMPARE(m_ui.asked.size(), std::size_t{1});
+    }
+
+    void tabGoesRoundTheFormsOwnControls() {
+        auto* last = Form()->findChild<QPushButton*>(QStringLiteral("Search5"));
+        QVERIFY(last);
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Tab);
+        QCOMPARE(Focused(), QStringLiteral("Call"));
+        QTest::keyClick(Field("Call"), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Focused(), QStringLiteral("Search5"));
+    }
+};
+
+QTEST_MAIN(AssembledWindowTest)
+#include "AssembledWindowTest.moc"
