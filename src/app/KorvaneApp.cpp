@@ -6,6 +6,7 @@
 #include "app/AboutDlg.h"
 #include "app/DialogUnits.h"
 #include "app/OpenChoiceDlg.h"
+#include "app/ProgramIcon.h"
 #include "app/QtUiServices.h"
 #include "app/WelcomeDlg.h"
 #include "document/KorvaneDoc.h"
@@ -43,6 +44,7 @@ int CKorvaneApp::Run(int argc, char** argv) {
 }
 
 bool CKorvaneApp::InitInstance(const QStringList& arguments) {
+    QApplication::setWindowIcon(ProgramIcon());
     OrvInitLocale();
     m_programFolder = OrvGetCurrentDir();
     m_profile.SetPath(OrvGetFullPath("Korvane.ini"));

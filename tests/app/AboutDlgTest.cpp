@@ -12,6 +12,7 @@
 #include "OrvVersionInfo.h"
 #include "app/AboutDlg.h"
 #include "app/DialogUnits.h"
+#include "app/ProgramIcon.h"
 #include "util/OrvSystem.h"
 
 namespace {
@@ -73,6 +74,7 @@ void AboutDlgTest::programVersionIsTheBuildsFileVersion() {
 }
 
 void AboutDlgTest::boxShowsTheVersionAndClosesWithOk() {
+    QApplication::setWindowIcon(ProgramIcon());
     CAboutDlg dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Korvaneのﾊﾞｰｼﾞｮﾝ情報"));
     auto* version = dialog.findChild<QLabel*>(QStringLiteral("version"));
@@ -81,6 +83,7 @@ void AboutDlgTest::boxShowsTheVersionAndClosesWithOk() {
     auto* icon = dialog.findChild<QLabel*>(QStringLiteral("icon"));
     QVERIFY(icon != nullptr);
     QVERIFY(!icon->pixmap().isNull());
+    QCOMPARE(icon->pixmap().toImage(), ProgramIcon().pixmap(icon->pixmap().size()).toImage());
     const QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(buttons.first()->text(), QStringLiteral("OK"));
