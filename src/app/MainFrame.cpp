@@ -596,7 +596,7 @@ CCommandState CMainFrame::GetCommandState(int command) const {
             } else if (command == ID_FONT_LOGLIST || command == ID_FONT_QSOLIST) {
                 state.enabled = true;
             }
-            // The splitter is static: there is nothing for the split command to do.
+            if (command == ID_WINDOW_SPLIT) state.enabled = m_splitter != nullptr && m_splitHandle == 0;
             break;
         case Handler::application:
             if (m_application) state = m_application->GetCommandState(command);
@@ -623,6 +623,8 @@ bool CMainFrame::OnCommand(int command) {
                 m_toolBar->setVisible(m_toolBar->isHidden());
             } else if (command == ID_VIEW_STATUS_BAR) {
                 statusBar()->setVisible(statusBar()->isHidden());
+            } else if (command == ID_WINDOW_SPLIT) {
+                BeginKeyboardSplit();
             } else if (command == ID_FONT_LOGLIST) {
                 ChangeListFont(CKorvaneDoc::fontLogList, m_panes.loglist);
             } else if (command == ID_FONT_QSOLIST) {
@@ -676,7 +678,55 @@ int AltLetterCommand(const QKeyEvent& key) {
 
 }  // namespace
 
+void CMainFrame::BeginKeyboardSplit() {
+    m_splitHandle = Contains(m_panes.results, m_activePane) || Contains(m_panes.loglist, m_activePane) ? 2 : 1;
+    m_splitSizesBefore = m_splitter->sizes();
+    statusBar()->showMessage(QString::fromUtf8("↑↓で境界を移動し Enter で確定､Esc で取消"));
+}
+
+bool CMainFrame::SplitTrackingKey(QEvent* event) {
+    const auto stop = [this](bool keep) {
+        if (!keep) m_splitter->setSizes(m_splitSizesBefore);
+        m_splitHandle = 0;
+        statusBar()->clearMessage();
+        UpdateCommandUi();
+    };
+    if (event->type() == QEvent::MouseButtonPress) {
+        stop(true);
+        return false;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int step = (key->modifiers() & Qt::ControlModifier) ? 1 : 16;
+            QList<int> sizes = m_splitter->sizes();
+            const int above = m_splitHandle - 1;
+            const int move = key->key() == Qt::Key_Up ? -std::min(step, sizes[above])
+                                                      : std::min(step, sizes[m_splitHandle]);
+            sizes[above] += move;
+            sizes[m_splitHandle] -= move;
+            m_splitter->setSizes(sizes);
+            break;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter: stop(true); break;
+        case Qt::Key_Escape: stop(false); break;
+        default: break;
+    }
+    return true;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (m_splitHandle != 0) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && SplitTrackingKey(event)) return true;
+    }
     const bool press = event->type() == QEvent::KeyPress;
     if (!press && event->type() != QEvent::ShortcutOverride) return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -160,6 +160,10 @@ private:
     void RebuildRecentFiles();
     void OnFocusChanged(QWidget* old, QWidget* now);
     bool ActivePaneHandles(int command) const;
+    // The split command: the bar next to the active pane follows Up and Down (16 pixels, 1 with
+    // Ctrl) until Enter or a click keeps it or Esc puts it back.
+    void BeginKeyboardSplit();
+    bool SplitTrackingKey(QEvent* event);
 
     CKorvaneDoc& m_document;
     COrvProfile& m_profile;
@@ -179,6 +183,8 @@ private:
     QTimer* m_idle = nullptr;
     std::map<int, QAction*> m_actions;
     QPointer<QWidget> m_activePane;
+    int m_splitHandle = 0;  // the bar being moved: 1 above the result pane, 2 above the log list
+    QList<int> m_splitSizesBefore;
     int m_initialListHeight = 0;
     bool m_placedOnShow = false;
     Placement m_placement{};

@@ -378,6 +378,42 @@ private slots:
         QCOMPARE(frame->Splitter()->widget(1), frame->Panes().results);
     }
 
+    void splitCommandMovesTheBarNextToTheActivePane() {
+        WritePlacement(0, 0, 900, 700);
+        auto frame = MakeFrame();
+        QVERIFY(frame->Create());
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowActive(frame.get()));
+        const QList<int> start = frame->Splitter()->sizes();
+        QVERIFY(start[1] > 40 && start[2] > 40);
+        QWidget* key = frame->Panes().loglist;
+        key->setFocus();
+        QVERIFY(frame->GetCommandState(ID_WINDOW_SPLIT).enabled);
+
+        // From the log list: the bar above it. Up twice, Ctrl+Down once, Enter keeps it.
+        QVERIFY(frame->OnCommand(ID_WINDOW_SPLIT));
+        QVERIFY(!frame->GetCommandState(ID_WINDOW_SPLIT).enabled);
+        QTest::keyClick(key, Qt::Key_Up);
+        QTest::keyClick(key, Qt::Key_Up);
+        QTest::keyClick(key, Qt::Key_Down, Qt::ControlModifier);
+        QTest::keyClick(key, Qt::Key_Return);
+        QList<int> sizes = frame->Splitter()->sizes();
+        QCOMPARE(sizes[0], start[0]);
+        QCOMPARE(sizes[1], start[1] - 31);
+        QCOMPARE(sizes[2], start[2] + 31);
+        QVERIFY(frame->GetCommandState(ID_WINDOW_SPLIT).enabled);
+
+        // From the form: the bar below it; Esc puts it back.
+        const QList<int> kept = frame->Splitter()->sizes();
+        m_form->setFocus();
+        QVERIFY(frame->OnCommand(ID_WINDOW_SPLIT));
+        QTest::keyClick(m_form, Qt::Key_Down);
+        QCOMPARE(frame->Splitter()->sizes()[0], kept[0] + 16);
+        QTest::keyClick(m_form, Qt::Key_Escape);
+        QCOMPARE(frame->Splitter()->sizes(), kept);
+        QVERIFY(m_form->offered.isEmpty());  // Esc ended the move and did not reach the form
+    }
+
     void statusBarShowsTheClockEveryTenthOfASecond() {
         auto frame = MakeFrame();
         QVERIFY(frame->Create());
@@ -397,7 +433,7 @@ private slots:
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
         frame->UpdateCommandUi();
-        for (int command : {57607, 57609, 57643, 57635, 57634, 57637, 57653})
+        for (int command : {57607, 57609, 57643, 57635, 57634, 57637})
             QVERIFY2(!frame->Action(command)->isEnabled(), qPrintable(QString::number(command)));
         // The form is the active pane: its save is on, the log list's delete is not.
         QVERIFY(frame->Action(ID_QSO_SAVE)->isEnabled());
