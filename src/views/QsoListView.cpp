@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <string>
@@ -17,10 +19,39 @@ namespace {
 const char* const kDefaultFace = "ＭＳ ゴシック";
 constexpr int kDefaultSize = 90;
 
+// Draws a cell's text straight onto the row, cut with an ellipsis where it is wider than its
+// column, on the highlight colour when the row is selected. The standard delegate lays every
+// cell out through the style, which was most of the time a page of the log took to paint.
+class CCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                                                   : QPalette::Inactive;
+        if (selected) painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty()) return;
+        const QRect area = option.rect.adjusted(kMargin, 0, -kMargin, 0);
+        if (area.width() <= 0) return;
+        const QString shown = option.fontMetrics.horizontalAdvance(text) <= area.width()
+                                  ? text
+                                  : option.fontMetrics.elidedText(text, Qt::ElideRight, area.width());
+        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    }
+
+private:
+    static constexpr int kMargin = 3;
+};
+
 }  // namespace
 
 CQsoListViewBase::CQsoListViewBase(QWidget* parent) : QTableView(parent), m_model(this) {
     setModel(&m_model);
+    setItemDelegate(new CCellDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setShowGrid(true);
