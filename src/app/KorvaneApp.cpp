@@ -1,6 +1,8 @@
 #include "app/KorvaneApp.h"
 
 #include <QApplication>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QStatusBar>
 
 #include "app/AboutDlg.h"
@@ -145,6 +147,7 @@ CCommandState CKorvaneApp::GetCommandState(int command) const {
         case ID_FILE_SAVE:
         case ID_FILE_SAVE_AS:
         case ID_APP_EXIT:
+        case ID_FILE_PRINT_SETUP:
         case ID_APP_ABOUT: state.enabled = true; break;
         case ID_STARTUP_CHOICE:
             state.enabled = true;
@@ -153,7 +156,6 @@ CCommandState CKorvaneApp::GetCommandState(int command) const {
         default:
             if (command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST)
                 state.enabled = static_cast<std::size_t>(command - ID_FILE_MRU_FIRST) < RecentFiles().size();
-            // The printer set-up has no printing behind it here: it stays disabled.
             break;
     }
     return state;
@@ -174,6 +176,13 @@ bool CKorvaneApp::OnCommand(int command) {
         case ID_APP_EXIT:
             if (m_frame) m_frame->close();
             return true;
+        case ID_FILE_PRINT_SETUP: {
+            // The printer and paper chosen here are kept for the rest of the run.
+            if (!m_printer) m_printer = std::make_unique<QPrinter>();
+            QPageSetupDialog setup(m_printer.get(), m_frame.get());
+            setup.exec();
+            return true;
+        }
         case ID_APP_ABOUT: {
             CAboutDlg about(m_frame.get());
             about.exec();

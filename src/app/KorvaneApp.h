@@ -13,6 +13,7 @@
 
 class CKorvaneDoc;
 class CQtUiServices;
+class QPrinter;
 
 // The application: the program profile "Korvane.ini" in the program folder, the recent logs,
 // the start-up choice, the one document and the main window. Runs the start-up sequence and
@@ -61,4 +62,5 @@ private:
     int m_previewPages = 0;
     std::unique_ptr<CKorvaneDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<QPrinter> m_printer;
 };

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
@@ -276,6 +277,22 @@ private slots:
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(frame->grab().save(QDir(folder).filePath(QStringLiteral("main.png"))));
         }
+    }
+
+    void printerSetupShowsThePlatformsDialog() {
+        const QString log = MakeLog();
+        CKorvaneApp app(TestPanes);
+        QVERIFY(app.InitInstance({log}));
+        QVERIFY(app.Frame()->GetCommandState(ID_FILE_PRINT_SETUP).enabled);
+        bool shown = false;
+        WhenShown<QPageSetupDialog>([&shown](QPageSetupDialog* dialog) {
+            shown = true;
+            dialog->reject();
+        });
+        QVERIFY(app.Frame()->OnCommand(ID_FILE_PRINT_SETUP));
+        QVERIFY(shown);
+        // Printing itself has no handler.
+        QVERIFY(!app.Frame()->GetCommandState(ID_FILE_PRINT).enabled);
     }
 
     void tooSmallAnsweredNoEndsStartUpBeforeTheLog() {
