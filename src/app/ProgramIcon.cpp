@@ -1,7 +1,6 @@
 #include "app/ProgramIcon.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
 namespace {
