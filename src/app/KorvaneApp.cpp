@@ -35,8 +35,6 @@ CKorvaneApp::~CKorvaneApp() {
 }
 
 int CKorvaneApp::Run(int argc, char** argv) {
-    std::unique_ptr<QApplication> ownApplication;
-    if (!QApplication::instance()) ownApplication = std::make_unique<QApplication>(argc, argv);
     RegisterFontSubstitutions();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

@@ -25,9 +25,9 @@ public:
     CKorvaneApp(const CKorvaneApp&) = delete;
     CKorvaneApp& operator=(const CKorvaneApp&) = delete;
 
-    // The whole program: start-up, the event loop, exit. Uses the running QApplication when
-    // there is one. Answers the process exit code; a start-up that the operator or a failed log
-    // ended is a quiet end, 0 as well.
+    // The whole program: start-up, the event loop, exit, inside the running QApplication, which
+    // must outlive this object (its windows go with it). Answers the process exit code; a
+    // start-up that the operator or a failed log ended is a quiet end, 0 as well.
     int Run(int argc, char** argv);
 
     // Start-up with the command line's arguments after the program name; false ends the

@@ -760,6 +760,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The log closes with its window: the connection is let go while the program still runs,
+    // so the database file is complete on disk before anything else ends.
+    m_document.DeleteContents();
     event->accept();
 }
 

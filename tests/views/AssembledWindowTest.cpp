@@ -2,6 +2,7 @@
 // lists and the frame's key routing work together.
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -157,6 +158,16 @@ private slots:
         m_ui.Answer(IDNO);
         QTest::keyClick(Field("Freq"), Qt::Key_Escape);
         QCOMPARE(m_ui.asked.size(), std::size_t{1});
+    }
+
+    void closingTheWindowClosesTheLog() {
+        const std::string wal = m_dir->Path() + "/Korvane.db-wal";
+        QVERIFY(QFile::exists(QString::fromStdString(wal)));  // the open log writes ahead
+        QVERIFY(Frame()->close());
+        QCOMPARE(Doc().GetLogSet(), nullptr);
+        // The last connection folded its journal back: the database file is whole by itself.
+        QVERIFY(!QFile::exists(QString::fromStdString(wal)));
+        QVERIFY(m_ui.asked.empty());
     }
 
     void tabGoesRoundTheFormsOwnControls() {
