@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -735,7 +736,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     // those are the focus widget's ancestors, and the form has had its offer by then.
     const QWidget* focus = QApplication::focusWidget();
     const bool propagated = widget && focus && widget != focus && widget->isAncestorOf(focus);
-    if (propagated || !widget || widget->window() != this || QApplication::activeModalWidget())
+    // The menus keep their own keys: Esc there leaves the menu and nothing else.
+    const bool inMenus = qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget) ||
+                         QApplication::activePopupWidget();
+    if (propagated || inMenus || !widget || widget->window() != this || QApplication::activeModalWidget())
         return QMainWindow::eventFilter(watched, event);
 
     // The field keys win over the menu bar's access keys of the same letters (Alt+F, Alt+M

@@ -339,7 +339,11 @@ void CKorvaneView::Unlock() {
     MoveFocus(ctlCall, SelectAll);
 }
 
-void CKorvaneView::FocusCall() { MoveFocus(ctlCall, SelectAll); }
+void CKorvaneView::FocusCall() {
+    MoveFocus(ctlCall, SelectAll);
+    // Also before the window is activated, when no focus event has come yet.
+    OnFieldFocusIn(ctlCall);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Hints and commands

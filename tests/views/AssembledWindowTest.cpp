@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QtTest>
 #include <unistd.h>
@@ -168,6 +170,18 @@ private slots:
         // The last connection folded its journal back: the database file is whole by itself.
         QVERIFY(!QFile::exists(QString::fromStdString(wal)));
         QVERIFY(m_ui.asked.empty());
+    }
+
+    void escInTheMenuBarOnlyLeavesTheMenus() {
+        QTest::keyClicks(Field("Call"), QStringLiteral("JA3ZZ"));
+        QTest::keyClick(Frame()->menuBar(), Qt::Key_Escape);
+        QVERIFY(m_ui.asked.empty());
+        QCOMPARE(Field("Call")->text(), QStringLiteral("JA3ZZ"));
+    }
+
+    void startUpShowsTheHintOfCall() {
+        QCOMPARE(Focused(), QStringLiteral("Call"));
+        QCOMPARE(Frame()->statusBar()->currentMessage(), QString::fromUtf8("↓でﾋｽﾄﾘｰを表示します"));
     }
 
     void tabGoesRoundTheFormsOwnControls() {
