@@ -270,7 +270,11 @@ void CKorvaneDoc::RequeryLog() {
 }
 
 int CKorvaneDoc::StoreQso(CQsoRecord& record) {
-    if (!m_pLogSet || !m_pDatabase) return 1;
+    if (!m_pLogSet || !m_pDatabase) {
+        // After a log failed to open or be made there is nowhere to store: say so.
+        OrvMessage("%s", "ログが開かれていないため QSO を保存できません。");
+        return 1;
+    }
     int result = 0;
     try {
         CDbTransaction transaction(*m_pDatabase);

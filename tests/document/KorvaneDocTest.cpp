@@ -182,6 +182,16 @@ TEST_F(KorvaneDocTest, ClosingWritesTheSettingsOfAnOpenLogEvenWhenUnmodified) {
     EXPECT_TRUE(ui.fileRequests.empty());
 }
 
+TEST_F(KorvaneDocTest, StoringWithoutAnOpenLogSaysSo) {
+    NewLog();
+    ui.onDialog = [](CDialogModel&) { return IDCANCEL; };
+    EXPECT_FALSE(doc.OnNewDocument());  // the old log is closed, no new one made
+    CQsoRecord record = MakeQso("JA1XYZ", 1);
+    EXPECT_EQ(doc.StoreQso(record), 1);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text, "ログが開かれていないため QSO を保存できません。");
+}
+
 TEST_F(KorvaneDocTest, AnEngineFailureIsReportedWithoutTheCreateQuestion) {
     dir.WriteBytes("junk.db", std::string(4096, 'x'));
     dir.WriteBytes("log.krv", "[Main]\r\nCall=JA1ABC\r\nDatabase=ODBC;Driver={SQLite3};Database=" +
