@@ -570,8 +570,8 @@ void CMainFrame::UpdateCommandUi() {
 
 bool CMainFrame::ActivePaneHandles(int command) const {
     switch (HandlerOf(command)) {
-        case Handler::form: return Contains(m_panes.form, m_activePane) || m_activePane == m_formArea;
-        case Handler::loglist: return m_activePane == m_panes.loglist;
+        case Handler::form: return ActivePane() == m_panes.form;
+        case Handler::loglist: return ActivePane() == m_panes.loglist;
         default: return false;
     }
 }
@@ -654,15 +654,23 @@ void CMainFrame::ChangeListFont(int fontIndex, CQsoListViewBase* pane) {
     pane->ChangeListFont(setting.name.c_str(), setting.size);
 }
 
+QWidget* CMainFrame::PaneOf(const QWidget* widget) const {
+    if (!widget || widget->window() != this) return nullptr;
+    if (Contains(m_formArea, widget)) return m_panes.form;
+    if (Contains(m_panes.results, widget)) return m_panes.results;
+    if (Contains(m_panes.loglist, widget)) return m_panes.loglist;
+    return nullptr;
+}
+
+QWidget* CMainFrame::ActivePane() const {
+    // The window's own focus child also counts when no focus event arrived, as after a dialog
+    // on a desktop that did not activate the window again.
+    if (QWidget* pane = PaneOf(focusWidget())) return pane;
+    return m_activePane;
+}
+
 void CMainFrame::OnFocusChanged(QWidget*, QWidget* now) {
-    if (!now || now->window() != this) return;
-    if (Contains(m_formArea, now)) {
-        m_activePane = m_panes.form;
-    } else if (Contains(m_panes.results, now)) {
-        m_activePane = m_panes.results;
-    } else if (Contains(m_panes.loglist, now)) {
-        m_activePane = m_panes.loglist;
-    }
+    if (QWidget* pane = PaneOf(now)) m_activePane = pane;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -680,7 +688,7 @@ int AltLetterCommand(const QKeyEvent& key) {
 }  // namespace
 
 void CMainFrame::BeginKeyboardSplit() {
-    m_splitHandle = Contains(m_panes.results, m_activePane) || Contains(m_panes.loglist, m_activePane) ? 2 : 1;
+    m_splitHandle = ActivePane() == m_panes.form ? 1 : 2;
     m_splitSizesBefore = m_splitter->sizes();
     statusBar()->showMessage(QString::fromUtf8("↑↓で境界を移動し Enter で確定､Esc で取消"));
 }

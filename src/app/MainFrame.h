@@ -159,6 +159,10 @@ private:
     void OnClock();
     void RebuildRecentFiles();
     void OnFocusChanged(QWidget* old, QWidget* now);
+    // The pane a widget lies in (the form, the result pane or the log list); nullptr for none.
+    QWidget* PaneOf(const QWidget* widget) const;
+    // The pane that takes the pane commands: the one holding the focus, else the last one that did.
+    QWidget* ActivePane() const;
     bool ActivePaneHandles(int command) const;
     // The split command: the bar next to the active pane follows Up and Down (16 pixels, 1 with
     // Ctrl) until Enter or a click keeps it or Esc puts it back.
