@@ -183,6 +183,7 @@ int CKorvaneDoc::OpenLogTable() {
     if (!m_pDatabase) return 1;
     for (;;) {
         auto logSet = std::make_unique<CKorvaneSet>(m_pDatabase.get());
+        logSet->m_strSort = m_logOrder;
         try {
             logSet->OpenLog(m_strCall);
             m_pLogSet = std::move(logSet);

@@ -148,6 +148,11 @@ public:
     int LastWorkSlot() const { return m_lastWorkSlot; }
     CDatabase* GetDatabase() const { return m_pDatabase.get(); }
     CKorvaneSet* GetLogSet() const { return m_pLogSet.get(); }
+    // The sort the log recordset opens with (its m_strSort; empty: the table's own order). The
+    // log list that re-sorts every log it is given names its order here, so that opening a log
+    // builds the order once.
+    void SetLogOrder(std::string sort) { m_logOrder = std::move(sort); }
+    const std::string& LogOrder() const { return m_logOrder; }
     CSearchCondition& Search(int index) { return m_searches[static_cast<std::size_t>(index)]; }
 
     std::string m_strConnect;
@@ -180,6 +185,7 @@ private:
     std::string m_programFolder;
     std::unique_ptr<CDatabase> m_pDatabase;
     std::unique_ptr<CKorvaneSet> m_pLogSet;
+    std::string m_logOrder;
     long m_nRows = 0;
     long m_nPosition = 0;
     std::array<CQsoRecord, 1 + kWorkSlots> m_slots;

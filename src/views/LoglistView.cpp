@@ -6,14 +6,26 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 #include "document/KorvaneDoc.h"
 #include "toolkit/docview/CommandIds.h"
 #include "util/OrvString.h"
 
+namespace {
+
+// The order every log is shown in when it opens.
+std::string NewestFirst() {
+    return std::string(CQsoListModel::Columns()[CQsoListModel::kDateColumn].sortKey) + " DESC";
+}
+
+}  // namespace
+
 CLoglistView::CLoglistView(CKorvaneDoc& document, QWidget* parent)
     : CQsoListViewBase(parent), m_document(document) {
     setObjectName(QStringLiteral("LoglistView"));
+    // The document opens its logs in this order, so a log of a million rows is ordered once.
+    m_document.SetLogOrder(NewestFirst());
 }
 
 void CLoglistView::OnInitialUpdate() {
@@ -24,7 +36,9 @@ void CLoglistView::OnInitialUpdate() {
     const CKorvaneDoc::CFontSetting& font = m_document.m_fonts[CKorvaneDoc::fontLogList];
     SetListFont(font.name.empty() ? nullptr : font.name.c_str(), font.size);
     CQsoListViewBase::OnInitialUpdate();
-    SortDescending(CQsoListModel::kDateColumn);
+    const CKorvaneSet* log = m_document.GetLogSet();
+    if (log && log->IsOpen() && log->m_strSort == NewestFirst()) NoteSortedDescending();
+    else SortDescending(CQsoListModel::kDateColumn);
     SelectRow(static_cast<int>(std::clamp<long>(m_document.Position() - 1, -1, INT_MAX)));
 }
 

@@ -40,6 +40,9 @@ public:
 protected:
     // Puts the sort on the bound recordset in place of its statement's own order.
     virtual void ApplySort(CKorvaneSet& recordset, const std::string& sort);
+    // The recordset already stands in that column's descending order: the header state a
+    // SortDescending leaves, without sorting again.
+    void NoteSortedDescending() { m_lastSortColumn = -1; }
 
     CQsoListModel m_model;
 

@@ -102,6 +102,7 @@ class LoglistViewTest : public QObject {
 
 private slots:
     void openingListsTheNewestFirst();
+    void aLogOpensInTheListsOrder();
     void selectionFollowsTheCurrentRecord();
     void aClickMakesTheRowCurrentAndKeepsTheSelection();
     void aClickBelowTheLastRowDoesNothing();
@@ -127,6 +128,25 @@ void LoglistViewTest::openingListsTheNewestFirst() {
     QCOMPARE(log.Selected(), QList<long>({1}));
     log.doc.LoadCurrent();
     QCOMPARE(log.doc.Slot(0).NO, 10);
+}
+
+void LoglistViewTest::aLogOpensInTheListsOrder() {
+    CListedLog log;
+    QVERIFY(log.opened);
+    QVERIFY(log.doc.OnOpenDocument(log.doc.GetPathName()));
+    // Before the list has seen it, the log already stands newest first.
+    CKorvaneSet* set = log.doc.GetLogSet();
+    QCOMPARE(QString::fromStdString(set->m_strSort), QStringLiteral("[DATE] DESC"));
+    set->SetAbsolutePosition(1);
+    CQsoRecord first;
+    set->GetCurrentRecord(first);
+    QCOMPARE(first.NO, 10);
+    log.view.OnInitialUpdate();
+    QCOMPARE(log.Numbers(), QList<int>({10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    QCOMPARE(log.view.LastSortColumn(), -1);
+    // The Date header then sorts ascending, as after any descending sort.
+    log.view.SortByColumn(CQsoListModel::kDateColumn);
+    QCOMPARE(log.Numbers(), QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 void LoglistViewTest::selectionFollowsTheCurrentRecord() {
