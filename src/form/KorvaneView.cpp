@@ -434,6 +434,11 @@ void CKorvaneView::SaveQso() {
 
 void CKorvaneView::LeaveQso() {
     if (m_skipLeave) return;
+    if (m_doc.Position() < 1) {
+        // No QSO was shown (the log's contents were discarded): nothing to keep or to save.
+        m_modified = 0;
+        return;
+    }
     if (m_doc.CurrentSlot() != 0) {
         CQsoRecord& record = m_doc.CurrentRecord();
         if (m_modified) StoreForm(record);

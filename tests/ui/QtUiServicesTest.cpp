@@ -384,6 +384,23 @@ void QtUiServicesTest::fontChooserStartsFromTheModelAndAnswersTheChosenFont() {
     WhenShown<QFontDialog>([](QFontDialog* dialog) { dialog->reject(); });
     QCOMPARE(ui.ShowDialog(choice), IDCANCEL);
     QCOMPARE(choice.size, 120);
+
+    // A Windows face drawn here with a local one: the chooser starts on the local face, and a
+    // new size alone keeps the stored name.
+    QFont::insertSubstitution(QString::fromUtf8("ＭＳ ゴシック"), QStringLiteral("IPAGothic"));
+    choice.face = "ＭＳ ゴシック";
+    choice.size = 90;
+    WhenShown<QFontDialog>([&preset](QFontDialog* dialog) {
+        preset = dialog->currentFont();
+        QFont bigger = dialog->currentFont();
+        bigger.setPointSize(14);
+        dialog->setCurrentFont(bigger);
+        dialog->accept();
+    });
+    QCOMPARE(ui.ShowDialog(choice), IDOK);
+    QCOMPARE(preset.family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(choice.face, std::string("ＭＳ ゴシック"));
+    QCOMPARE(choice.size, 140);
 }
 
 QTEST_MAIN(QtUiServicesTest)

@@ -184,6 +184,26 @@ private slots:
         QCOMPARE(Frame()->statusBar()->currentMessage(), QString::fromUtf8("↓でﾋｽﾄﾘｰを表示します"));
     }
 
+    void closingAfterACancelledNewLogAsksAboutNoRow() {
+        m_ui.onDialog = [](CDialogModel&) { return IDCANCEL; };
+        QVERIFY(Frame()->OnCommand(ID_FILE_NEW));
+        QCOMPARE(Doc().GetLogSet(), nullptr);
+        Field("Call")->setFocus();
+        QTest::keyClicks(Field("Call"), QStringLiteral("JA3ZZ"));
+        QTest::keyClick(Field("Call"), Qt::Key_Return);  // the date and time from the clock
+        QVERIFY(m_ui.asked.empty());
+        m_ui.Answer(IDYES);  // the save question; the message that no log is open follows
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_ui.asked.size(), std::size_t{2});
+        QCOMPARE(m_ui.asked[1].text, std::string("ログが開かれていないため QSO を保存できません。"));
+        m_ui.asked.clear();
+        m_ui.Answer(IDYES).Answer(IDYES);
+        QVERIFY(Frame()->close());
+        // No stored row was shown, so there is no row to ask about saving.
+        for (const CScriptedUi::Asked& asked : m_ui.asked)
+            QVERIFY2(asked.text.find("修正されています") == std::string::npos, asked.text.c_str());
+    }
+
     void tabGoesRoundTheFormsOwnControls() {
         auto* last = Form()->findChild<QPushButton*>(QStringLiteral("Search5"));
         QVERIFY(last);
