@@ -731,7 +731,40 @@ bool CMainFrame::SplitTrackingKey(QEvent* event) {
     return true;
 }
 
+namespace {
+
+// The letter after the "&" of an action's text, upper case; a null character without one.
+QChar AccessLetter(const QAction* action) {
+    const QString text = action->text();
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    return amp >= 0 && amp + 1 < text.size() ? text.at(amp + 1).toUpper() : QChar();
+}
+
+}  // namespace
+
+bool CMainFrame::CycleMenusOfLetter(QObject* watched, QKeyEvent* key) {
+    if (key->modifiers() != Qt::NoModifier || key->text().size() != 1) return false;
+    const QChar letter = key->text().at(0).toUpper();
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        // A letter of the open menu's own items is that menu's to take.
+        for (const QAction* action : menu->actions())
+            if (AccessLetter(action) == letter) return false;
+    } else if (watched != menuBar()) {
+        return false;
+    }
+    QList<QAction*> matches;
+    for (QAction* action : menuBar()->actions())
+        if (AccessLetter(action) == letter) matches << action;
+    if (matches.size() < 2) return false;
+    // Two menus share the letter (編集 and 環境設定): each press moves on to the next of them.
+    const qsizetype current = matches.indexOf(menuBar()->activeAction());
+    menuBar()->setActiveAction(matches.at(current < 0 ? 0 : (current + 1) % matches.size()));
+    return true;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && CycleMenusOfLetter(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     if (m_splitHandle != 0) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this && SplitTrackingKey(event)) return true;

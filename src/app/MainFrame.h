@@ -18,6 +18,7 @@ class CQsoListViewBase;
 class IView;
 class QAction;
 class QActionGroup;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QScrollArea;
@@ -168,6 +169,9 @@ private:
     // Ctrl) until Enter or a click keeps it or Esc puts it back.
     void BeginKeyboardSplit();
     bool SplitTrackingKey(QEvent* event);
+    // A letter pressed in the menu bar or an open menu that two menus of the bar share: opens
+    // the next of them. False when the letter is not such a one.
+    bool CycleMenusOfLetter(QObject* watched, QKeyEvent* key);
 
     CKorvaneDoc& m_document;
     COrvProfile& m_profile;

@@ -204,6 +204,19 @@ private slots:
             QVERIFY2(asked.text.find("修正されています") == std::string::npos, asked.text.c_str());
     }
 
+    void aLetterTwoMenusShareOpensEachInTurn() {
+        QMenuBar* bar = Frame()->menuBar();
+        QTest::keyClick(Field("Call"), Qt::Key_Alt, Qt::AltModifier);  // the menu bar's keys
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QTest::keyClick(bar, Qt::Key_E, Qt::NoModifier);
+        QCOMPARE(bar->activeAction()->text(), QString::fromUtf8("編集(&E)"));
+        QVERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_E, Qt::NoModifier);
+        QCOMPARE(bar->activeAction()->text(), QString::fromUtf8("環境設定(&E)"));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+    }
+
     void tabGoesRoundTheFormsOwnControls() {
         auto* last = Form()->findChild<QPushButton*>(QStringLiteral("Search5"));
         QVERIFY(last);
