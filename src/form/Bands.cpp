@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include "form/FieldConversions.h"
+
 namespace {
 
 struct CBandRow {
@@ -37,22 +39,14 @@ constexpr const char* kTopBandPattern = "10[012]%";
 constexpr int kTopBandIndex = static_cast<int>(kBandRows.size()) + 1;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // The longest leading decimal number of the text: blanks, optional sign, digits with at most
 // one point (at least one digit), optional exponent. No such number reads as 0. Written by
 // hand rather than with strtod so that neither the locale's decimal point nor "inf", "nan"
 // or hexadecimal forms can creep in.
 double ReadLeadingNumber(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
     bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
+    std::size_t pos = SkipToNumberDigits(text, negative);
     const std::size_t start = pos;
     // Significant integer digits and the zeros after the point before the first significant
     // one: the decimal magnitude that tells an overflow from an underflow.

@@ -11,9 +11,6 @@ constexpr const char* kDateFormat = "%Y-%m-%d";
 constexpr const char* kTimeFormat = "%H:%M";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool InRange(char c, char first, char last) { return c >= first && c <= last; }
 
@@ -37,16 +34,22 @@ int GetCallArea(std::string_view call, std::string_view suffix) {
     return -1;
 }
 
+std::size_t SkipToNumberDigits(std::string_view text, bool& negative) {
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    std::size_t pos = 0;
+    while (pos < text.size() && blank(text[pos])) ++pos;
+    negative = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    return pos;
+}
+
 std::int32_t ParseQsoNumber(std::string_view text) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int32_t>::min();
-    std::size_t pos = 0;
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
     bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
+    std::size_t pos = SkipToNumberDigits(text, negative);
     std::int64_t value = 0;
     for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
         // Past the range the value only needs to stay past it.

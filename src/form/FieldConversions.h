@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@ int GetCallArea(std::string_view call, std::string_view suffix);
 // after them is ignored. 0 when there are no digits (an empty text); clamped to the int32
 // range.
 std::int32_t ParseQsoNumber(std::string_view text);
+
+// Where the digits of a number in the text begin, as the C library's number reading skips to
+// them: past leading white space and one optional sign; negative tells a "-".
+std::size_t SkipToNumberDigits(std::string_view text, bool& negative);
 // NO as the form shows it: "%i", empty for 0 (a QSO that is not yet a row).
 std::string FormatQsoNumber(std::int32_t no);
 
