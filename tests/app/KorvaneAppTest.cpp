@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <string>
 
 #include "support/QtTestSupport.h"
+#include "support/WorkingDir.h"
 #include "app/KorvaneApp.h"
 #include "app/OpenChoiceDlg.h"
 #include "app/StandardPanes.h"
@@ -75,7 +75,7 @@ class KorvaneAppTest : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::string m_oldDir;
+    std::unique_ptr<CWorkingDir> m_cwd;
 
     QString InDir(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
     std::string IniPath() const { return InDir(QStringLiteral("Korvane.ini")).toStdString(); }
@@ -117,13 +117,13 @@ private slots:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        char buffer[4096];
-        m_oldDir = getcwd(buffer, sizeof buffer) ? buffer : "";
-        QCOMPARE(chdir(m_dir->path().toLocal8Bit().constData()), 0);
+        m_cwd = std::make_unique<CWorkingDir>(m_dir->path().toStdString());
+        QVERIFY(m_cwd->Entered());
     }
 
     void cleanup() {
-        if (!m_oldDir.empty()) QCOMPARE(chdir(m_oldDir.c_str()), 0);
+        if (m_cwd) QVERIFY(m_cwd->Restore());
+        m_cwd.reset();
         m_dir.reset();
     }
 

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
-#include <unistd.h>
 
 #include <deque>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "util/OrvProfile.h"
 #include "views/LoglistView.h"
 #include "views/QsoListView.h"
+#include "support/WorkingDir.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ class MainFrameTest : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::string m_oldDir;
+    std::unique_ptr<CWorkingDir> m_cwd;
     CAnsweringUi m_ui;
     IUiServices* m_previousUi = nullptr;
     std::unique_ptr<CKorvaneDoc> m_doc;
@@ -163,9 +163,8 @@ private slots:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        char buffer[4096];
-        m_oldDir = getcwd(buffer, sizeof buffer) ? buffer : "";
-        QCOMPARE(chdir(m_dir->path().toLocal8Bit().constData()), 0);
+        m_cwd = std::make_unique<CWorkingDir>(m_dir->path().toStdString());
+        QVERIFY(m_cwd->Entered());
         m_ui.answers.clear();
         m_ui.asked.clear();
         m_ui.fontAnswer.reset();
@@ -179,7 +178,8 @@ private slots:
     void cleanup() {
         m_doc.reset();
         SetUiServices(m_previousUi);
-        if (!m_oldDir.empty()) QCOMPARE(chdir(m_oldDir.c_str()), 0);
+        if (m_cwd) QVERIFY(m_cwd->Restore());
+        m_cwd.reset();
         m_dir.reset();
     }
 

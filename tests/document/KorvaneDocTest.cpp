@@ -1,12 +1,12 @@
 #include "document/KorvaneDoc.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
 #include "util/OrvProfile.h"
 #include "util/OrvText.h"
@@ -35,16 +35,14 @@ CQsoRecord MakeQso(const std::string& call, int minute) {
 class KorvaneDocTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char buffer[4096];
-        oldDir = getcwd(buffer, sizeof buffer) ? buffer : "";
-        ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+        ASSERT_TRUE(cwd.Entered());
         doc.SetProgramFolder(dir.Path());
         doc.AddView(&form);
         doc.AddView(&list);
     }
     void TearDown() override {
         doc.DeleteContents();
-        if (!oldDir.empty()) (void)chdir(oldDir.c_str());
+        cwd.Restore();
     }
 
     // A new log through the welcome dialog, its table created after the question.
@@ -67,7 +65,7 @@ protected:
     }
 
     CTempDir dir;
-    std::string oldDir;
+    CWorkingDir cwd{dir.Path()};
     CScriptedUi ui;
     CRecordingView form;
     CRecordingView list;

@@ -10,7 +10,6 @@
 #include <QStatusBar>
 #include <QPushButton>
 #include <QtTest>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -21,6 +20,7 @@
 #include "form/KorvaneView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
 #include "util/OrvProfile.h"
 #include "views/LoglistView.h"
@@ -30,7 +30,7 @@ class AssembledWindowTest : public QObject {
 
 private:
     std::unique_ptr<CTempDir> m_dir;
-    std::string m_oldDir;
+    std::unique_ptr<CWorkingDir> m_cwd;
     std::unique_ptr<CKorvaneApp> m_app;
     CScriptedUi m_ui;
     IUiServices* m_appUi = nullptr;
@@ -54,9 +54,8 @@ private slots:
     // answered by the script.
     void init() {
         m_dir = std::make_unique<CTempDir>();
-        char buffer[4096];
-        m_oldDir = getcwd(buffer, sizeof buffer) ? buffer : "";
-        QCOMPARE(chdir(m_dir->Path().c_str()), 0);
+        m_cwd = std::make_unique<CWorkingDir>(m_dir->Path());
+        QVERIFY(m_cwd->Entered());
         {
             COrvProfile profile("Korvane.ini");
             profile.WriteInt("Window", "Width", 1000);
@@ -96,7 +95,8 @@ private slots:
     void cleanup() {
         SetUiServices(m_appUi);
         m_app.reset();
-        if (!m_oldDir.empty()) QCOMPARE(chdir(m_oldDir.c_str()), 0);
+        if (m_cwd) QVERIFY(m_cwd->Restore());
+        m_cwd.reset();
         m_dir.reset();
     }
 

@@ -3,7 +3,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "form/QsoStatus.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
 
 namespace {
@@ -57,9 +57,7 @@ public:
 class CFormLog {
 public:
     CFormLog() : form(doc) {
-        char buffer[4096];
-        m_oldDir = getcwd(buffer, sizeof buffer) ? buffer : "";
-        if (chdir(m_dir.Path().c_str()) != 0) return;
+        if (!m_cwd.Entered()) return;
         doc.SetProgramFolder(m_dir.Path());
         doc.AddView(&form);
         doc.AddView(&other);
@@ -88,7 +86,7 @@ public:
         doc.DeleteContents();
         doc.RemoveView(&other);
         doc.RemoveView(&form);
-        if (!m_oldDir.empty()) (void)chdir(m_oldDir.c_str());
+        m_cwd.Restore();
     }
 
     void AddRow(const char* call, int day, const char* code, const char* name, const char* rem1) {
@@ -155,7 +153,7 @@ public:
 
 private:
     CTempDir m_dir;
-    std::string m_oldDir;
+    CWorkingDir m_cwd{m_dir.Path()};
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <QHeaderView>
 #include <QtTest>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "document/KorvaneDoc.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
 #include "views/LoglistView.h"
 
@@ -30,9 +30,7 @@ public:
     static constexpr int kRows = 10;
 
     CListedLog() : view(doc) {
-        char buffer[4096];
-        m_oldDir = getcwd(buffer, sizeof buffer) ? buffer : "";
-        if (chdir(m_dir.Path().c_str()) != 0) return;
+        if (!m_cwd.Entered()) return;
         doc.SetProgramFolder(m_dir.Path());
         doc.AddView(&form);
         doc.AddView(&view);
@@ -61,7 +59,7 @@ public:
         doc.DeleteContents();
         doc.RemoveView(&view);
         doc.RemoveView(&form);
-        if (!m_oldDir.empty()) (void)chdir(m_oldDir.c_str());
+        m_cwd.Restore();
     }
 
     // The [NO] of each row, top to bottom.
@@ -92,7 +90,7 @@ public:
 
 private:
     CTempDir m_dir;
-    std::string m_oldDir;
+    CWorkingDir m_cwd{m_dir.Path()};
 };
 
 }  // namespace

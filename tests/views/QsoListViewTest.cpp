@@ -2,7 +2,6 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QtTest>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "document/KorvaneDoc.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WorkingDir.h"
 #include "views/QsoListView.h"
 
 namespace {
@@ -19,9 +19,7 @@ namespace {
 class CTestLog {
 public:
     CTestLog() {
-        char buffer[4096];
-        m_oldDir = getcwd(buffer, sizeof buffer) ? buffer : "";
-        if (chdir(m_dir.Path().c_str()) != 0) return;
+        if (!m_cwd.Entered()) return;
         doc.SetProgramFolder(m_dir.Path());
         ui.onDialog = [](CDialogModel& model) {
             dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
@@ -33,7 +31,7 @@ public:
     }
     ~CTestLog() {
         doc.DeleteContents();
-        if (!m_oldDir.empty()) (void)chdir(m_oldDir.c_str());
+        m_cwd.Restore();
     }
 
     bool Add(CQsoRecord record) {
@@ -48,7 +46,7 @@ public:
 
 private:
     CTempDir m_dir;
-    std::string m_oldDir;
+    CWorkingDir m_cwd{m_dir.Path()};
 };
 
 CQsoRecord Qso(const char* call, int day, int hour = 12, int minute = 0) {

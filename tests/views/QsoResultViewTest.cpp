@@ -1,11 +1,11 @@
 #include <QtTest>
-#include <unistd.h>
 
 #include <string>
 
 #include "document/KorvaneDoc.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/WorkingDir.h"
 #include "views/QsoListView.h"
 
 namespace {
@@ -14,9 +14,7 @@ namespace {
 class CSearchedLog {
 public:
     CSearchedLog() : pane(doc) {
-        char buffer[4096];
-        m_oldDir = getcwd(buffer, sizeof buffer) ? buffer : "";
-        if (chdir(m_dir.Path().c_str()) != 0) return;
+        if (!m_cwd.Entered()) return;
         doc.SetProgramFolder(m_dir.Path());
         doc.AddView(&pane);
         ui.onDialog = [](CDialogModel& model) {
@@ -40,7 +38,7 @@ public:
     }
     ~CSearchedLog() {
         doc.DeleteContents();
-        if (!m_oldDir.empty()) (void)chdir(m_oldDir.c_str());
+        m_cwd.Restore();
     }
 
     // Runs the conditions as Enter in Call does for JA1XYZ.
@@ -59,7 +57,7 @@ public:
     }
 
     CTempDir m_dir;
-    std::string m_oldDir;
+    CWorkingDir m_cwd{m_dir.Path()};
     CScriptedUi ui;
     CKorvaneDoc doc;
     CQsoListView pane;
