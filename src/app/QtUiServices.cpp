@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -13,6 +12,8 @@
 #include <QUrl>
 #include <cmath>
 #include <vector>
+
+#include "app/FileChooser.h"
 
 namespace {
 
@@ -132,36 +133,39 @@ int CQtUiServices::MessageBox(const std::string& text, unsigned type) {
 }
 
 std::optional<std::string> CQtUiServices::ChooseOpenFile(const FileDialogRequest& request) {
-    return ChosenPath(QFileDialog::getOpenFileName(
-        DialogParent(), QString::fromStdString(request.title),
-        QString::fromStdString(request.initialPath), FilterText(request)));
+    CFileChooser chooser(DialogParent(), QString::fromStdString(request.title),
+                         QString::fromStdString(request.initialPath), FilterText(request));
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    const std::optional<QString> chosen = chooser.Choose();
+    if (!chosen) return std::nullopt;
+    return ChosenPath(*chosen);
 }
 
 std::optional<std::string> CQtUiServices::ChooseSaveFile(const FileDialogRequest& request) {
-    // A dialog object rather than getSaveFileName, which has no default suffix.
-    QFileDialog dialog(DialogParent(), QString::fromStdString(request.title),
-                       QString::fromStdString(request.initialPath), FilterText(request));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    CFileChooser chooser(DialogParent(), QString::fromStdString(request.title),
+                         QString::fromStdString(request.initialPath), FilterText(request));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
     if (!request.defaultSuffix.empty()) {
-        dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+        chooser.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
     }
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return std::nullopt;
-    return ChosenPath(files.first());
+    const std::optional<QString> chosen = chooser.Choose();
+    if (!chosen) return std::nullopt;
+    return ChosenPath(*chosen);
 }
 
 std::optional<std::string> CQtUiServices::ChooseDataSource() {
     // The built-in engine's choice: an SQLite file, new or existing.
-    QFileDialog dialog(DialogParent(), QStringLiteral("データソースの選択"), QString(),
-                       QStringLiteral("SQLite データベース (*.db);;すべてのファイル (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(QStringLiteral("db"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return "ODBC;Driver={SQLite3};Database=" + dialog.selectedFiles().first().toStdString() + ";";
+    CFileChooser chooser(DialogParent(), QStringLiteral("データソースの選択"), QString(),
+                         QStringLiteral("SQLite データベース (*.db);;すべてのファイル (*)"));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
+    chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    chooser.setDefaultSuffix(QStringLiteral("db"));
+    const std::optional<QString> chosen = chooser.Choose();
+    if (!chosen) return std::nullopt;
+    return "ODBC;Driver={SQLite3};Database=" + chosen->toStdString() + ";";
 }
 
 void CQtUiServices::RegisterDialog(const QString& name, DialogFactory factory) {

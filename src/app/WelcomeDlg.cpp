@@ -1,6 +1,5 @@
 #include "app/WelcomeDlg.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +8,7 @@
 #include <QValidator>
 
 #include "app/DialogUnits.h"
+#include "app/FileChooser.h"
 #include "app/QtUiServices.h"
 #include "document/KorvaneDoc.h"
 
@@ -25,24 +25,6 @@ public:
             if (ch >= u'a' && ch <= u'z') ch = QChar(ch.unicode() - u'a' + u'A');
         }
         return Acceptable;
-    }
-};
-
-// The save-kind file dialog that only takes a file that is there, as a file DSN must be.
-class CExistingFileDialog final : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-
-    void accept() override {
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty() && !QFileInfo(files.first()).isFile()) {
-            QMessageBox::warning(this, windowTitle(),
-                                 QStringLiteral("%1\nファイルが見つかりません。\n"
-                                                "ファイル名を確認してください。")
-                                     .arg(QFileInfo(files.first()).fileName()));
-            return;
-        }
-        QFileDialog::accept();
     }
 };
 
@@ -97,16 +79,25 @@ CWelcomeDlg::CWelcomeDlg(CWelcomeModel& model, QWidget* parent)
 }
 
 void CWelcomeDlg::Browse() {
-    CExistingFileDialog dialog(this, QStringLiteral("名前を付けて保存"), QString(),
-                               QStringLiteral("DSN Files (*.dsn)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    CFileChooser chooser(this, QStringLiteral("名前を付けて保存"), QString(),
+                         QStringLiteral("DSN Files (*.dsn)"));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setFileMode(QFileDialog::AnyFile);
     // The file is only named here, never written: an existing one is what is wanted.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(QStringLiteral("DSN"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const std::string path = dialog.selectedFiles().first().toStdString();
-    m_dataSource->setText(QString::fromStdString(CWelcomeModel::FileDsnConnectString(path)));
+    chooser.setOption(QFileDialog::DontConfirmOverwrite);
+    chooser.setDefaultSuffix(QStringLiteral("DSN"));
+    chooser.SetCheck([](CFileChooser& self, const QString& path) {
+        if (QFileInfo(path).isFile()) return true;
+        QMessageBox::warning(&self, self.windowTitle(),
+                             QStringLiteral("%1\nファイルが見つかりません。\n"
+                                            "ファイル名を確認してください。")
+                                 .arg(QFileInfo(path).fileName()));
+        return false;
+    });
+    const std::optional<QString> chosen = chooser.Choose();
+    if (!chosen) return;
+    m_dataSource->setText(
+        QString::fromStdString(CWelcomeModel::FileDsnConnectString(chosen->toStdString())));
     m_dataSource->setCursorPosition(0);
 }
 

@@ -188,10 +188,7 @@ private slots:
             profile.WriteString("Recent File List", "File1", log.toStdString());
         }
         bool chooserShown = false;
-        WhenShown<COpenChoiceDlg>([&](COpenChoiceDlg* chooser) {
-            chooserShown = true;
-            chooser->reject();
-        }, 50);
+        CloseIfShown<COpenChoiceDlg>(chooserShown, 500);
         CKorvaneApp app(TestPanes);
         QVERIFY(app.InitInstance({}));
         QCOMPARE(QString::fromStdString(app.Document()->GetPathName()), log);

@@ -178,14 +178,13 @@ void WelcomeDlgTest::browseKeepsTheCallSignAndSetsTheFileDsn() {
     QString suffix;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
     bool asksToOverwrite = true;
-    WhenShown<QFileDialog>([&](QFileDialog* files) {
-        filters = files->nameFilters();
-        suffix = files->defaultSuffix();
-        mode = files->acceptMode();
-        asksToOverwrite = !files->testOption(QFileDialog::DontConfirmOverwrite);
-        files->setDirectory(dir.path());
-        files->selectFile(selected);
-        static_cast<QDialog*>(files)->accept();  // the dialog's own accept, which checks the file
+    CFileChooserScript script([&](CFileChooser& files) -> std::optional<QString> {
+        filters = files.nameFilters();
+        suffix = files.defaultSuffix();
+        mode = files.acceptMode();
+        asksToOverwrite = !files.testOption(QFileDialog::DontConfirmOverwrite);
+        files.setDirectory(dir.path());
+        return selected;
     });
     QTest::mouseClick(Button(&dialog, "browse"), Qt::LeftButton);
 
@@ -214,23 +213,22 @@ void WelcomeDlgTest::browseRefusesAFileThatIsNotThere() {
     dialog.show();
 
     QString message;
-    bool stayedOpen = false;
-    WhenShown<QFileDialog>([&](QFileDialog* files) {
-        WhenShown<QMessageBox>([&](QMessageBox* box) {
-            message = box->text();
-            box->accept();
-        });
-        files->setDirectory(dir.path());
-        files->selectFile(QStringLiteral("無い.dsn"));
-        static_cast<QDialog*>(files)->accept();
-        stayedOpen = files->isVisible();
-        files->reject();
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+        message = box->text();
+        box->accept();
+    });
+    // The refused name is asked for again, as the open chooser would; the second answer cancels.
+    int asked = 0;
+    CFileChooserScript script([&](CFileChooser& files) -> std::optional<QString> {
+        files.setDirectory(dir.path());
+        if (asked++ == 0) return QStringLiteral("無い.dsn");
+        return std::nullopt;
     });
     QTest::mouseClick(Button(&dialog, "browse"), Qt::LeftButton);
 
     QCOMPARE(message, QStringLiteral(
                           "無い.dsn\nファイルが見つかりません。\nファイル名を確認してください。"));
-    QVERIFY(stayedOpen);
+    QCOMPARE(script.Asked(), 2);
     QCOMPARE(Edit(&dialog, "dataSource")->text(), QStringLiteral("ODBC;DSN=Korvane"));
 }
 
@@ -240,13 +238,9 @@ void WelcomeDlgTest::browseCancelledChangesNothing() {
     model.dataSource = "ODBC;DSN=Korvane";
     CWelcomeDlg dialog(model);
     dialog.show();
-    bool shown = false;
-    WhenShown<QFileDialog>([&](QFileDialog* files) {
-        shown = true;
-        files->reject();
-    });
+    CFileChooserScript script([](CFileChooser&) { return std::optional<QString>(); });
     QTest::mouseClick(Button(&dialog, "browse"), Qt::LeftButton);
-    QVERIFY(shown);
+    QCOMPARE(script.Asked(), 1);
     QCOMPARE(Edit(&dialog, "callSign")->text(), QStringLiteral("JA1ABC"));
     QCOMPARE(Edit(&dialog, "dataSource")->text(), QStringLiteral("ODBC;DSN=Korvane"));
 }

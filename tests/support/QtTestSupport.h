@@ -6,25 +6,113 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <memory>
+
+#include "app/FileChooser.h"
+
+// How long a dialog answered ahead of time may take to appear, and to close once answered.
+constexpr int kDialogDeadlineMs = 10000;
 
 // Answers the next modal dialog of type Dialog ahead of time: the handler runs once the dialog
-// is shown and inside its event loop. Gives up after a while so that a dialog that never shows
-// fails the test instead of stalling it.
+// is shown and inside its event loop. A dialog that does not appear by the deadline, or is still
+// open after its answer, fails the test, and the modal window then open is closed so that the
+// test goes on instead of waiting for ever.
 template <class Dialog>
-void WhenShown(std::function<void(Dialog*)> handler, int triesLeft = 500) {
-    QTimer::singleShot(10, [handler = std::move(handler), triesLeft]() {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
-            handler(dialog);
-        } else if (triesLeft > 0) {
-            WhenShown<Dialog>(handler, triesLeft - 1);
+void WhenShown(std::function<void(Dialog*)> handler, const char* file = __builtin_FILE(),
+               int line = __builtin_LINE()) {
+    struct Watch {
+        std::function<void(Dialog*)> handler;
+        QElapsedTimer clock;
+        QPointer<Dialog> answered;
+        bool handled = false;
+        const char* file;
+        int line;
+    };
+    auto watch = std::make_shared<Watch>();
+    watch->handler = std::move(handler);
+    watch->clock.start();
+    watch->file = file;
+    watch->line = line;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [watch, poll]() {
+        if (!watch->handled) {
+            if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+                watch->handled = true;
+                watch->answered = dialog;
+                watch->handler(dialog);
+            }
+        } else if (watch->answered.isNull() || !watch->answered->isVisible()) {
+            *poll = nullptr;  // answered and closed: done (and the cycle through poll broken)
+            return;
         }
-    });
+        if (watch->clock.elapsed() > kDialogDeadlineMs) {
+            QTest::qFail(watch->handled ? "the answered dialog did not close"
+                                        : "the dialog expected here was never shown",
+                         watch->file, watch->line);
+            if (QWidget* open = QApplication::activeModalWidget()) open->close();
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(10, *poll);
 }
+
+// For a dialog that must not appear: for the next ms milliseconds, closes a modal Dialog if one
+// is shown and sets shown, so that the test can fail on it instead of waiting for ever.
+template <class Dialog>
+void CloseIfShown(bool& shown, int ms) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&shown, ms, clock, poll]() {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dialog->close();
+        }
+        if (clock->elapsed() > ms) {
+            *poll = nullptr;
+            return;
+        }
+        QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(10, *poll);
+}
+
+// Answers the program's file choosers in place of the operator while it lives: answer gets the
+// chooser as it would be shown and answers a name, or nullopt for cancel. Counts the choosers
+// asked; one that was never asked fails the test.
+class CFileChooserScript {
+public:
+    explicit CFileChooserScript(FileChooserAnswer answer, const char* file = __builtin_FILE(),
+                                int line = __builtin_LINE())
+        : m_file(file), m_line(line) {
+        SetFileChooserAnswer([this, answer = std::move(answer)](CFileChooser& chooser) {
+            ++m_asked;
+            return answer(chooser);
+        });
+    }
+    ~CFileChooserScript() {
+        SetFileChooserAnswer({});
+        if (m_asked == 0) QTest::qFail("the file chooser expected here was never shown", m_file, m_line);
+    }
+    CFileChooserScript(const CFileChooserScript&) = delete;
+    CFileChooserScript& operator=(const CFileChooserScript&) = delete;
+
+    int Asked() const { return m_asked; }
+
+private:
+    const char* m_file;
+    int m_line;
+    int m_asked = 0;
+};
 
 // Every control lies inside the dialog and shows its whole text; with KORVANE_SCREENSHOT_DIR
 // set, the dialog is also saved there as name.png.

@@ -193,10 +193,12 @@ void QtUiServicesTest::chooseOpenFileAnswersTheChosenFile() {
 
     QString title;
     QStringList filters;
-    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-        title = dialog->windowTitle();
-        filters = dialog->nameFilters();
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which checks the file
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    CFileChooserScript script([&](CFileChooser& chooser) -> std::optional<QString> {
+        title = chooser.windowTitle();
+        filters = chooser.nameFilters();
+        fileMode = chooser.fileMode();
+        return QStringLiteral("ログ.krv");
     });
     CQtUiServices ui;
     const std::optional<std::string> chosen =
@@ -208,6 +210,7 @@ void QtUiServicesTest::chooseOpenFileAnswersTheChosenFile() {
     QCOMPARE(title, QStringLiteral("ログを開く"));
     QCOMPARE(filters, QStringList({QStringLiteral("ログファイル (*.krv)"),
                                    QStringLiteral("すべてのファイル (*.*)")}));
+    QCOMPARE(fileMode, QFileDialog::ExistingFile);
     QVERIFY(chosen.has_value());
     QCOMPARE(QString::fromStdString(*chosen), logPath);
 }
@@ -215,15 +218,11 @@ void QtUiServicesTest::chooseOpenFileAnswersTheChosenFile() {
 void QtUiServicesTest::chooseOpenFileCancelledAnswersNothing() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    bool shown = false;
-    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-        shown = true;
-        dialog->reject();
-    });
+    CFileChooserScript script([](CFileChooser&) { return std::optional<QString>(); });
     CQtUiServices ui;
     const std::optional<std::string> chosen =
         ui.ChooseOpenFile({"ログを開く", dir.path().toStdString(), "", {"ログファイル (*.krv)"}});
-    QVERIFY(shown);
+    QCOMPARE(script.Asked(), 1);
     QVERIFY(!chosen.has_value());
 }
 
@@ -235,13 +234,12 @@ void QtUiServicesTest::chooseSaveFileAddsTheDefaultSuffix() {
     QStringList filters;
     QString suffix;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-        title = dialog->windowTitle();
-        filters = dialog->nameFilters();
-        suffix = dialog->defaultSuffix();
-        mode = dialog->acceptMode();
-        dialog->selectFile(QStringLiteral("新しいログ"));
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, which checks the file
+    CFileChooserScript script([&](CFileChooser& chooser) -> std::optional<QString> {
+        title = chooser.windowTitle();
+        filters = chooser.nameFilters();
+        suffix = chooser.defaultSuffix();
+        mode = chooser.acceptMode();
+        return QStringLiteral("新しいログ");
     });
     CQtUiServices ui;
     const std::optional<std::string> chosen = ui.ChooseSaveFile(
@@ -325,10 +323,9 @@ void QtUiServicesTest::aSoundFileIsPlayedAndANewOneCutsItOff() {
 void QtUiServicesTest::dataSourceIsAnSqliteFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    WhenShown<QFileDialog>([&](QFileDialog* dialog) {
-        dialog->setDirectory(dir.path());
-        dialog->selectFile(QStringLiteral("ログ"));
-        static_cast<QDialog*>(dialog)->accept();
+    CFileChooserScript script([&](CFileChooser& chooser) -> std::optional<QString> {
+        chooser.setDirectory(dir.path());
+        return QStringLiteral("ログ");
     });
     CQtUiServices ui;
     const std::optional<std::string> chosen = ui.ChooseDataSource();
