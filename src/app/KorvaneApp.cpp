@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QSessionManager>
 #include <QStatusBar>
 
 #include "app/AboutDlg.h"
@@ -73,6 +74,15 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
                          // Progress texts come from loops that do not return to the event loop.
                          frame->statusBar()->showMessage(text);
                          frame->statusBar()->repaint();
+                     });
+    // The session ending closes the window as the operator would, with the same question; No
+    // keeps the session from ending.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_frame.get(),
+                     [frame = m_frame.get()](QSessionManager& manager) {
+                         if (!manager.allowsInteraction()) return;
+                         const bool closed = frame->close();
+                         manager.release();
+                         if (!closed) manager.cancel();
                      });
     if (!m_frame->Create()) {
         m_frame.reset();

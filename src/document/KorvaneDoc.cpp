@@ -139,9 +139,14 @@ bool CKorvaneDoc::SaveModified() {
     return OnSaveDocument(path);
 }
 
-bool CKorvaneDoc::SaveBeforeClosing() { return !m_pLogSet || SaveModified(); }
+bool CKorvaneDoc::SaveBeforeClosing() {
+    UpdateAllViews(nullptr, HintStoreForm, 0);
+    return !m_pLogSet || SaveModified();
+}
 
 bool CKorvaneDoc::CanCloseFrame() {
+    // The form's live state first: what is being typed is in no slot yet.
+    UpdateAllViews(nullptr, HintStoreForm, 0);
     for (const CQsoRecord& slot : m_slots) {
         if (slot.modified != 0) {
             return OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,

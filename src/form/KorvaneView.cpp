@@ -518,12 +518,16 @@ void CKorvaneView::CompleteCall() {
         if (search.ResultCount() <= 0) continue;
         search.Capture(record, placeName);
         texts = ReadControls();
-        texts[Index(ctlGl)] = record.GL;
-        texts[Index(ctlCode)] = record.CODE;
-        texts[Index(ctlQth)] = record.QTH;
-        texts[Index(ctlName)] = record.NAME;
-        texts[Index(ctlRem1)] = record.REM1;
-        texts[Index(ctlRem2)] = record.REM2;
+        // Rows from other programs may hold more than a field takes: cut as typing would.
+        const auto take = [&texts](int control, const std::string& text) {
+            texts[Index(control)] = LimitFieldText(*FindFormField(control), text);
+        };
+        take(ctlGl, record.GL);
+        take(ctlCode, record.CODE);
+        take(ctlQth, record.QTH);
+        take(ctlName, record.NAME);
+        take(ctlRem1, record.REM1);
+        take(ctlRem2, record.REM2);
         WriteControls(texts);
     }
     m_doc.UpdateAllViews(nullptr, HintSearchResults, 0);

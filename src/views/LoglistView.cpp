@@ -79,7 +79,8 @@ std::vector<long> CLoglistView::SelectedPositions() const {
 }
 
 void CLoglistView::OnQsoDelete() {
-    if (OrvMessageBox(mb::OKCANCEL | mb::ICONQUESTION | mb::DEFBUTTON1,
+    // Deleting loses rows: Enter answers Cancel.
+    if (OrvMessageBox(mb::OKCANCEL | mb::ICONQUESTION | mb::DEFBUTTON2,
                       "削除してもよろしいですか？") != IDOK)
         return;
     UiServices().SetStatusText("削除ﾚｺｰﾄﾞの一覧を取得中");

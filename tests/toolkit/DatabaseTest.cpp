@@ -144,6 +144,30 @@ TEST_F(DatabaseTest, RolledBackTransactionLeavesNothing) {
     EXPECT_EQ(Ids(rs), (std::vector<int>{1, 5}));
 }
 
+// A commit can fail (here a deferred constraint, as a full disk or a lock would); the guard must
+// still roll back so that the connection can begin again.
+TEST_F(DatabaseTest, AFailedCommitIsRolledBack) {
+    db.ExecuteSQL("PRAGMA foreign_keys = ON");
+    db.ExecuteSQL("CREATE TABLE [p] ([ID] INTEGER PRIMARY KEY)");
+    db.ExecuteSQL(
+        "CREATE TABLE [c] ([P] int REFERENCES [p]([ID]) DEFERRABLE INITIALLY DEFERRED)");
+    {
+        CDbTransaction guard(db);
+        Insert(1, "gone");
+        db.ExecuteSQL("INSERT INTO [c] VALUES (7)");
+        EXPECT_THROW(guard.Commit(), CDBException);
+    }
+    EXPECT_FALSE(db.InTransaction());
+    {
+        CDbTransaction guard(db);
+        Insert(2, "kept");
+        EXPECT_NO_THROW(guard.Commit());
+    }
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
+    EXPECT_EQ(Ids(rs), std::vector<int>{2});
+}
+
 TEST_F(DatabaseTest, FilterAndSortAreAppendedAndRememberedSeparately) {
     for (int i : {3, 1, 2}) Insert(i, "n" + std::to_string(i));
     CPairSet rs(&db);

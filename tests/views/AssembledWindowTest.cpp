@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -170,6 +171,35 @@ private slots:
         // The last connection folded its journal back: the database file is whole by itself.
         QVERIFY(!QFile::exists(QString::fromStdString(wal)));
         QVERIFY(m_ui.asked.empty());
+    }
+
+    // The close button and File > Exit both see what is being typed, not only what the slot held
+    // when a menu last opened.
+    void closingWithAQsoBeingTypedAsksFirst() {
+        const struct {
+            const char* name;
+            std::function<void(CMainFrame*)> close;
+        } ways[] = {
+            {"the close button", [](CMainFrame* frame) { frame->close(); }},
+            {"File > Exit", [](CMainFrame* frame) { frame->OnCommand(ID_APP_EXIT); }},
+        };
+        for (const auto& way : ways) {
+            qInfo("%s", way.name);
+            Field("Call")->setFocus();
+            QTest::keyClicks(Field("Call"), QStringLiteral("JA3ZZ"));
+            m_ui.asked.clear();
+            m_ui.Answer(IDNO);
+            way.close(Frame());
+            QCOMPARE(m_ui.asked.size(), std::size_t{1});
+            QCOMPARE(m_ui.asked[0].text, std::string("編集中のデータがありますが終了しますか？"));
+            QVERIFY(Frame()->isVisible());
+            QCOMPARE(Field("Call")->text(), QStringLiteral("JA3ZZ"));
+            QVERIFY(Doc().GetLogSet() != nullptr);
+            Field("Call")->clear();
+        }
+        m_ui.Answer(IDYES);
+        QVERIFY(Frame()->close());
+        QCOMPARE(Doc().GetLogSet(), nullptr);
     }
 
     void escInTheMenuBarOnlyLeavesTheMenus() {

@@ -178,6 +178,7 @@ private slots:
     void leavingAModifiedRowAsksTwice();
     void leavingAWorkSlotKeepsEditsFocusAndCaret();
     void enterInCallCapturesFromTwoSearches();
+    void enterInCallCutsCapturedTextsToTheFieldLimits();
     void enterInCodeShowsThePlaceNameAndStatus();
     void aCheckBoxClickShowsItsSearchAndKeepsItsMark();
     void keyTable_data();
@@ -483,6 +484,18 @@ void KorvaneViewTest::enterInCallCapturesFromTwoSearches() {
                                log.Box(4)->isChecked(), log.Box(5)->isChecked()};
     QCOMPARE(marks, QList<bool>({true, true, false, false, false}));
     QCOMPARE(log.ui.unexpected, 0);
+}
+
+void KorvaneViewTest::enterInCallCutsCapturedTextsToTheFieldLimits() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    // Rows written by other programs may hold longer texts than the form takes.
+    log.AddRow("JA2XYZ", 2, "", "山田太郎花子様", std::string(60, 'x').c_str());
+    log.doc.GoToWorkSlot(1);
+    log.Type("Call", "JA2XYZ");
+    log.Press("Call", Qt::Key_Return);
+    QCOMPARE(log.Text("Name"), QStringLiteral("山田太郎花子"));  // 12 bytes
+    QCOMPARE(log.Text("Rem1"), QString(54, QLatin1Char('x')));
 }
 
 void KorvaneViewTest::enterInCodeShowsThePlaceNameAndStatus() {

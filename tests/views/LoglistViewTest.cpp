@@ -246,7 +246,7 @@ void LoglistViewTest::deleteAfterOkDeletesTheSelectedRows() {
 
     QCOMPARE(log.ui.asked.size(), std::size_t{1});
     QCOMPARE(QString::fromStdString(log.ui.asked[0].text), QStringLiteral("削除してもよろしいですか？"));
-    QCOMPARE(log.ui.asked[0].type, mb::OKCANCEL | mb::ICONQUESTION | mb::DEFBUTTON1);
+    QCOMPARE(log.ui.asked[0].type, mb::OKCANCEL | mb::ICONQUESTION | mb::DEFBUTTON2);
     QCOMPARE(log.ui.unexpected, 0);
     std::vector<std::string> status = {"削除ﾚｺｰﾄﾞの一覧を取得中", "残り 2", "残り 1", "残り 0"};
     QVERIFY(log.ui.statusTexts == status);
@@ -271,6 +271,13 @@ void LoglistViewTest::deleteCancelledDeletesNothing() {
     QCOMPARE(log.Numbers(), QList<int>({10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
     QCOMPARE(log.Selected(), QList<long>({1, 2}));
     QCOMPARE(log.form.hints, QStringList());
+
+    // Enter takes the default answer, which keeps the rows.
+    log.ui.asked.clear();
+    QVERIFY(log.view.OnCommand(ID_QSO_DELETE));
+    QCOMPARE(log.ui.asked.size(), std::size_t{1});
+    QCOMPARE(log.ui.unexpected, 1);
+    QCOMPARE(log.doc.RowCount(), 10L);
 }
 
 void LoglistViewTest::deleteNeedsASelectedRow() {

@@ -66,7 +66,8 @@ CDbTransaction::~CDbTransaction() {
 
 void CDbTransaction::Commit() {
     if (m_active) {
-        m_active = false;
+        // Still active until the commit went through, so that a failed one is rolled back.
         m_db.CommitTrans();
+        m_active = false;
     }
 }
