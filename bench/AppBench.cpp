@@ -21,17 +21,17 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "app/DialogUnits.h"
-#include "app/KorvaneApp.h"
-#include "app/MainFrame.h"
-#include "app/StandardPanes.h"
+#include "ui/common/DialogUnits.h"
+#include "ui/app/KorvaneApp.h"
+#include "ui/app/MainFrame.h"
+#include "ui/app/StandardPanes.h"
 #include "codes/CodeFile.h"
 #include "codes/CodeImport.h"
 #include "document/KorvaneDoc.h"
-#include "form/KorvaneView.h"
+#include "ui/form/KorvaneView.h"
 #include "util/OrvText.h"
-#include "views/LoglistView.h"
-#include "views/QsoListView.h"
+#include "ui/views/LoglistView.h"
+#include "ui/views/QsoListView.h"
 
 namespace {
 

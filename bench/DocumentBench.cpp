@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/PlaceName.h"
 #include "BenchSupport.h"
 #include "codes/CodeFile.h"
 #include "codes/CodeImport.h"

@@ -21,7 +21,7 @@
 
 #include "BenchSupport.h"
 #include "document/KorvaneDoc.h"
-#include "views/LoglistView.h"
+#include "ui/views/LoglistView.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "LogGenerator.h"
 #include "store/KorvaneSet.h"
-#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/dialect/AccessSql.h"
 
 namespace {
 

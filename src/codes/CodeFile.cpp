@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-#include "toolkit/Exception.h"
+#include "util/Exception.h"
 #include "util/OrvBuffer.h"
 #include "util/OrvException.h"
 #include "util/OrvLineArray.h"

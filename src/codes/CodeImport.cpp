@@ -5,7 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
-#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "util/OrvException.h"

@@ -1,8 +1,9 @@
 #include "codes/CodeSet.h"
 
-#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
 #include "util/OrvString.h"
+#include "toolkit/docview/Messages.h"
 
 namespace {
 

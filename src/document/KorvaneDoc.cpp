@@ -9,6 +9,7 @@
 #include "util/OrvPath.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
+#include "toolkit/docview/Messages.h"
 
 // ---------------------------------------------------------------------------------------------
 // Welcome dialog data

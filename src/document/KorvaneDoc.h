@@ -10,7 +10,7 @@
 #include "document/SearchCondition.h"
 #include "form/History.h"
 #include "store/KorvaneSet.h"
-#include "toolkit/Exception.h"
+#include "util/Exception.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/docview/Document.h"
 #include "toolkit/docview/UiServices.h"

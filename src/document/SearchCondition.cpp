@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "form/Bands.h"
-#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/docview/UiServices.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
+#include "toolkit/docview/Messages.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include "codes/CodeSet.h"
 #include "form/Bands.h"
 #include "store/KorvaneSet.h"
-#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
+#include "toolkit/docview/Messages.h"
 
 namespace {
 
@@ -89,19 +90,3 @@ QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, const C
                             GetBandPattern(record.FREQ));
 }
 
-std::optional<std::string> LookupPlaceName(CDatabase& database, std::string_view code) {
-    // A log whose codes were never imported has no code table; that is "not known", not a
-    // failure to show at every Enter in Call or Code. Other failures are still reported.
-    try {
-        CRecordset probe(&database);
-        probe.Open(CRecordset::forwardOnly,
-                   CCodeSet::SelectAllStatement(CCodeSet::kDefaultTable) + " WHERE 1=0",
-                   CRecordset::readOnly);
-    } catch (const CDBException& e) {
-        if (e.m_nRetCode == SQL_ERROR) return std::nullopt;
-    }
-    CCodeSet codes(&database);
-    codes.FindCode(code);
-    if (!codes.IsOnRow()) return std::nullopt;
-    return codes.GetPlaceName();
-}

@@ -35,6 +35,3 @@ QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, const C
 std::string QsoStatusCondition(std::string_view code, std::string_view mode,
                                const std::optional<std::string>& bandPattern);
 
-// The place name (KEN, SI and TYOU joined) of the code in the code table CODE; no value when the
-// code is not there or the table cannot be read (that failure is shown to the operator).
-std::optional<std::string> LookupPlaceName(CDatabase& database, std::string_view code);

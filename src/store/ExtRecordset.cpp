@@ -2,9 +2,10 @@
 
 #include <optional>
 
-#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
 #include "util/OrvString.h"
+#include "toolkit/docview/Messages.h"
 
 namespace {
 std::string g_currentConnect;

@@ -1,6 +1,6 @@
 #include "store/KorvaneSet.h"
 
-#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
 
 namespace {

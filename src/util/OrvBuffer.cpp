@@ -10,7 +10,7 @@
 #include <limits>
 #include <new>
 
-#include "toolkit/Exception.h"
+#include "util/Exception.h"
 #include "util/OrvException.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "toolkit/Exception.h"
+#include "util/Exception.h"
 #include "util/OrvString.h"
 
 // The utility library's own failure: one message text.

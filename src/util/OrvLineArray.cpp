@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "toolkit/Exception.h"
+#include "util/Exception.h"
 #include "util/OrvBuffer.h"
 #include "util/OrvException.h"
 

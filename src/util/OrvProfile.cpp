@@ -12,7 +12,7 @@
 #include <fstream>
 #include <vector>
 
-#include "toolkit/Exception.h"
+#include "util/Exception.h"
 #include "util/OrvText.h"
 
 namespace {

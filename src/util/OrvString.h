@@ -3,8 +3,6 @@
 #include <string>
 #include <type_traits>
 
-#include "toolkit/docview/UiServices.h"
-
 namespace orv_detail {
 std::string FormatPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -27,17 +25,4 @@ std::string OrvFormat(const char* format, const Args&... args) {
 #pragma GCC diagnostic ignored "-Wformat-zero-length"
     return orv_detail::FormatPrintf(format, orv_detail::PrintfArg(args)...);
 #pragma GCC diagnostic pop
-}
-
-// Shows the formatted text in a message box of that type (mb:: buttons, icon and default
-// button) through the UI services; answers the button pressed (IDOK, IDYES, IDNO, IDCANCEL).
-template <typename... Args>
-int OrvMessageBox(unsigned type, const char* format, const Args&... args) {
-    return UiServices().MessageBox(OrvFormat(format, args...), type);
-}
-
-// OrvMessageBox with a single OK button.
-template <typename... Args>
-int OrvMessage(const char* format, const Args&... args) {
-    return OrvMessageBox(mb::OK, format, args...);
 }

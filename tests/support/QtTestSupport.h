@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/FileChooser.h"
+#include "ui/common/FileChooser.h"
 
 // How long a dialog answered ahead of time may take to appear, and to close once answered.
 constexpr int kDialogDeadlineMs = 10000;

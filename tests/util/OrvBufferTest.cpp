@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
-#include "toolkit/Exception.h"
+#include "util/Exception.h"
 #include "util/OrvBuffer.h"
 #include "util/OrvException.h"
 #include "util/OrvLineArray.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
-#include "toolkit/Exception.h"
+#include "util/Exception.h"
 #include "util/OrvProfile.h"
 #include "util/OrvText.h"
 

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "support/ScriptedUi.h"
-#include "toolkit/Exception.h"
+#include "util/Exception.h"
 #include "util/OrvException.h"
 #include "util/OrvString.h"
+#include "toolkit/docview/Messages.h"
 
 namespace {
 

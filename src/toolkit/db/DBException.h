@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "toolkit/Exception.h"
+#include "util/Exception.h"
 
 // Return codes of database errors, ODBC style: the driver's return code, or one of the
 // toolkit's own codes for a recordset used the wrong way.

@@ -2,7 +2,7 @@
 
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
-#include "toolkit/db/SqliteEngine.h"
+#include "toolkit/db/sqlite/SqliteEngine.h"
 
 std::unique_ptr<IDbConnection> OpenDbConnection(std::string_view connectString) {
     const CConnectString parsed = CConnectString::Parse(connectString);

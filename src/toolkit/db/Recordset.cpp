@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "toolkit/db/AccessSql.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "util/OrvText.h"

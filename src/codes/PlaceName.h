@@ -1,0 +1,11 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CDatabase;
+
+// The place name (KEN, SI and TYOU joined) of the code in the code table CODE; no value when the
+// code is not there or the table cannot be read (that failure is shown to the operator).
+std::optional<std::string> LookupPlaceName(CDatabase& database, std::string_view code);

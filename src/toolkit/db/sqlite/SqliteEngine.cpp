@@ -1,0 +1,594 @@
+#include "toolkit/db/sqlite/SqliteEngine.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <mutex>
+#include <unordered_set>
+
+#include "toolkit/db/dialect/AccessSql.h"
+#include "toolkit/db/ConnectString.h"
+#include "toolkit/db/DBException.h"
+
+namespace {
+
+// Errors that say the statement or the schema is wrong answer the general error, as an ODBC
+// driver does; errors of the file itself (locked, unreadable, not a database) answer a code of
+// their own, so that nobody is offered to create a table because the disk failed.
+int RetCodeOf(int sqliteCode) {
+    switch (sqliteCode & 0xFF) {
+        case SQLITE_ERROR:
+        case SQLITE_CONSTRAINT:
+        case SQLITE_MISMATCH:
+        case SQLITE_RANGE:
+        case SQLITE_TOOBIG:
+        case SQLITE_SCHEMA:
+        case SQLITE_ABORT: return SQL_ERROR;
+        default: return DB_ERROR_ENGINE_FAILURE;
+    }
+}
+
+[[noreturn]] void ThrowError(sqlite3* db, int code) {
+    throw CDBException(RetCodeOf(code), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+// A prepared statement, finalised when it goes.
+class CStatement {
+public:
+    CStatement() = default;
+    CStatement(sqlite3* db, std::string_view sql) : m_db(db) {
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt,
+                                          &tail);
+        if (rc != SQLITE_OK) ThrowError(db, rc);
+        if (m_stmt == nullptr) throw CDBException(SQL_ERROR, "SQL 文がありません。");
+    }
+    ~CStatement() { sqlite3_finalize(m_stmt); }
+    CStatement(CStatement&& other) noexcept : m_db(other.m_db), m_stmt(other.m_stmt) {
+        other.m_stmt = nullptr;
+    }
+    CStatement& operator=(CStatement&& other) noexcept {
+        std::swap(m_db, other.m_db);
+        std::swap(m_stmt, other.m_stmt);
+        return *this;
+    }
+
+    sqlite3_stmt* get() const { return m_stmt; }
+    explicit operator bool() const { return m_stmt != nullptr; }
+
+    // One step: true for a row, false when done.
+    bool Step() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        sqlite3_reset(m_stmt);
+        ThrowError(m_db, rc);
+    }
+    void Reset() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+
+    void Bind(int index, const CDbParamValue& value) {
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::monostate>(value)) {
+            rc = sqlite3_bind_null(m_stmt, index);
+        } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+            rc = sqlite3_bind_int64(m_stmt, index, *i);
+        } else if (const auto* d = std::get_if<double>(&value)) {
+            rc = sqlite3_bind_double(m_stmt, index, *d);
+        } else {
+            const auto& s = std::get<std::string_view>(value);
+            rc = sqlite3_bind_text(m_stmt, index, s.data(), static_cast<int>(s.size()),
+                                   SQLITE_STATIC);
+        }
+        if (rc != SQLITE_OK) ThrowError(m_db, rc);
+    }
+
+    void ReadRow(std::vector<CDbValue>& row) const {
+        const int n = sqlite3_column_count(m_stmt);
+        row.resize(static_cast<std::size_t>(n));
+        for (int c = 0; c < n; ++c) {
+            CDbValue& v = row[static_cast<std::size_t>(c)];
+            switch (sqlite3_column_type(m_stmt, c)) {
+                case SQLITE_INTEGER: v = sqlite3_column_int64(m_stmt, c); break;
+                case SQLITE_FLOAT: v = sqlite3_column_double(m_stmt, c); break;
+                case SQLITE_NULL: v = std::monostate{}; break;
+                default: {
+                    const auto* text = sqlite3_column_text(m_stmt, c);
+                    const int bytes = sqlite3_column_bytes(m_stmt, c);
+                    if (auto* s = std::get_if<std::string>(&v)) {
+                        s->assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+                    } else {
+                        v = std::string(reinterpret_cast<const char*>(text),
+                                        static_cast<std::size_t>(bytes));
+                    }
+                }
+            }
+        }
+    }
+
+    std::vector<std::string> ColumnNames() const {
+        std::vector<std::string> names;
+        const int n = sqlite3_column_count(m_stmt);
+        for (int c = 0; c < n; ++c) {
+            const char* name = sqlite3_column_name(m_stmt, c);
+            names.emplace_back(name != nullptr ? name : "");
+        }
+        return names;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+// Access LIKE: like(pattern, text) and like(pattern, text, escape). The compiled pattern is kept
+// with the statement while the pattern argument stays the same.
+void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    char32_t escape = 0;
+    if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+        const auto* e = sqlite3_value_text(argv[2]);
+        if (e != nullptr && e[0] != 0) escape = e[0];
+    }
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::string_view patternText(pattern, static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+    auto* compiled = static_cast<CLikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (compiled == nullptr || compiled->Text() != patternText || argc == 3) {
+        compiled = new CLikePattern(patternText, escape);
+        sqlite3_set_auxdata(ctx, 0, compiled, [](void* p) { delete static_cast<CLikePattern*>(p); });
+        // set_auxdata may already have deleted it when memory ran out.
+        compiled = static_cast<CLikePattern*>(sqlite3_get_auxdata(ctx, 0));
+        if (compiled == nullptr) {
+            sqlite3_result_int(ctx, CLikePattern(patternText, escape).Matches(
+                                        reinterpret_cast<const char*>(sqlite3_value_text(argv[1]))));
+            return;
+        }
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    sqlite3_result_int(ctx, compiled->Matches(std::string_view(
+                                text, static_cast<std::size_t>(sqlite3_value_bytes(argv[1])))));
+}
+
+std::string JoinColumns(const std::vector<CDbParam>& values) {
+    std::string key;
+    for (const auto& p : values) {
+        key += p.column;
+        key += '\x1F';
+    }
+    return key;
+}
+
+// What a connection and its cursors share. Visiting rows one statement at a time would take
+// and drop the file's read lock for every row, which costs more than reading the row; so in
+// write-ahead-log mode, between changes, the connection keeps one read transaction open while
+// rows are visited (it blocks no other program there) and ends it before anything that writes,
+// begins a transaction or must see the file as it is now.
+struct CSession {
+    sqlite3* db = nullptr;
+    bool wal = false;
+    bool holdingRead = false;
+
+    // A cursor that outlives its connection must not touch the closed handle.
+    void RequireOpen() const {
+        if (db == nullptr)
+            throw CDBException(DB_ERROR_NOT_CONNECTED, "データベースとの接続は閉じられています。");
+    }
+
+    void HoldRead() {
+        if (db == nullptr || !wal || holdingRead || sqlite3_get_autocommit(db) == 0) return;
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) holdingRead = true;
+    }
+    void ReleaseRead() {
+        if (!holdingRead || db == nullptr) return;
+        holdingRead = false;
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+};
+
+// Rows read through their keys: a requery reads only the rowids, in order; a row's columns are
+// read when it is visited. A bookmark is the rowid, so it stays on its row across a requery.
+class CKeysetCursor final : public IDbCursor {
+public:
+    CKeysetCursor(std::shared_ptr<CSession> session, const CPlainSelect& select, bool readOnly)
+        : m_session(session), m_db(session->db), m_table(select.table), m_readOnly(readOnly) {
+        sqlite3* db = m_db;
+        std::string keySql = "SELECT rowid FROM " + select.table;
+        if (!select.where.empty()) keySql += " WHERE " + select.where;
+        // Without an order, SQLite may walk any covering index; the table's own order is the
+        // order a plain select gives.
+        keySql += " ORDER BY " + (select.orderBy.empty() ? std::string("rowid") : select.orderBy);
+        m_keyStmt = CStatement(db, keySql);
+        m_rowStmt = CStatement(db, "SELECT " + select.selectList + " FROM " + select.table +
+                                       " WHERE rowid=?");
+        m_columns = m_rowStmt.ColumnNames();
+        Requery();
+    }
+
+    CursorKind Kind() const override { return CursorKind::keyset; }
+    bool IsUpdatable() const override { return !m_readOnly; }
+    const std::vector<std::string>& ColumnNames() const override { return m_columns; }
+    long RowCount() const override { return static_cast<long>(m_keys.size()); }
+    bool IsCountFinal() const override { return true; }
+
+    FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
+        if (index < 0 || index >= RowCount()) return FetchResult::end;
+        if (m_deleted.count(index) != 0) return FetchResult::deleted;
+        m_session->RequireOpen();
+        m_session->HoldRead();
+        sqlite3_bind_int64(m_rowStmt.get(), 1, m_keys[static_cast<std::size_t>(index)]);
+        const bool found = m_rowStmt.Step();
+        if (found) m_rowStmt.ReadRow(row);
+        sqlite3_reset(m_rowStmt.get());
+        return found ? FetchResult::row : FetchResult::deleted;
+    }
+
+    CDbBookmark Bookmark(long index) const override {
+        if (index < 0 || index >= RowCount()) return {};
+        return {m_keys[static_cast<std::size_t>(index)], true};
+    }
+
+    long FindBookmark(const CDbBookmark& bookmark, long hint) const override {
+        if (!bookmark.valid) return -1;
+        if (hint >= 0 && hint < RowCount() && m_keys[static_cast<std::size_t>(hint)] == bookmark.value)
+            return hint;
+        for (std::size_t i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i] == bookmark.value) return static_cast<long>(i);
+        return -1;
+    }
+
+    void Insert(const std::vector<CDbParam>& values) override {
+        CheckUpdatable();
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
+        const std::string key = JoinColumns(values);
+        if (!m_insertStmt || key != m_insertKey) {
+            std::string sql = "INSERT INTO " + m_table + " (";
+            std::string marks;
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                sql += (i ? "," : "") + SqlQuoteName(values[i].column);
+                marks += i ? ",?" : "?";
+            }
+            sql += ") VALUES (" + marks + ")";
+            m_insertStmt = CStatement(m_db, sql);
+            m_insertKey = key;
+        }
+        Run(m_insertStmt, values, std::nullopt);
+    }
+
+    void Update(long index, const std::vector<CDbParam>& values) override {
+        CheckUpdatable();
+        CheckRow(index);
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
+        const std::string key = JoinColumns(values);
+        if (!m_updateStmt || key != m_updateKey) {
+            std::string sql = "UPDATE " + m_table + " SET ";
+            for (std::size_t i = 0; i < values.size(); ++i)
+                sql += (i ? "," : "") + SqlQuoteName(values[i].column) + "=?";
+            sql += " WHERE rowid=?";
+            m_updateStmt = CStatement(m_db, sql);
+            m_updateKey = key;
+        }
+        Run(m_updateStmt, values, m_keys[static_cast<std::size_t>(index)]);
+    }
+
+    void Delete(long index) override {
+        CheckUpdatable();
+        CheckRow(index);
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
+        if (!m_deleteStmt) m_deleteStmt = CStatement(m_db, "DELETE FROM " + m_table + " WHERE rowid=?");
+        Run(m_deleteStmt, {}, m_keys[static_cast<std::size_t>(index)]);
+        m_deleted.insert(index);
+    }
+
+    void Requery() override {
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
+        m_deleted.clear();
+        const std::size_t previous = m_keys.size();
+        m_keys.clear();
+        m_keys.reserve(previous + 16);
+        sqlite3_stmt* stmt = m_keyStmt.get();
+        try {
+            while (m_keyStmt.Step()) {
+                // A view answers NULL for rowid: its rows cannot be found again by key.
+                if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER)
+                    throw CDBException(SQL_ERROR, "rows without keys");
+                m_keys.push_back(sqlite3_column_int64(stmt, 0));
+            }
+        } catch (...) {
+            sqlite3_reset(stmt);
+            m_keys.clear();
+            throw;
+        }
+        sqlite3_reset(stmt);
+    }
+
+private:
+    void CheckUpdatable() const {
+        if (m_readOnly)
+            throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    }
+    void CheckRow(long index) const {
+        if (index < 0 || index >= RowCount() || m_deleted.count(index) != 0)
+            throw CDBException(DB_ERROR_NO_CURRENT_RECORD, "カレントレコードがありません。");
+    }
+    void Run(CStatement& stmt, const std::vector<CDbParam>& values,
+             std::optional<std::int64_t> rowid) {
+        int i = 1;
+        for (const auto& p : values) stmt.Bind(i++, p.value);
+        if (rowid) sqlite3_bind_int64(stmt.get(), i, *rowid);
+        try {
+            while (stmt.Step()) {
+            }
+        } catch (...) {
+            stmt.Reset();
+            throw;
+        }
+        stmt.Reset();
+    }
+
+    std::shared_ptr<CSession> m_session;
+    sqlite3* m_db;
+    std::string m_table;
+    bool m_readOnly;
+    CStatement m_keyStmt;
+    CStatement m_rowStmt;
+    CStatement m_insertStmt, m_updateStmt, m_deleteStmt;
+    std::string m_insertKey, m_updateKey;
+    std::vector<std::string> m_columns;
+    std::vector<std::int64_t> m_keys;
+    std::unordered_set<long> m_deleted;
+};
+
+class CReadOnlyCursor : public IDbCursor {
+public:
+    bool IsUpdatable() const override { return false; }
+    void Insert(const std::vector<CDbParam>&) override { Refuse(); }
+    void Update(long, const std::vector<CDbParam>&) override { Refuse(); }
+    void Delete(long) override { Refuse(); }
+
+private:
+    [[noreturn]] static void Refuse() {
+        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    }
+};
+
+// A read-only copy of a result that cannot be read by keys (joins, groups, aggregates, views).
+class CSnapshotCursor final : public CReadOnlyCursor {
+public:
+    CSnapshotCursor(std::shared_ptr<CSession> session, std::string_view sql)
+        : m_session(session), m_stmt(session->db, sql) {
+        m_columns = m_stmt.ColumnNames();
+        Requery();
+    }
+
+    CursorKind Kind() const override { return CursorKind::snapshot; }
+    const std::vector<std::string>& ColumnNames() const override { return m_columns; }
+    long RowCount() const override { return static_cast<long>(m_rows.size()); }
+    bool IsCountFinal() const override { return true; }
+
+    FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
+        if (index < 0 || index >= RowCount()) return FetchResult::end;
+        row = m_rows[static_cast<std::size_t>(index)];
+        return FetchResult::row;
+    }
+    CDbBookmark Bookmark(long index) const override {
+        if (index < 0 || index >= RowCount()) return {};
+        return {index, true};
+    }
+    long FindBookmark(const CDbBookmark& bookmark, long) const override {
+        if (!bookmark.valid || bookmark.value < 0 || bookmark.value >= RowCount()) return -1;
+        return static_cast<long>(bookmark.value);
+    }
+
+    void Requery() override {
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
+        m_rows.clear();
+        try {
+            std::vector<CDbValue> row;
+            while (m_stmt.Step()) {
+                m_stmt.ReadRow(row);
+                m_rows.push_back(row);
+            }
+        } catch (...) {
+            m_rows.clear();
+            throw;
+        }
+        sqlite3_reset(m_stmt.get());
+    }
+
+private:
+    std::shared_ptr<CSession> m_session;
+    CStatement m_stmt;
+    std::vector<std::string> m_columns;
+    std::vector<std::vector<CDbValue>> m_rows;
+};
+
+// Reads the result once, row after row, without keeping it.
+class CForwardCursor final : public CReadOnlyCursor {
+public:
+    CForwardCursor(std::shared_ptr<CSession> session, std::string_view sql)
+        : m_session(session), m_stmt(session->db, sql) {
+        m_columns = m_stmt.ColumnNames();
+    }
+
+    CursorKind Kind() const override { return CursorKind::forwardOnly; }
+    const std::vector<std::string>& ColumnNames() const override { return m_columns; }
+    long RowCount() const override { return m_read; }
+    bool IsCountFinal() const override { return m_done; }
+
+    FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
+        if (index != m_read)
+            throw CDBException(DB_ERROR_FORWARD_ONLY,
+                               "前方スクロール専用のレコードセットは戻れません。");
+        if (m_done) return FetchResult::end;
+        m_session->RequireOpen();
+        if (m_read == 0) m_session->ReleaseRead();  // a fresh read sees the file as it is now
+        if (!m_stmt.Step()) {
+            m_done = true;
+            sqlite3_reset(m_stmt.get());
+            return FetchResult::end;
+        }
+        m_stmt.ReadRow(row);
+        ++m_read;
+        return FetchResult::row;
+    }
+    CDbBookmark Bookmark(long) const override { return {}; }
+    long FindBookmark(const CDbBookmark&, long) const override { return -1; }
+    void Requery() override {
+        sqlite3_reset(m_stmt.get());
+        m_read = 0;
+        m_done = false;
+    }
+
+private:
+    std::shared_ptr<CSession> m_session;
+    CStatement m_stmt;
+    std::vector<std::string> m_columns;
+    long m_read = 0;
+    bool m_done = false;
+};
+
+class CSqliteConnection final : public IDbConnection {
+public:
+    explicit CSqliteConnection(std::string_view connectString) {
+        const CConnectString parsed = CConnectString::Parse(connectString);
+        std::string path = parsed.Get("DATABASE");
+        if (path.empty())
+            throw CDBException(DB_ERROR_NOT_CONNECTED,
+                               "接続文字列にデータベースファイル (Database=) がありません。");
+        std::filesystem::path file(path);
+        if (file.is_relative() && !parsed.Get("DEFAULTDIR").empty())
+            file = std::filesystem::path(parsed.Get("DEFAULTDIR")) / file;
+        m_completed = parsed.ToString();
+
+        static std::once_flag configured;
+        std::call_once(configured, [] {
+            // Without the allocation statistics every allocation of the engine skips a mutex;
+            // nothing here reads them.
+            sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        });
+        const int rc = sqlite3_open_v2(file.c_str(), &m_db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                           SQLITE_OPEN_NOMUTEX,
+                                       nullptr);
+        if (rc != SQLITE_OK) {
+            std::string message = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw CDBException(RetCodeOf(rc), message + ": " + file.string());
+        }
+        sqlite3_extended_result_codes(m_db, 0);
+        // Another program (an ODBC tool) may hold the file for a moment.
+        sqlite3_busy_timeout(m_db, 3000);
+        // The default 2 MB page cache thrashes on the indexes of a large log; 32 MB holds
+        // their working set at a million rows and is still small beside the program.
+        sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+        // A write-ahead log lets a statement start without taking and dropping file locks and
+        // checking for a hot journal each time (half the cost of visiting one row), and a
+        // commit needs one sync instead of several. Read-only media keep their journal mode.
+        m_session->db = m_db;
+        m_session->wal = QueryText("PRAGMA journal_mode=WAL") == "wal";
+        for (int args : {2, 3}) {
+            sqlite3_create_function_v2(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                       nullptr, LikeFunction, nullptr, nullptr, nullptr);
+        }
+        // Reading the header now turns a file that is not a database into an error here, where
+        // the connection is made, rather than at the first statement.
+        try {
+            ExecuteSQL("SELECT count(*) FROM sqlite_master");
+        } catch (...) {
+            sqlite3_close(m_db);
+            m_db = nullptr;
+            throw;
+        }
+    }
+
+    ~CSqliteConnection() override {
+        m_session->ReleaseRead();
+        m_session->db = nullptr;
+        // Cursors are gone before their connection; close_v2 still waits for any straggler.
+        sqlite3_close_v2(m_db);
+    }
+
+    std::string CompletedConnectString() const override { return m_completed; }
+
+    // The first column of the first row of a statement, as text; empty on any failure.
+    std::string QueryText(const char* sql) {
+        std::string result;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0) != nullptr)
+            result = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+        return result;
+    }
+    bool CanTransact() const override { return true; }
+    void BeginTrans() override { ExecuteSQL("BEGIN"); }
+    void CommitTrans() override { ExecuteSQL("COMMIT"); }
+    void Rollback() override { ExecuteSQL("ROLLBACK"); }
+
+    void ExecuteSQL(std::string_view sql) override {
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
+        const std::string text = SqlAddLikeRanges(SqlRewriteAccessForms(sql));
+        const char* rest = text.c_str();
+        const char* end = rest + text.size();
+        while (rest < end) {
+            sqlite3_stmt* raw = nullptr;
+            const char* tail = nullptr;
+            const int rc = sqlite3_prepare_v2(m_db, rest, static_cast<int>(end - rest), &raw, &tail);
+            if (rc != SQLITE_OK) ThrowError(m_db, rc);
+            if (raw == nullptr) break;  // only blanks or comments were left
+            int step;
+            while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+            }
+            if (step != SQLITE_DONE) {
+                sqlite3_finalize(raw);
+                ThrowError(m_db, step);
+            }
+            sqlite3_finalize(raw);
+            rest = tail;
+        }
+    }
+
+    std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
+                                          bool readOnly) override {
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
+        const std::string text = SqlAddLikeRanges(SqlRewriteAccessForms(sql));
+        if (kind == CursorKind::forwardOnly)
+            return std::make_unique<CForwardCursor>(m_session, text);
+        if (kind == CursorKind::keyset) {
+            if (auto select = SqlParsePlainSelect(text)) {
+                try {
+                    return std::make_unique<CKeysetCursor>(m_session, *select, readOnly);
+                } catch (const CDBException&) {
+                    // Not readable by rowid (a view, a name the key statement cannot see):
+                    // the snapshot below reports the statement's own error if it has one.
+                }
+            }
+        }
+        return std::make_unique<CSnapshotCursor>(m_session, text);
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::shared_ptr<CSession> m_session = std::make_shared<CSession>();
+    std::string m_completed;
+};
+
+}  // namespace
+
+std::unique_ptr<IDbConnection> OpenSqliteConnection(std::string_view connectString) {
+    return std::make_unique<CSqliteConnection>(connectString);
+}

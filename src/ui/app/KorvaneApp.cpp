@@ -1,0 +1,217 @@
+#include "ui/app/KorvaneApp.h"
+
+#include <QApplication>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QSessionManager>
+#include <QStatusBar>
+
+#include "ui/app/AboutDlg.h"
+#include "ui/common/DialogUnits.h"
+#include "ui/app/OpenChoiceDlg.h"
+#include "ui/app/ProgramIcon.h"
+#include "ui/common/QtUiServices.h"
+#include "ui/app/WelcomeDlg.h"
+#include "document/KorvaneDoc.h"
+#include "util/OrvPath.h"
+#include "util/OrvString.h"
+#include "util/OrvSystem.h"
+#include "util/Exception.h"
+#include "toolkit/docview/Messages.h"
+
+namespace {
+constexpr const char* kSettingsSection = "Settings";
+}
+
+CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
+    : m_paneFactory(std::move(panes)), m_ui(std::make_unique<CQtUiServices>()) {
+    RegisterWelcomeDialog(*m_ui);
+    RegisterOpenChoiceDialog(*m_ui);
+    m_previousUi = SetUiServices(m_ui.get());
+}
+
+CKorvaneApp::~CKorvaneApp() {
+    m_frame.reset();
+    m_document.reset();
+    SetUiServices(m_previousUi);
+}
+
+int CKorvaneApp::Run(int argc, char** argv) {
+    RegisterFontSubstitutions();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (!InitInstance(arguments)) return ExitInstance();
+    QApplication::exec();
+    return ExitInstance();
+}
+
+bool CKorvaneApp::InitInstance(const QStringList& arguments) {
+    QApplication::setWindowIcon(ProgramIcon());
+    OrvInitLocale();
+    m_programFolder = OrvGetCurrentDir();
+    m_profile.SetPath(OrvGetFullPath("Korvane.ini"));
+    m_recent.Read(m_profile);
+    m_previewPages = m_profile.GetInt(kSettingsSection, "PreviewPages", 0);
+    m_autoLoad = m_profile.GetInt(kSettingsSection, "AutoLoad", 0);
+
+    std::optional<std::string> commandLineFile;
+    for (const QString& argument : arguments) {
+        // Switches of the shell are not the program's; the first other argument is the log.
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            commandLineFile = argument.toStdString();
+            break;
+        }
+    }
+    const CStartupRequest request = ChooseStartupLog(commandLineFile, m_autoLoad, m_recent);
+    if (request.kind == CStartupRequest::quit) return false;
+
+    m_document = std::make_unique<CKorvaneDoc>();
+    m_document->SetProgramFolder(m_programFolder);
+    m_document->SetRecentPathSink([this](const std::string& path) { m_recent.Add(path); });
+    m_frame = std::make_unique<CMainFrame>(*m_document, m_profile, this, m_paneFactory);
+    m_ui->SetParentWidget(m_frame.get());
+    QObject::connect(m_ui.get(), &CQtUiServices::statusTextChanged, m_frame.get(),
+                     [frame = m_frame.get()](const QString& text) {
+                         // Progress texts come from loops that do not return to the event loop.
+                         frame->statusBar()->showMessage(text);
+                         frame->statusBar()->repaint();
+                     });
+    // The session ending closes the window as the operator would, with the same question; No
+    // keeps the session from ending.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, m_frame.get(),
+                     [frame = m_frame.get()](QSessionManager& manager) {
+                         if (!manager.allowsInteraction()) return;
+                         const bool closed = frame->close();
+                         manager.release();
+                         if (!closed) manager.cancel();
+                     });
+    if (!m_frame->Create()) {
+        m_frame.reset();
+        return false;
+    }
+    const bool opened = request.kind == CStartupRequest::newLog ? NewLog() : OpenLog(request.path);
+    if (!opened) {
+        m_frame.reset();
+        return false;
+    }
+    m_frame->show();
+    m_frame->repaint();
+    m_frame->FocusForm();
+    return true;
+}
+
+int CKorvaneApp::ExitInstance() {
+    try {
+        m_recent.Write(m_profile);
+    } catch (const std::exception&) {
+        // A profile that cannot be written loses the list; the program still ends normally.
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Logs
+
+bool CKorvaneApp::OpenLog(const std::string& path) {
+    if (!m_document->SaveBeforeClosing()) return false;
+    const bool opened = m_document->OnOpenDocument(path);
+    if (m_frame) m_frame->InitialUpdatePanes();
+    return opened;
+}
+
+bool CKorvaneApp::NewLog() {
+    if (!m_document->SaveBeforeClosing()) return false;
+    const bool created = m_document->OnNewDocument();
+    if (m_frame) m_frame->InitialUpdatePanes();
+    return created;
+}
+
+bool CKorvaneApp::SaveLog(bool askName) {
+    if (!askName) return m_document->SaveModified();
+    FileDialogRequest request;
+    request.title = "名前を付けて保存";
+    request.initialPath = m_document->GetPathName();
+    request.defaultSuffix = "krv";
+    request.filters = {kLogFileFilter};
+    const auto chosen = m_ui->ChooseSaveFile(request);
+    return chosen && m_document->OnSaveDocument(*chosen);
+}
+
+std::vector<std::string> CKorvaneApp::RecentFiles() const {
+    std::vector<std::string> files;
+    for (int k = 0; k < CRecentFileList::kSize; ++k) {
+        if (!m_recent.Get(k).empty()) files.push_back(m_recent.Get(k));
+    }
+    return files;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+CCommandState CKorvaneApp::GetCommandState(int command) const {
+    CCommandState state;
+    switch (command) {
+        case ID_FILE_NEW:
+        case ID_FILE_OPEN:
+        case ID_FILE_SAVE:
+        case ID_FILE_SAVE_AS:
+        case ID_APP_EXIT:
+        case ID_FILE_PRINT_SETUP:
+        case ID_APP_ABOUT: state.enabled = true; break;
+        case ID_STARTUP_CHOICE:
+            state.enabled = true;
+            state.checked = m_autoLoad == 0;
+            break;
+        default:
+            if (command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST)
+                state.enabled = static_cast<std::size_t>(command - ID_FILE_MRU_FIRST) < RecentFiles().size();
+            break;
+    }
+    return state;
+}
+
+bool CKorvaneApp::OnCommand(int command) {
+    switch (command) {
+        case ID_FILE_NEW: NewLog(); return true;
+        case ID_FILE_OPEN: {
+            FileDialogRequest request;
+            request.filters = {kLogFileFilter};
+            request.defaultSuffix = "krv";
+            if (const auto chosen = m_ui->ChooseOpenFile(request)) OpenLog(*chosen);
+            return true;
+        }
+        case ID_FILE_SAVE: SaveLog(false); return true;
+        case ID_FILE_SAVE_AS: SaveLog(true); return true;
+        case ID_APP_EXIT:
+            if (m_frame) m_frame->close();
+            return true;
+        case ID_FILE_PRINT_SETUP: {
+            // The printer and paper chosen here are kept for the rest of the run.
+            if (!m_printer) m_printer = std::make_unique<QPrinter>();
+            QPageSetupDialog setup(m_printer.get(), m_frame.get());
+            setup.exec();
+            return true;
+        }
+        case ID_APP_ABOUT: {
+            CAboutDlg about(m_frame.get());
+            about.exec();
+            return true;
+        }
+        case ID_STARTUP_CHOICE:
+            m_autoLoad = 1 - m_autoLoad;
+            try {
+                m_profile.WriteInt(kSettingsSection, "AutoLoad", m_autoLoad);
+            } catch (const CException& e) {
+                OrvMessage("%s", e.ErrorMessage());
+            }
+            return true;
+        default: break;
+    }
+    if (command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST) {
+        const std::vector<std::string> files = RecentFiles();
+        const auto index = static_cast<std::size_t>(command - ID_FILE_MRU_FIRST);
+        if (index < files.size()) OpenLog(files[index]);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/app/MainFrame.h"
+#include "document/Startup.h"
+#include "util/OrvProfile.h"
+
+class CKorvaneDoc;
+class CQtUiServices;
+class QPrinter;
+
+// The application: the program profile "Korvane.ini" in the program folder, the recent logs,
+// the start-up choice, the one document and the main window. Runs the start-up sequence and
+// the shell's commands (file, start-up choice, About).
+class CKorvaneApp final : public ICommandTarget {
+public:
+    explicit CKorvaneApp(CMainFrame::PaneFactory panes);
+    ~CKorvaneApp() override;
+    CKorvaneApp(const CKorvaneApp&) = delete;
+    CKorvaneApp& operator=(const CKorvaneApp&) = delete;
+
+    // The whole program: start-up, the event loop, exit, inside the running QApplication, which
+    // must outlive this object (its windows go with it). Answers the process exit code; a
+    // start-up that the operator or a failed log ended is a quiet end, 0 as well.
+    int Run(int argc, char** argv);
+
+    // Start-up with the command line's arguments after the program name; false ends the
+    // program (the log was not opened, the chooser or a question was cancelled).
+    bool InitInstance(const QStringList& arguments);
+    // Writes the recent-file list; answers the exit code.
+    int ExitInstance();
+
+    CCommandState GetCommandState(int command) const override;
+    bool OnCommand(int command) override;
+    std::vector<std::string> RecentFiles() const override;
+
+    CMainFrame* Frame() const { return m_frame.get(); }
+    CKorvaneDoc* Document() const { return m_document.get(); }
+    CQtUiServices& Ui() const { return *m_ui; }
+    const CRecentFileList& RecentFileList() const { return m_recent; }
+    const std::string& ProgramFolder() const { return m_programFolder; }
+    int AutoLoad() const { return m_autoLoad; }
+
+private:
+    bool OpenLog(const std::string& path);
+    bool NewLog();
+    bool SaveLog(bool askName);
+
+    CMainFrame::PaneFactory m_paneFactory;
+    std::unique_ptr<CQtUiServices> m_ui;
+    IUiServices* m_previousUi = nullptr;
+    COrvProfile m_profile;
+    CRecentFileList m_recent;
+    std::string m_programFolder;
+    int m_autoLoad = 0;
+    int m_previewPages = 0;
+    std::unique_ptr<CKorvaneDoc> m_document;
+    std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<QPrinter> m_printer;
+};

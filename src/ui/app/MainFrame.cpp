@@ -1,0 +1,817 @@
+#include "ui/app/MainFrame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/KorvaneDoc.h"
+#include "form/FormRules.h"
+#include "util/Exception.h"
+#include "toolkit/docview/CommandIds.h"
+#include "util/OrvProfile.h"
+#include "util/OrvString.h"
+#include "ui/views/LoglistView.h"
+#include "ui/views/QsoListView.h"
+#include "toolkit/docview/Messages.h"
+
+namespace {
+
+constexpr const char* kWindowSection = "Window";
+constexpr int kStatusPaneWidth = 26;
+constexpr int kIdleUpdateMs = 250;
+
+// Who carries out a command.
+// The form takes its save and default commands while it is the active pane; the modify
+// command and the Alt+letter field commands reach it from anywhere in the window.
+enum class Handler { none, form, formAnywhere, loglist, document, frame, application };
+
+Handler HandlerOf(int command) {
+    if (ControlOfFocusCommand(command) != 0) return Handler::formAnywhere;
+    switch (command) {
+        case ID_QSO_SAVE:
+        case ID_QSO_MAKE_DEFAULT: return Handler::form;
+        case ID_QSO_MODIFY: return Handler::formAnywhere;
+        case ID_QSO_DELETE: return Handler::loglist;
+        case ID_RECORD_FIRST:
+        case ID_RECORD_LAST:
+        case ID_RECORD_NEXT:
+        case ID_RECORD_PREV:
+        case ID_RECORD_PREV_PAGE:
+        case ID_RECORD_NEXT_PAGE:
+        case ID_OPTION_IME:
+        case ID_OPTION_NO_BEFORE_CHECK:
+        case ID_BACKGROUND:
+        case ID_IMPORT_HAMLOG:
+        case ID_IMPORT_HAMLOG_TEXT:
+        case ID_IMPORT_TEXT:
+        case ID_IMPORT_CODES:
+        case ID_DIRECT_SQL: return Handler::document;
+        case ID_VIEW_TOOLBAR:
+        case ID_VIEW_STATUS_BAR:
+        case ID_WINDOW_SPLIT:
+        case ID_FONT_LOGLIST:
+        case ID_FONT_QSOLIST: return Handler::frame;
+        case ID_FILE_NEW:
+        case ID_FILE_OPEN:
+        case ID_FILE_SAVE:
+        case ID_FILE_SAVE_AS:
+        case ID_FILE_PRINT_SETUP:
+        case ID_APP_EXIT:
+        case ID_APP_ABOUT:
+        case ID_STARTUP_CHOICE: return Handler::application;
+        default: break;
+    }
+    if ((command >= ID_NEW_A && command <= ID_NEW_F) ||
+        (command >= ID_WORK_SLOT_FIRST && command <= ID_WORK_SLOT_LAST) ||
+        (command >= ID_HISTORY_FIX_CALL && command <= ID_HISTORY_EDIT_REM))
+        return Handler::document;
+    if (command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST) return Handler::application;
+    // Print, print preview and the edit menu have no handler: their items stay disabled.
+    return Handler::none;
+}
+
+bool IsCheckable(int command) {
+    return command == ID_VIEW_TOOLBAR || command == ID_VIEW_STATUS_BAR ||
+           command == ID_STARTUP_CHOICE || command == ID_OPTION_IME ||
+           command == ID_OPTION_NO_BEFORE_CHECK ||
+           (command >= ID_HISTORY_FIX_CALL && command <= ID_HISTORY_FIX_REM) ||
+           (command >= ID_NEW_A && command <= ID_NEW_F) ||
+           (command >= ID_WORK_SLOT_FIRST && command <= ID_WORK_SLOT_LAST);
+}
+
+// A menu item's prompt: the status bar text, then the tool tip after the line break.
+struct Prompt {
+    QString status;
+    QString tip;
+};
+Prompt SplitPrompt(const QString& prompt) {
+    const qsizetype cut = prompt.indexOf(QLatin1Char('\n'));
+    if (cut < 0) return {prompt, QString()};
+    return {prompt.left(cut), prompt.mid(cut + 1)};
+}
+
+bool Contains(const QWidget* outer, const QWidget* inner) {
+    return outer != nullptr && inner != nullptr && (outer == inner || outer->isAncestorOf(inner));
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CKorvaneDoc& document, COrvProfile& profile, ICommandTarget* application,
+                       PaneFactory panes)
+    : m_document(document),
+      m_profile(profile),
+      m_application(application),
+      m_paneFactory(std::move(panes)) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QStringLiteral("Korvane"));
+}
+
+CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
+    // The panes go with the window; the document must not call them afterwards.
+    if (m_panes.formView) m_document.RemoveView(m_panes.formView);
+    if (m_panes.results) m_document.RemoveView(m_panes.results);
+    if (m_panes.loglist) m_document.RemoveView(m_panes.loglist);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+CMainFrame::Placement CMainFrame::ReadPlacement() const {
+    QRect area(0, 0, 1024, 768);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+    Placement placement;
+    placement.left = m_profile.GetInt(kWindowSection, "Left", 0);
+    placement.top = m_profile.GetInt(kWindowSection, "Top", 0);
+    placement.width = m_profile.GetInt(kWindowSection, "Width", area.width());
+    placement.height = m_profile.GetInt(kWindowSection, "Height", area.height());
+    return placement;
+}
+
+void CMainFrame::WritePlacement() {
+    const QRect outer = frameGeometry();
+    try {
+        COrvProfileUpdate update(m_profile);
+        m_profile.WriteInt(kWindowSection, "Left", outer.left());
+        m_profile.WriteInt(kWindowSection, "Top", outer.top());
+        m_profile.WriteInt(kWindowSection, "Width", outer.width());
+        m_profile.WriteInt(kWindowSection, "Height", outer.height());
+        update.Commit();
+    } catch (const CException& e) {
+        // The window still closes; the next start uses the old placement.
+        OrvMessage("%s", e.ErrorMessage());
+    }
+}
+
+int CMainFrame::FormRowHeight() const {
+    // The form's own size wins when its font makes it taller than the row was meant to be:
+    // a cut-off form hides the Rem fields.
+    const int wanted = m_panes.form ? m_panes.form->sizeHint().height() + 2 * m_formArea->frameWidth() : 0;
+    return std::max(kFormHeight, wanted);
+}
+
+int CMainFrame::ListPaneHeight(int clientHeight) { return std::max(0, (clientHeight - 241) / 2); }
+
+bool CMainFrame::Create() {
+    m_placement = ReadPlacement();
+    if (m_placement.width < kMinWidth || m_placement.height < kMinHeight) {
+        if (OrvMessageBox(mb::YESNO | mb::ICONQUESTION,
+                          "デスクトップが狭すぎます。(%i, %i)\n(最低でも 576 x 450 Pixel 必要です)\n\n"
+                          "このままでは実用にならないと思われますが続けますか？",
+                          m_placement.width, m_placement.height) != IDYES)
+            return false;
+    }
+    move(m_placement.left, m_placement.top);
+    resize(m_placement.width, m_placement.height);
+
+    CreateMenus();
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("PaneSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_formArea = new QScrollArea(m_splitter);
+    m_formArea->setObjectName(QStringLiteral("FormArea"));
+    m_formArea->setWidgetResizable(true);
+    m_formArea->setFrameShape(QFrame::NoFrame);
+    m_panes = m_paneFactory(m_document, m_splitter);
+    if (!m_panes.form || !m_panes.results || !m_panes.loglist) return false;
+    // A form taller than its row scrolls, as a form view does.
+    m_panes.form->setMinimumSize(m_panes.form->sizeHint());
+    m_formArea->setWidget(m_panes.form);
+    m_splitter->addWidget(m_formArea);
+    m_splitter->addWidget(m_panes.results);
+    m_splitter->addWidget(m_panes.loglist);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStretchFactor(2, 1);
+    setCentralWidget(m_splitter);
+    // The form tells its field hints and the worked/confirmed status through signals; the hints
+    // go to the message pane, the status to its own pane.
+    const QMetaObject* form = m_panes.form->metaObject();
+    if (form->indexOfSignal("fieldHintChanged(QString)") >= 0)
+        connect(m_panes.form, SIGNAL(fieldHintChanged(QString)), this, SLOT(ShowFieldHint(QString)));
+    if (form->indexOfSignal("qsoStatusChanged(QString)") >= 0)
+        connect(m_panes.form, SIGNAL(qsoStatusChanged(QString)), this, SLOT(ShowQsoStatus(QString)));
+    // Registration order is the order of the hints: form, result pane, log list.
+    if (m_panes.formView) m_document.AddView(m_panes.formView);
+    m_document.AddView(m_panes.results);
+    m_document.AddView(m_panes.loglist);
+    m_initialListHeight = ListPaneHeight(m_placement.height - menuBar()->sizeHint().height());
+    m_splitter->setSizes({FormRowHeight(), m_initialListHeight, m_initialListHeight});
+    m_activePane = m_panes.form;
+
+    CreateToolBar();
+    CreateStatusBar();
+
+    m_clock = new QTimer(this);
+    m_clock->setInterval(100);
+    connect(m_clock, &QTimer::timeout, this, &CMainFrame::OnClock);
+    m_clock->start();
+    OnClock();
+
+    m_idle = new QTimer(this);
+    m_idle->setInterval(kIdleUpdateMs);
+    connect(m_idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUi);
+    m_idle->start();
+
+    connect(qApp, &QApplication::focusChanged, this, &CMainFrame::OnFocusChanged);
+    qApp->installEventFilter(this);
+    UpdateTitle();
+    UpdateCommandUi();
+    return true;
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_placedOnShow) return;
+    m_placedOnShow = true;
+    // The stored size is the outer one, decoration included; the window manager adds that only
+    // once the window is shown.
+    const QSize extra = frameGeometry().size() - geometry().size();
+    if (!extra.isEmpty()) resize(m_placement.width - extra.width(), m_placement.height - extra.height());
+    move(m_placement.left, m_placement.top);
+    if (m_splitter) m_splitter->setSizes({FormRowHeight(), m_initialListHeight, m_initialListHeight});
+}
+
+QAction* CMainFrame::MakeAction(int command, const QString& text, const QString& prompt) {
+    auto found = m_actions.find(command);
+    if (found != m_actions.end()) return found->second;
+    auto* action = new QAction(text, this);
+    action->setObjectName(QStringLiteral("command%1").arg(command));
+    action->setData(command);
+    const Prompt parts = SplitPrompt(prompt);
+    action->setStatusTip(parts.status);
+    if (!parts.tip.isEmpty()) action->setToolTip(parts.tip);
+    action->setCheckable(IsCheckable(command));
+    connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
+    m_actions[command] = action;
+    return action;
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, int command, const QString& prompt) {
+    QAction* action = MakeAction(command, text, prompt);
+    menu->addAction(action);
+    return action;
+}
+
+QAction* CMainFrame::Action(int command) const {
+    auto found = m_actions.find(command);
+    return found == m_actions.end() ? nullptr : found->second;
+}
+
+void CMainFrame::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
+
+    QMenu* file = bar->addMenu(text("ﾌｧｲﾙ(&F)"));
+    m_fileMenu = file;
+    AddCommand(file, text("新規作成(&N)\tCtrl+N"), ID_FILE_NEW, text("新規にﾌｧｲﾙを作成\n新規ﾌｧｲﾙ"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    AddCommand(file, text("開く(&O)...\tCtrl+O"), ID_FILE_OPEN, text("既存のﾌｧｲﾙを開く\n開く"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    AddCommand(file, text("上書き保存(&S)\tCtrl+S"), ID_FILE_SAVE,
+               text("作業中のﾌｧｲﾙを上書きして保存\n保存"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    AddCommand(file, text("名前を付けて保存(&A)..."), ID_FILE_SAVE_AS,
+               text("作業中のﾌｧｲﾙを新しい名前で保存\n名前をつけて保存"));
+    file->addSeparator();
+    AddCommand(file, text("印刷(&P)...\tCtrl+P"), ID_FILE_PRINT, text("作業中のﾌｧｲﾙを印刷\n印刷"))
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    AddCommand(file, text("印刷ﾌﾟﾚﾋﾞｭｰ(&V)"), ID_FILE_PRINT_PREVIEW, text("印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ"));
+    AddCommand(file, text("ﾌﾟﾘﾝﾀの設定(&R)..."), ID_FILE_PRINT_SETUP,
+               text("ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"));
+    file->addSeparator();
+    m_recentPlaceholder = file->addAction(text("最近使ったﾌｧｲﾙ"));
+    m_recentPlaceholder->setEnabled(false);
+    file->addSeparator();
+    AddCommand(file, text("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"), ID_APP_EXIT,
+               text("ｱﾌﾟﾘｹｰｼｮﾝを終了し､ﾌｧｲﾙの保存を指示\n終了"));
+
+    QMenu* edit = bar->addMenu(text("編集(&E)"));
+    AddCommand(edit, text("元に戻す(&U)\tCtrl+Z"), ID_EDIT_UNDO, text("直前に行った動作を元に戻す\n元に戻す"));
+    edit->addSeparator();
+    AddCommand(edit, text("切り取り(&T)\tCtrl+X"), ID_EDIT_CUT,
+               text("選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\n切り取り"));
+    AddCommand(edit, text("ｺﾋﾟｰ(&C)\tCtrl+C"), ID_EDIT_COPY, text("選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\nｺﾋﾟｰ"));
+    AddCommand(edit, text("貼り付け(&P)\tCtrl+V"), ID_EDIT_PASTE, text("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"));
+
+    QMenu* view = bar->addMenu(text("表示(&V)"));
+    AddCommand(view, text("ﾂｰﾙ ﾊﾞｰ(&T)"), ID_VIEW_TOOLBAR, text("ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"));
+    AddCommand(view, text("ｽﾃｰﾀｽ ﾊﾞｰ(&S)"), ID_VIEW_STATUS_BAR,
+               text("ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"));
+    AddCommand(view, text("分割(&P)"), ID_WINDOW_SPLIT, text("作業中のｳｨﾝﾄﾞｳを分割\n分割"));
+
+    QMenu* record = bar->addMenu(text("ﾚｺｰﾄﾞ(&R)"));
+    AddCommand(record, text("1つ目のﾚｺｰﾄﾞ(&F)"), ID_RECORD_FIRST, text("最初のﾚｺｰﾄﾞに移動\n最初のﾚｺｰﾄﾞ"));
+    AddCommand(record, text("前のﾚｺｰﾄﾞ(&P)"), ID_RECORD_PREV, text("前のﾚｺｰﾄﾞに移動\n前のﾚｺｰﾄﾞ"));
+    AddCommand(record, text("次のﾚｺｰﾄﾞ(&N)"), ID_RECORD_NEXT, text("次のﾚｺｰﾄﾞに移動\n次のﾚｺｰﾄﾞ"));
+    AddCommand(record, text("最後のﾚｺｰﾄﾞ(&L)"), ID_RECORD_LAST, text("最後のﾚｺｰﾄﾞに移動\n最後のﾚｺｰﾄﾞ"));
+
+    QMenu* maintenance = bar->addMenu(text("ﾒﾝﾃﾅﾝｽ(&M)"));
+    AddCommand(maintenance, text("QSOﾃﾞｰﾀの削除(&D)"), ID_QSO_DELETE, text("現在のQSOﾃﾞｰﾀを削除します｡\nQSO削除"));
+    AddCommand(maintenance, text("QSOﾃﾞｰﾀの修正(&M)"), ID_QSO_MODIFY, text("現在のQSOﾃﾞｰﾀを修正します\nQSOﾃﾞｰﾀ修正"));
+    maintenance->addSeparator();
+    AddCommand(maintenance, text("JCC, JCG ﾃﾞｰﾀの読み込み(&J)"), ID_IMPORT_CODES, text("JCC, JCG ﾃﾞｰﾀを読み込みます｡"));
+    AddCommand(maintenance, text("ﾃｷｽﾄﾃﾞｰﾀの読み込み(&T)"), ID_IMPORT_TEXT,
+               text("ﾃｷｽﾄﾃﾞｰﾀを読み込みﾃｰﾌﾞﾙを作成します"));
+    AddCommand(maintenance, text("Turbo Hamlog の QSOﾃﾞｰﾀの読み込み(&H)"), ID_IMPORT_HAMLOG, QString());
+    AddCommand(maintenance, text("Turbo Hamlog 用ﾃｷｽﾄﾃﾞｰﾀの読み込み(&U)"), ID_IMPORT_HAMLOG_TEXT,
+               text("Turbo Hamlog 用のﾃｷｽﾄﾃﾞｰﾀを読み込みます｡"));
+    maintenance->addSeparator();
+    AddCommand(maintenance, text("SQL文の実行(&S)"), ID_DIRECT_SQL, text("ﾀﾞｲｱﾛｸﾞにSQL文を入力して直接実行します｡"));
+
+    QMenu* settings = bar->addMenu(text("環境設定(&E)"));
+    AddCommand(settings, text("現在のQSOﾃﾞｰﾀをﾃﾞﾌｫﾙﾄにする"), ID_QSO_MAKE_DEFAULT,
+               text("このﾃﾞｰﾀをQSOﾃﾞｰﾀのﾃﾞﾌｫﾙﾄにします\nQSOﾃﾞﾌｫﾙﾄ"));
+    settings->addSeparator();
+    AddCommand(settings, text("起動時に開くﾌｧｲﾙを選択する"), ID_STARTUP_CHOICE,
+               text("ﾁｪｯｸすると起動に開くﾌｧｲﾙを選択するﾀﾞｲｱﾛｸﾞを表示します｡"));
+    AddCommand(settings, text("日本語入力を制御する(&I)"), ID_OPTION_IME,
+               text("QSOﾃﾞｰﾀ入力項目移動時にIMEのON/OFFを制御する"));
+    AddCommand(settings, text("保存前に確認をしない"), ID_OPTION_NO_BEFORE_CHECK, QString());
+    settings->addSeparator();
+    static const char* const kHistoryNames[] = {"Call", "Freq", "Mode", "Rem"};
+    QMenu* fix = settings->addMenu(text("ﾋｽﾄﾘを固定"));
+    for (int i = 0; i < 4; ++i)
+        AddCommand(fix, text(kHistoryNames[i]) + text(" 用 ﾋｽﾄﾘを固定する"), ID_HISTORY_FIX_CALL + i, QString());
+    QMenu* histories = settings->addMenu(text("ﾋｽﾄﾘの編集"));
+    for (int i = 0; i < 4; ++i)
+        AddCommand(histories, text(kHistoryNames[i]) + text(" 用 ﾋｽﾄﾘの編集"), ID_HISTORY_EDIT_CALL + i, QString());
+    settings->addSeparator();
+    QMenu* fonts = settings->addMenu(text("ﾌｫﾝﾄの変更"));
+    AddCommand(fonts, text("ﾛｸﾞ一覧表示ﾌｫﾝﾄ変更"), ID_FONT_LOGLIST, text("ﾛｸﾞ一覧表示用ﾌｫﾝﾄの変更"));
+    AddCommand(fonts, text("検索結果一覧表示ﾌｫﾝﾄ変更"), ID_FONT_QSOLIST, text("検索結果一覧表示ﾌｫﾝﾄ変更"));
+    AddCommand(settings, text("背景色の変更"), ID_BACKGROUND, text("背景色変更ﾀﾞｲｱﾛｸﾞを開きます"));
+
+    m_workSlotGroup = new QActionGroup(this);
+    m_workSlotGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (int menu = 0; menu < 2; ++menu) {
+        m_workSlotMenus[menu] = bar->addMenu(menu == 0 ? text("QSO1(&1)") : text("QSO2(&2)"));
+        m_workSlotMenus[menu]->setObjectName(QStringLiteral("QSO%1").arg(menu + 1));
+        for (int item = 0; item < 20; ++item) {
+            const int slot = menu * 20 + item + 1;
+            QAction* action = AddCommand(m_workSlotMenus[menu], WorkSlotMenuText(slot, {}, {}),
+                                         ID_WORK_SLOT_FIRST + slot - 1, QString());
+            m_workSlotGroup->addAction(action);
+        }
+    }
+
+    QMenu* help = bar->addMenu(text("ﾍﾙﾌﾟ(&H)"));
+    AddCommand(help, text("Korvane のﾊﾞｰｼﾞｮﾝ情報(&A)..."), ID_APP_ABOUT,
+               text("ﾌﾟﾛｸﾞﾗﾑの情報､ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"));
+
+    for (QAction* top : bar->actions()) {
+        if (QMenu* menu = top->menu())
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnMenuAboutToOpen);
+    }
+}
+
+void CMainFrame::CreateToolBar() {
+    m_toolBar = new QToolBar(QString::fromUtf8("ﾂｰﾙ ﾊﾞｰ"), this);
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->setIconSize(QSize(16, 15));
+    m_toolBar->setMovable(true);  // the band's gripper
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    QStyle* st = style();
+    auto add = [&](int command, QStyle::StandardPixmap icon) {
+        QAction* action = Action(command);
+        if (!action) return;
+        action->setIcon(st->standardIcon(icon));
+        m_toolBar->addAction(action);
+    };
+    add(ID_FILE_NEW, QStyle::SP_FileIcon);
+    add(ID_FILE_OPEN, QStyle::SP_DialogOpenButton);
+    add(ID_FILE_SAVE, QStyle::SP_DialogSaveButton);
+    m_toolBar->addSeparator();
+    add(ID_EDIT_CUT, QStyle::SP_DialogDiscardButton);
+    add(ID_EDIT_COPY, QStyle::SP_FileDialogContentsView);
+    add(ID_EDIT_PASTE, QStyle::SP_DialogApplyButton);
+    m_toolBar->addSeparator();
+    add(ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward);
+    add(ID_RECORD_PREV, QStyle::SP_MediaSeekBackward);
+    add(ID_RECORD_NEXT, QStyle::SP_MediaSeekForward);
+    add(ID_RECORD_LAST, QStyle::SP_MediaSkipForward);
+    m_toolBar->addSeparator();
+    // The five quick work slots have no menu item; their buttons show their names.
+    static const char* const kNewNames[] = {"新規A", "新規B", "新規C", "新規E", "新規F"};
+    for (int i = 0; i < 5; ++i) {
+        const QString name = QString::fromUtf8(kNewNames[i]);
+        m_toolBar->addAction(MakeAction(ID_NEW_A + i, name, name + QLatin1Char('\n') + name));
+    }
+    m_toolBar->addSeparator();
+    // Saving a QSO has no menu item, only this button (and the form's keys).
+    MakeAction(ID_QSO_SAVE, QString::fromUtf8("QSO保存"), QString::fromUtf8("現在表示されているQSOﾃﾞｰﾀを保存します｡\nQSO保存"));
+    add(ID_QSO_SAVE, QStyle::SP_DialogOkButton);
+    m_toolBar->addSeparator();
+    add(ID_QSO_DELETE, QStyle::SP_TrashIcon);
+    add(ID_QSO_MODIFY, QStyle::SP_FileDialogDetailedView);
+    m_toolBar->addSeparator();
+    add(ID_APP_ABOUT, QStyle::SP_MessageBoxQuestion);
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    static const char* const kSizingTexts[paneCount] = {"", "CFM", "2000-12-31 00:00:00", "ｶﾅ", "CAP", "NUM"};
+    for (int pane = paneQsoStatus; pane < paneCount; ++pane) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("statusPane%1").arg(pane));
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        const QString sizing = QString::fromUtf8(kSizingTexts[pane]);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(sizing) + 8);
+        if (pane >= paneKana) {
+            // The lock states cannot be read portably; the indicators show their names greyed.
+            label->setText(sizing);
+            label->setEnabled(false);
+        }
+        bar->addPermanentWidget(label);
+        m_panesText[pane] = label;
+    }
+    m_panesText[paneQsoStatus]->setFixedWidth(
+        std::max(kStatusPaneWidth, m_panesText[paneQsoStatus]->fontMetrics().horizontalAdvance(QStringLiteral("CFM")) + 8));
+}
+
+void CMainFrame::SetPaneText(int pane, const QString& text) {
+    if (pane > 0 && pane < paneCount && m_panesText[pane]) m_panesText[pane]->setText(text);
+}
+
+QString CMainFrame::PaneText(int pane) const {
+    return pane > 0 && pane < paneCount && m_panesText[pane] ? m_panesText[pane]->text() : QString();
+}
+
+void CMainFrame::OnClock() {
+    SetPaneText(paneClock, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+void CMainFrame::FocusForm() {
+    if (m_panes.focusCall) m_panes.focusCall();
+}
+
+void CMainFrame::InitialUpdatePanes() {
+    m_panes.results->OnInitialUpdate();
+    m_panes.loglist->OnInitialUpdate();
+    UpdateTitle();
+    UpdateCommandUi();
+}
+
+void CMainFrame::UpdateTitle() {
+    const std::string& path = m_document.GetPathName();
+    if (path.empty()) {
+        setWindowTitle(QStringLiteral("Korvane"));
+    } else {
+        setWindowTitle(QFileInfo(QString::fromStdString(path)).fileName() + QStringLiteral(" - Korvane"));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+QString CMainFrame::WorkSlotMenuText(int slot, const std::string& call, const std::string& ptbl) {
+    // Digits up to 9, then "A" for 10 onwards (the characters after "Z" for 36 to 40).
+    const char access = static_cast<char>(slot <= 9 ? '0' + slot : 55 + slot);
+    std::string text;
+    if (call.empty()) {
+        text = OrvFormat("%2i:         (&%c)", slot, access);
+    } else if (!ptbl.empty()) {
+        text = OrvFormat("%2i: %s/%s(&%c)", slot, call, ptbl, access);
+    } else {
+        text = OrvFormat("%2i: %s  (&%c)", slot, call, access);
+    }
+    return QString::fromStdString(text);
+}
+
+QString CMainFrame::AbbreviatedPath(const QString& path) {
+    constexpr qsizetype kMax = 30;
+    if (path.size() <= kMax) return path;
+    QStringList parts = path.split(QLatin1Char('/'));
+    const QString name = parts.takeLast();
+    const QString root = parts.isEmpty() ? QString() : parts.takeFirst();
+    // Leave folders out after the root, nearest the root first, until it fits.
+    while (!parts.isEmpty()) {
+        const QString shortened = root + QStringLiteral("/.../") + parts.join(QLatin1Char('/')) +
+                                  QLatin1Char('/') + name;
+        if (shortened.size() <= kMax) return shortened;
+        parts.removeFirst();
+    }
+    const QString shortest = root + QStringLiteral("/.../") + name;
+    return shortest.size() <= kMax ? shortest : name;
+}
+
+void CMainFrame::RebuildRecentFiles() {
+    for (QAction* action : m_recentActions) {
+        m_actions.erase(action->data().toInt());
+        m_fileMenu->removeAction(action);
+        action->deleteLater();
+    }
+    m_recentActions.clear();
+    const std::vector<std::string> files = m_application ? m_application->RecentFiles() : std::vector<std::string>{};
+    int shown = 0;
+    for (const std::string& file : files) {
+        if (file.empty() || shown > ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST) continue;
+        const int command = ID_FILE_MRU_FIRST + shown;
+        ++shown;
+        const QString text = QStringLiteral("&%1 %2")
+                                 .arg(shown % 10)
+                                 .arg(AbbreviatedPath(QString::fromStdString(file)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* action = MakeAction(command, text, QString::fromUtf8("指定のﾌｧｲﾙを開く"));
+        m_fileMenu->insertAction(m_recentPlaceholder, action);
+        m_recentActions.push_back(action);
+    }
+    m_recentPlaceholder->setVisible(shown == 0);
+}
+
+void CMainFrame::OnMenuAboutToOpen() {
+    // The form stores what the operator typed, so that the menus show it.
+    m_document.UpdateAllViews(nullptr, HintStoreForm, 0);
+    for (int slot = 1; slot <= CKorvaneDoc::kWorkSlots; ++slot) {
+        const CQsoRecord& record = m_document.Slot(slot);
+        QAction* action = m_workSlotMenus[(slot - 1) / 20]->actions().value((slot - 1) % 20);
+        if (!action) continue;
+        action->setText(WorkSlotMenuText(slot, record.CALL, record.PTBL));
+    }
+    RebuildRecentFiles();
+    UpdateCommandUi();
+}
+
+void CMainFrame::UpdateCommandUi() {
+    for (const auto& [command, action] : m_actions) {
+        const CCommandState state = GetCommandState(command);
+        action->setEnabled(state.enabled);
+        if (action->isCheckable()) action->setChecked(state.checked || state.radio);
+    }
+    // An exclusive group keeps one item checked; no current work slot leaves none.
+    if (m_workSlotGroup && m_document.CurrentSlot() == 0) {
+        if (QAction* checked = m_workSlotGroup->checkedAction()) checked->setChecked(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+bool CMainFrame::ActivePaneHandles(int command) const {
+    switch (HandlerOf(command)) {
+        case Handler::form: return ActivePane() == m_panes.form;
+        case Handler::loglist: return ActivePane() == m_panes.loglist;
+        default: return false;
+    }
+}
+
+CCommandState CMainFrame::GetCommandState(int command) const {
+    CCommandState state;
+    switch (HandlerOf(command)) {
+        case Handler::form:
+            if (ActivePaneHandles(command) && m_panes.formState) state = m_panes.formState(command);
+            break;
+        case Handler::formAnywhere:
+            if (m_panes.formState) state = m_panes.formState(command);
+            break;
+        case Handler::loglist:
+            if (ActivePaneHandles(command)) state = m_panes.loglist->GetCommandState(command);
+            break;
+        case Handler::document: state = m_document.GetCommandState(command); break;
+        case Handler::frame:
+            if (command == ID_VIEW_TOOLBAR) {
+                state = {true, m_toolBar && !m_toolBar->isHidden(), false};
+            } else if (command == ID_VIEW_STATUS_BAR) {
+                state = {true, !statusBar()->isHidden(), false};
+            } else if (command == ID_FONT_LOGLIST || command == ID_FONT_QSOLIST) {
+                state.enabled = true;
+            }
+            if (command == ID_WINDOW_SPLIT) state.enabled = m_splitter != nullptr && m_splitHandle == 0;
+            break;
+        case Handler::application:
+            if (m_application) state = m_application->GetCommandState(command);
+            break;
+        case Handler::none: break;
+    }
+    return state;
+}
+
+bool CMainFrame::OnCommand(int command) {
+    if (!GetCommandState(command).enabled) {
+        UpdateCommandUi();
+        return false;
+    }
+    bool handled = false;
+    switch (HandlerOf(command)) {
+        case Handler::form:
+        case Handler::formAnywhere: handled = m_panes.formCommand && m_panes.formCommand(command); break;
+        case Handler::loglist: handled = m_panes.loglist->OnCommand(command); break;
+        case Handler::document: handled = m_document.OnCommand(command); break;
+        case Handler::frame:
+            handled = true;
+            if (command == ID_VIEW_TOOLBAR) {
+                m_toolBar->setVisible(m_toolBar->isHidden());
+            } else if (command == ID_VIEW_STATUS_BAR) {
+                statusBar()->setVisible(statusBar()->isHidden());
+            } else if (command == ID_WINDOW_SPLIT) {
+                BeginKeyboardSplit();
+            } else if (command == ID_FONT_LOGLIST) {
+                ChangeListFont(CKorvaneDoc::fontLogList, m_panes.loglist);
+            } else if (command == ID_FONT_QSOLIST) {
+                ChangeListFont(CKorvaneDoc::fontQsoList, m_panes.results);
+            } else {
+                handled = false;
+            }
+            break;
+        case Handler::application: handled = m_application && m_application->OnCommand(command); break;
+        case Handler::none: break;
+    }
+    UpdateTitle();
+    UpdateCommandUi();
+    return handled;
+}
+
+void CMainFrame::ChangeListFont(int fontIndex, CQsoListViewBase* pane) {
+    CKorvaneDoc::CFontSetting& setting = m_document.m_fonts[static_cast<std::size_t>(fontIndex)];
+    CFontChoiceModel choice;
+    choice.face = setting.name;
+    choice.size = setting.size;
+    if (UiServices().ShowDialog(choice) != IDOK || choice.face.empty()) return;
+    setting.name = choice.face;
+    setting.size = choice.size;
+    m_document.SetModifiedFlag(true);
+    pane->ChangeListFont(setting.name.c_str(), setting.size);
+}
+
+QWidget* CMainFrame::PaneOf(const QWidget* widget) const {
+    if (!widget || widget->window() != this) return nullptr;
+    if (Contains(m_formArea, widget)) return m_panes.form;
+    if (Contains(m_panes.results, widget)) return m_panes.results;
+    if (Contains(m_panes.loglist, widget)) return m_panes.loglist;
+    return nullptr;
+}
+
+QWidget* CMainFrame::ActivePane() const {
+    // The window's own focus child also counts when no focus event arrived, as after a dialog
+    // on a desktop that did not activate the window again.
+    if (QWidget* pane = PaneOf(focusWidget())) return pane;
+    return m_activePane;
+}
+
+void CMainFrame::OnFocusChanged(QWidget*, QWidget* now) {
+    if (QWidget* pane = PaneOf(now)) m_activePane = pane;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys and closing
+
+namespace {
+
+// The field command of an Alt+letter key press; 0 for any other key.
+int AltLetterCommand(const QKeyEvent& key) {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return 0;
+    if (key.key() < Qt::Key_A || key.key() > Qt::Key_Z) return 0;
+    return FocusCommandOfAltLetter(static_cast<char>('A' + (key.key() - Qt::Key_A)));
+}
+
+}  // namespace
+
+void CMainFrame::BeginKeyboardSplit() {
+    m_splitHandle = ActivePane() == m_panes.form ? 1 : 2;
+    m_splitSizesBefore = m_splitter->sizes();
+    statusBar()->showMessage(QString::fromUtf8("↑↓で境界を移動し Enter で確定､Esc で取消"));
+}
+
+bool CMainFrame::SplitTrackingKey(QEvent* event) {
+    const auto stop = [this](bool keep) {
+        if (!keep) m_splitter->setSizes(m_splitSizesBefore);
+        m_splitHandle = 0;
+        statusBar()->clearMessage();
+        UpdateCommandUi();
+    };
+    if (event->type() == QEvent::MouseButtonPress) {
+        stop(true);
+        return false;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int step = (key->modifiers() & Qt::ControlModifier) ? 1 : 16;
+            QList<int> sizes = m_splitter->sizes();
+            const int above = m_splitHandle - 1;
+            const int move = key->key() == Qt::Key_Up ? -std::min(step, sizes[above])
+                                                      : std::min(step, sizes[m_splitHandle]);
+            sizes[above] += move;
+            sizes[m_splitHandle] -= move;
+            m_splitter->setSizes(sizes);
+            break;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter: stop(true); break;
+        case Qt::Key_Escape: stop(false); break;
+        default: break;
+    }
+    return true;
+}
+
+namespace {
+
+// The letter after the "&" of an action's text, upper case; a null character without one.
+QChar AccessLetter(const QAction* action) {
+    const QString text = action->text();
+    const qsizetype amp = text.indexOf(QLatin1Char('&'));
+    return amp >= 0 && amp + 1 < text.size() ? text.at(amp + 1).toUpper() : QChar();
+}
+
+}  // namespace
+
+bool CMainFrame::CycleMenusOfLetter(QObject* watched, QKeyEvent* key) {
+    if (key->modifiers() != Qt::NoModifier || key->text().size() != 1) return false;
+    const QChar letter = key->text().at(0).toUpper();
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        // A letter of the open menu's own items is that menu's to take.
+        for (const QAction* action : menu->actions())
+            if (AccessLetter(action) == letter) return false;
+    } else if (watched != menuBar()) {
+        return false;
+    }
+    QList<QAction*> matches;
+    for (QAction* action : menuBar()->actions())
+        if (AccessLetter(action) == letter) matches << action;
+    if (matches.size() < 2) return false;
+    // Two menus share the letter (編集 and 環境設定): each press moves on to the next of them.
+    const qsizetype current = matches.indexOf(menuBar()->activeAction());
+    menuBar()->setActiveAction(matches.at(current < 0 ? 0 : (current + 1) % matches.size()));
+    return true;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && CycleMenusOfLetter(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (m_splitHandle != 0) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this && SplitTrackingKey(event)) return true;
+    }
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::ShortcutOverride) return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A key that is not taken travels up to the parents of the widget that got it first;
+    // those are the focus widget's ancestors, and the form has had its offer by then.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool propagated = widget && focus && widget != focus && widget->isAncestorOf(focus);
+    // The menus keep their own keys: Esc there leaves the menu and nothing else.
+    const bool inMenus = qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget) ||
+                         QApplication::activePopupWidget();
+    if (propagated || inMenus || !widget || widget->window() != this || QApplication::activeModalWidget())
+        return QMainWindow::eventFilter(watched, event);
+
+    // The field keys win over the menu bar's access keys of the same letters (Alt+F, Alt+M
+    // and Alt+E): claiming the shortcut stage makes the press arrive as a key.
+    if (const int command = AltLetterCommand(*key)) {
+        if (press) OnCommand(command);
+        else event->accept();
+        return true;
+    }
+    const bool routed = key->key() == Qt::Key_Escape || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F8);
+    if (press && routed && m_panes.formKey && m_panes.formKey(key)) return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    WritePlacement();
+    if (!m_document.CanCloseFrame()) {
+        event->ignore();
+        return;
+    }
+    if (!m_document.SaveBeforeClosing()) {
+        event->ignore();
+        return;
+    }
+    // The log closes with its window: the connection is let go while the program still runs,
+    // so the database file is complete on disk before anything else ends.
+    m_document.DeleteContents();
+    event->accept();
+}
+
+void CMainFrame::ShowFieldHint(const QString& text) { statusBar()->showMessage(text); }
+
+void CMainFrame::ShowQsoStatus(const QString& text) { SetPaneText(paneQsoStatus, text); }

@@ -1,0 +1,46 @@
+#include "ui/app/ProgramIcon.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+QPixmap DrawIcon(int side) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 32.0, side / 32.0);
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x4e, 0x8c));
+    p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
+
+    // The mast on its foot.
+    QPen white(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(white);
+    p.drawLine(QPointF(16, 11), QPointF(16, 27));
+    p.drawLine(QPointF(16, 15), QPointF(11, 27));
+    p.drawLine(QPointF(16, 15), QPointF(21, 27));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(16, 9), 1.8, 1.8);
+
+    // Two waves each side.
+    p.setBrush(Qt::NoBrush);
+    QPen wave(QColor(0xff, 0xd2, 0x4a), 1.8, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(wave);
+    for (const double r : {5.0, 9.0}) {
+        const QRectF arc(16 - r, 9 - r, 2 * r, 2 * r);
+        p.drawArc(arc, 16 * 135, 16 * 90);  // left
+        p.drawArc(arc, -16 * 45, 16 * 90);  // right
+    }
+    return pixmap;
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64}) icon.addPixmap(DrawIcon(side));
+    return icon;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QTableView>
+
+#include "toolkit/docview/View.h"
+#include "ui/views/QsoListModel.h"
+
+// The base of both list panes: a virtual report list of the 16 QSO columns over one
+// CKorvaneSet that the document or a search condition owns, sorted by a click on a header.
+class CQsoListViewBase : public QTableView, public IView {
+    Q_OBJECT
+
+public:
+    explicit CQsoListViewBase(QWidget* parent = nullptr);
+    ~CQsoListViewBase() override;
+
+    // A null face gives "ＭＳ ゴシック" at 9 points whatever the size; sizes are tenths of a point.
+    void SetListFont(const char* face, int size);
+    // Lays out the 16 columns for the current font, once per font.
+    void InsertColumns();
+    // The row count becomes the bound recordset's (0 without one).
+    void UpdateItemCount();
+    // Makes row t (0-based) the selected and focused row; see the .cpp for the rule.
+    void SelectRow(int row);
+    // A header click: ascending, then descending on a second click on the same column.
+    void SortByColumn(int column);
+    void SortDescending(int column);
+    // A new list font: the columns are laid out again, exactly 16, with widths from the font.
+    void ChangeListFont(const char* face, int size);
+    // The first display, once the derived class has bound its recordset and set its font.
+    virtual void OnInitialUpdate();
+
+    void OnUpdate(IView* sender, int hint, long value) override;
+
+    CQsoListModel& Model() { return m_model; }
+    int LastSortColumn() const { return m_lastSortColumn; }
+    // The pixel width of a column of that many characters in the list font.
+    int ColumnPixelWidth(int characters) const;
+
+protected:
+    // Puts the sort on the bound recordset in place of its statement's own order.
+    virtual void ApplySort(CKorvaneSet& recordset, const std::string& sort);
+    // The recordset already stands in that column's descending order: the header state a
+    // SortDescending leaves, without sorting again.
+    void NoteSortedDescending() { m_lastSortColumn = -1; }
+
+    CQsoListModel m_model;
+
+private:
+    bool m_columnsInserted = false;
+    int m_lastSortColumn = -1;
+};
+
+class CKorvaneDoc;
+
+// The search result pane: the rows that the shown search condition found. The condition owns
+// its recordset; the pane only binds to it.
+class CQsoListView : public CQsoListViewBase {
+    Q_OBJECT
+
+public:
+    explicit CQsoListView(CKorvaneDoc& document, QWidget* parent = nullptr);
+
+    void OnInitialUpdate() override;
+    void OnUpdate(IView* sender, int hint, long value) override;
+
+    int ShownSlot() const { return m_shownSlot; }
+
+protected:
+    // Through the condition, which never sends its template's ORDER BY with another.
+    void ApplySort(CKorvaneSet& recordset, const std::string& sort) override;
+
+private:
+    void ShowResults();
+
+    CKorvaneDoc& m_document;
+    int m_shownSlot = 0;
+};

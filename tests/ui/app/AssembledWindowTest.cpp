@@ -1,0 +1,262 @@
+// The main window with its real panes over a small log: what only shows when the form, the
+// lists and the frame's key routing work together.
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/app/KorvaneApp.h"
+#include "ui/app/StandardPanes.h"
+#include "document/KorvaneDoc.h"
+#include "ui/form/KorvaneView.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "support/WorkingDir.h"
+#include "toolkit/docview/CommandIds.h"
+#include "util/OrvProfile.h"
+#include "ui/views/LoglistView.h"
+
+class AssembledWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CTempDir> m_dir;
+    std::unique_ptr<CWorkingDir> m_cwd;
+    std::unique_ptr<CKorvaneApp> m_app;
+    CScriptedUi m_ui;
+    IUiServices* m_appUi = nullptr;
+
+    CMainFrame* Frame() const { return m_app->Frame(); }
+    CKorvaneDoc& Doc() const { return *m_app->Document(); }
+    CLoglistView* LogList() const { return static_cast<CLoglistView*>(Frame()->Panes().loglist); }
+    QWidget* Form() const { return Frame()->Panes().form; }
+    QLineEdit* Field(const char* name) const { return Form()->findChild<QLineEdit*>(QString::fromUtf8(name)); }
+    QString Focused() const {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName() : QString();
+    }
+    void ClickRow(int row) {
+        const QRect cell = LogList()->visualRect(LogList()->model()->index(row, 1));
+        QTest::mouseClick(LogList()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    }
+
+private slots:
+    // A log of ten QSOs, opened by the program with its own panes; every question afterwards is
+    // answered by the script.
+    void init() {
+        m_dir = std::make_unique<CTempDir>();
+        m_cwd = std::make_unique<CWorkingDir>(m_dir->Path());
+        QVERIFY(m_cwd->Entered());
+        {
+            COrvProfile profile("Korvane.ini");
+            profile.WriteInt("Window", "Width", 1000);
+            profile.WriteInt("Window", "Height", 740);
+        }
+        {
+            m_ui.onDialog = [](CDialogModel& model) {
+                dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
+                return IDOK;
+            };
+            m_ui.Answer(IDYES);
+            IUiServices* previous = SetUiServices(&m_ui);
+            CKorvaneDoc doc;
+            doc.SetProgramFolder(m_dir->Path());
+            QVERIFY(doc.OnNewDocument());
+            for (int day = 1; day <= 10; ++day) {
+                CQsoRecord r;
+                r.CALL = "JA2X" + std::string(1, static_cast<char>('A' + day - 1));
+                r.DATE = COrvDateTime(2024, 5, day, 12, 0, 0);
+                r.FREQ = "7.050";
+                r.MODE = "CW";
+                QCOMPARE(doc.StoreQso(r), 0);
+            }
+            SetUiServices(previous);
+        }
+        m_app = std::make_unique<CKorvaneApp>(CreateStandardPanes);
+        QVERIFY(m_app->InitInstance({QString::fromStdString(m_dir->Path() + "/JA1ABC.krv")}));
+        QVERIFY(QTest::qWaitForWindowActive(Frame()));
+        m_appUi = SetUiServices(&m_ui);
+        m_ui.asked.clear();
+        m_ui.unexpected = 0;
+        m_ui.onDialog = nullptr;
+        QCOMPARE(Doc().RowCount(), 10L);
+        QCOMPARE(Doc().CurrentSlot(), 1);
+    }
+
+    void cleanup() {
+        SetUiServices(m_appUi);
+        m_app.reset();
+        if (m_cwd) QVERIFY(m_cwd->Restore());
+        m_cwd.reset();
+        m_dir.reset();
+    }
+
+    void cursorKeysStepThroughTheLogListAfterAClick() {
+        ClickRow(2);
+        QCOMPARE(Doc().Position(), 3L);
+        QCOMPARE(Field("Call")->text(), QStringLiteral("JA2XH"));  // newest first
+        QVERIFY(LogList()->hasFocus());
+        // The keys are posted as commands and carried out from the event loop.
+        QTest::keyClick(LogList(), Qt::Key_Down);
+        QTRY_COMPARE(Doc().Position(), 4L);
+        QVERIFY(LogList()->hasFocus());
+        QTest::keyClick(LogList(), Qt::Key_Down);
+        QTRY_COMPARE(Doc().Position(), 5L);
+        QVERIFY(LogList()->hasFocus());
+        QCOMPARE(LogList()->selectionModel()->selectedRows().value(0).row(), 4);
+    }
+
+    void modifyReachesTheFormFromTheLogList() {
+        ClickRow(0);
+        QVERIFY(!Field("Call")->isEnabled());
+        QVERIFY(LogList()->hasFocus());
+        QVERIFY(Frame()->GetCommandState(ID_QSO_MODIFY).enabled);
+        QVERIFY(Frame()->OnCommand(ID_QSO_MODIFY));
+        QVERIFY(Field("Call")->isEnabled());
+        QCOMPARE(Focused(), QStringLiteral("Call"));
+        QCOMPARE(Field("Call")->selectedText(), QStringLiteral("JA2XJ"));
+        QVERIFY(!Frame()->GetCommandState(ID_QSO_MODIFY).enabled);
+    }
+
+    void altLettersFocusTheirFieldsAheadOfTheMenus() {
+        Field("QTH")->setText(QStringLiteral("Tokyo"));
+        Field("Freq")->setText(QStringLiteral("7.050"));
+        LogList()->setFocus();
+        QTest::keyClick(LogList(), Qt::Key_Q, Qt::AltModifier);
+        QCOMPARE(Focused(), QStringLiteral("QTH"));
+        QCOMPARE(Field("QTH")->selectedText(), QStringLiteral("Tokyo"));
+        QCOMPARE(Field("QTH")->text(), QStringLiteral("Tokyo"));  // no letter typed
+        // Alt+F is also the File menu's access key; the field wins.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        QCOMPARE(Focused(), QStringLiteral("Freq"));
+        QCOMPARE(Field("Freq")->selectedText(), QStringLiteral("7.050"));
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        // A letter without a field command is left to the window.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::AltModifier);
+        QCOMPARE(Focused(), QStringLiteral("Freq"));
+    }
+
+    void escInAnOpenHistoryListOnlyClosesIt() {
+        Field("Freq")->setFocus();
+        QTest::keyClicks(Field("Freq"), QStringLiteral("14.2"));
+        QTest::keyClick(Field("Freq"), Qt::Key_Down);
+        auto* list = Form()->findChild<QListWidget*>(QStringLiteral("List1024"));
+        QVERIFY(list && list->isVisible() && list->hasFocus());
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        QCOMPARE(Focused(), QStringLiteral("Freq"));
+        QCOMPARE(Field("Freq")->text(), QStringLiteral("14.2"));
+        QVERIFY(m_ui.asked.empty());
+        // Outside the list Esc discards, after its question.
+        m_ui.Answer(IDNO);
+        QTest::keyClick(Field("Freq"), Qt::Key_Escape);
+        QCOMPARE(m_ui.asked.size(), std::size_t{1});
+    }
+
+    void closingTheWindowClosesTheLog() {
+        const std::string wal = m_dir->Path() + "/Korvane.db-wal";
+        QVERIFY(QFile::exists(QString::fromStdString(wal)));  // the open log writes ahead
+        QVERIFY(Frame()->close());
+        QCOMPARE(Doc().GetLogSet(), nullptr);
+        // The last connection folded its journal back: the database file is whole by itself.
+        QVERIFY(!QFile::exists(QString::fromStdString(wal)));
+        QVERIFY(m_ui.asked.empty());
+    }
+
+    // The close button and File > Exit both see what is being typed, not only what the slot held
+    // when a menu last opened.
+    void closingWithAQsoBeingTypedAsksFirst() {
+        const struct {
+            const char* name;
+            std::function<void(CMainFrame*)> close;
+        } ways[] = {
+            {"the close button", [](CMainFrame* frame) { frame->close(); }},
+            {"File > Exit", [](CMainFrame* frame) { frame->OnCommand(ID_APP_EXIT); }},
+        };
+        for (const auto& way : ways) {
+            qInfo("%s", way.name);
+            Field("Call")->setFocus();
+            QTest::keyClicks(Field("Call"), QStringLiteral("JA3ZZ"));
+            m_ui.asked.clear();
+            m_ui.Answer(IDNO);
+            way.close(Frame());
+            QCOMPARE(m_ui.asked.size(), std::size_t{1});
+            QCOMPARE(m_ui.asked[0].text, std::string("編集中のデータがありますが終了しますか？"));
+            QVERIFY(Frame()->isVisible());
+            QCOMPARE(Field("Call")->text(), QStringLiteral("JA3ZZ"));
+            QVERIFY(Doc().GetLogSet() != nullptr);
+            Field("Call")->clear();
+        }
+        m_ui.Answer(IDYES);
+        QVERIFY(Frame()->close());
+        QCOMPARE(Doc().GetLogSet(), nullptr);
+    }
+
+    void escInTheMenuBarOnlyLeavesTheMenus() {
+        QTest::keyClicks(Field("Call"), QStringLiteral("JA3ZZ"));
+        QTest::keyClick(Frame()->menuBar(), Qt::Key_Escape);
+        QVERIFY(m_ui.asked.empty());
+        QCOMPARE(Field("Call")->text(), QStringLiteral("JA3ZZ"));
+    }
+
+    void startUpShowsTheHintOfCall() {
+        QCOMPARE(Focused(), QStringLiteral("Call"));
+        QCOMPARE(Frame()->statusBar()->currentMessage(), QString::fromUtf8("↓でﾋｽﾄﾘｰを表示します"));
+    }
+
+    void closingAfterACancelledNewLogAsksAboutNoRow() {
+        m_ui.onDialog = [](CDialogModel&) { return IDCANCEL; };
+        QVERIFY(Frame()->OnCommand(ID_FILE_NEW));
+        QCOMPARE(Doc().GetLogSet(), nullptr);
+        Field("Call")->setFocus();
+        QTest::keyClicks(Field("Call"), QStringLiteral("JA3ZZ"));
+        QTest::keyClick(Field("Call"), Qt::Key_Return);  // the date and time from the clock
+        QVERIFY(m_ui.asked.empty());
+        m_ui.Answer(IDYES);  // the save question; the message that no log is open follows
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_ui.asked.size(), std::size_t{2});
+        QCOMPARE(m_ui.asked[1].text, std::string("ログが開かれていないため QSO を保存できません。"));
+        m_ui.asked.clear();
+        m_ui.Answer(IDYES).Answer(IDYES);
+        QVERIFY(Frame()->close());
+        // No stored row was shown, so there is no row to ask about saving.
+        for (const CScriptedUi::Asked& asked : m_ui.asked)
+            QVERIFY2(asked.text.find("修正されています") == std::string::npos, asked.text.c_str());
+    }
+
+    void aLetterTwoMenusShareOpensEachInTurn() {
+        QMenuBar* bar = Frame()->menuBar();
+        QTest::keyClick(Field("Call"), Qt::Key_Alt, Qt::AltModifier);  // the menu bar's keys
+        QCOMPARE(QApplication::focusWidget(), bar);
+        QTest::keyClick(bar, Qt::Key_E, Qt::NoModifier);
+        QCOMPARE(bar->activeAction()->text(), QString::fromUtf8("編集(&E)"));
+        QVERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_E, Qt::NoModifier);
+        QCOMPARE(bar->activeAction()->text(), QString::fromUtf8("環境設定(&E)"));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+    }
+
+    void tabGoesRoundTheFormsOwnControls() {
+        auto* last = Form()->findChild<QPushButton*>(QStringLiteral("Search5"));
+        QVERIFY(last);
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Tab);
+        QCOMPARE(Focused(), QStringLiteral("Call"));
+        QTest::keyClick(Field("Call"), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(Focused(), QStringLiteral("Search5"));
+    }
+};
+
+QTEST_MAIN(AssembledWindowTest)
+#include "AssembledWindowTest.moc"

@@ -1,0 +1,313 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <vector>
+#include <memory>
+#include <string>
+
+#include "support/QtTestSupport.h"
+#include "support/WorkingDir.h"
+#include "ui/app/KorvaneApp.h"
+#include "ui/app/OpenChoiceDlg.h"
+#include "ui/app/StandardPanes.h"
+#include "ui/common/DialogUnits.h"
+#include "ui/app/WelcomeDlg.h"
+#include "document/KorvaneDoc.h"
+#include "util/OrvProfile.h"
+#include "ui/views/LoglistView.h"
+#include "ui/views/QsoListView.h"
+
+namespace {
+
+// Answers the next message box with that button and keeps its text.
+void AnswerMessage(QString* text, QMessageBox::StandardButton button) {
+    WhenShown<QMessageBox>([text, button](QMessageBox* box) {
+        *text = box->text();
+        box->button(button)->click();
+    });
+}
+
+// Panes without the entry form: a line edit for the form, the real list panes.
+CFramePanes TestPanes(CKorvaneDoc& document, QWidget* parent) {
+    CFramePanes panes;
+    auto* form = new QLineEdit(parent);
+    form->setObjectName(QStringLiteral("FormStandIn"));
+    panes.form = form;
+    panes.focusCall = [form] { form->setFocus(); };
+    panes.results = new CQsoListViewBase(parent);
+    panes.loglist = new CLoglistView(document, parent);
+    return panes;
+}
+
+// Answers the questions of making a log outside the application.
+class CSilentYesUi final : public IUiServices {
+public:
+    int MessageBox(const std::string&, unsigned) override { return IDYES; }
+    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> ChooseDataSource() override { return std::nullopt; }
+    int ShowDialog(CDialogModel& model) override {
+        dynamic_cast<CWelcomeModel&>(model).SetCallSign("JR2XYZ");
+        return IDOK;
+    }
+    void SetStatusText(const std::string&) override {}
+    void PlaySound(const std::string&) override {}
+};
+
+}  // namespace
+
+class KorvaneAppTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<CWorkingDir> m_cwd;
+
+    QString InDir(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
+    std::string IniPath() const { return InDir(QStringLiteral("Korvane.ini")).toStdString(); }
+
+    // A log JR2XYZ made in the folder by a document of its own, with the QSOs given as
+    // call, date, frequency, mode; answers its path.
+    QString MakeLog(const std::vector<std::array<const char*, 4>>& qsos = {}) {
+        CSilentYesUi ui;
+        IUiServices* previous = SetUiServices(&ui);
+        {
+            CKorvaneDoc doc;
+            doc.SetProgramFolder(m_dir->path().toStdString());
+            if (doc.OnNewDocument()) {
+                for (const auto& qso : qsos) {
+                    CQsoRecord record;
+                    record.CALL = qso[0];
+                    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+                    std::sscanf(qso[1], "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi);
+                    record.DATE = COrvDateTime(y, mo, d, h, mi, 0);
+                    record.FREQ = qso[2];
+                    record.MODE = qso[3];
+                    record.HIS = "59";
+                    record.MY = "59";
+                    doc.StoreQso(record);
+                }
+            }
+        }
+        SetUiServices(previous);
+        return InDir(QStringLiteral("JR2XYZ.krv"));
+    }
+
+    QString IniText() const {
+        QFile file(QString::fromStdString(IniPath()));
+        if (!file.open(QIODevice::ReadOnly)) return QString();
+        return QString::fromLatin1(file.readAll());
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_cwd = std::make_unique<CWorkingDir>(m_dir->path().toStdString());
+        QVERIFY(m_cwd->Entered());
+    }
+
+    void cleanup() {
+        if (m_cwd) QVERIFY(m_cwd->Restore());
+        m_cwd.reset();
+        m_dir.reset();
+    }
+
+    void firstStartCreatesANewLogThroughTheChooserAndTheWelcome() {
+        QString welcomeSource;
+        QString question;
+        bool newChoiceSelected = false;
+        int enabledRecent = -1;
+        WhenShown<COpenChoiceDlg>([&](COpenChoiceDlg* chooser) {
+            auto* createNew = chooser->findChild<QRadioButton*>(QStringLiteral("choice5"));
+            newChoiceSelected = createNew && createNew->isChecked() &&
+                                createNew->text() == QString::fromUtf8("新規にﾌｧｲﾙを作成");
+            enabledRecent = 0;
+            for (int k = 0; k < 4; ++k) {
+                auto* recent = chooser->findChild<QRadioButton*>(QStringLiteral("choice%1").arg(k));
+                if (recent && recent->isEnabled()) ++enabledRecent;
+            }
+            WhenShown<CWelcomeDlg>([&](CWelcomeDlg* welcome) {
+                welcomeSource = welcome->findChild<QLineEdit*>(QStringLiteral("dataSource"))->text();
+                welcome->findChild<QLineEdit*>(QStringLiteral("callSign"))->setText(QStringLiteral("ja1abc"));
+                AnswerMessage(&question, QMessageBox::Yes);
+                welcome->accept();
+            });
+            chooser->accept();
+        });
+        CKorvaneApp app(TestPanes);
+        QVERIFY(app.InitInstance({}));
+        QVERIFY(newChoiceSelected);
+        QCOMPARE(enabledRecent, 0);
+        const QString folder = QDir::currentPath();
+        QCOMPARE(QString::fromStdString(app.ProgramFolder()), folder);
+        QCOMPARE(welcomeSource, QStringLiteral("ODBC;Driver={SQLite3};Database=%1/Korvane.db;DefaultDir=%1;").arg(folder));
+        QCOMPARE(question, QString::fromUtf8("テーブル JA1ABC を作成しますか？"));
+        QVERIFY(app.Frame() && app.Frame()->isVisible());
+        QCOMPARE(app.Document()->CurrentSlot(), 1);
+        QCOMPARE(app.Frame()->windowTitle(), QStringLiteral("JA1ABC.krv - Korvane"));
+        QCOMPARE(QString::fromStdString(app.RecentFileList().Get(0)), InDir(QStringLiteral("JA1ABC.krv")));
+
+        // The start-up choice: checked while the chooser will appear, written at once.
+        QVERIFY(app.Frame()->Action(ID_STARTUP_CHOICE)->isChecked());
+        app.Frame()->Action(ID_STARTUP_CHOICE)->trigger();
+        QVERIFY(!app.Frame()->Action(ID_STARTUP_CHOICE)->isChecked());
+        QCOMPARE(COrvProfile(IniPath()).GetInt("Settings", "AutoLoad", -1), 1);
+
+        // Closing with unsaved edits asks; No keeps the window.
+        app.Document()->Slot(3).modified = 1;
+        AnswerMessage(&question, QMessageBox::No);
+        QVERIFY(!app.Frame()->close());
+        QCOMPARE(question, QString::fromUtf8("編集中のデータがありますが終了しますか？"));
+        QVERIFY(app.Frame()->isVisible());
+        AnswerMessage(&question, QMessageBox::Yes);
+        QVERIFY(app.Frame()->close());
+        QCOMPARE(app.ExitInstance(), 0);
+        QCOMPARE(COrvProfile(IniPath()).GetString("Recent File List", "File1", ""), InDir(QStringLiteral("JA1ABC.krv")).toStdString());
+    }
+
+    void autoLoadOpensRecentFileOneWithoutTheChooser() {
+        const QString log = MakeLog();
+        {
+            COrvProfile profile(IniPath());
+            profile.WriteInt("Settings", "AutoLoad", 1);
+            profile.WriteString("Recent File List", "File1", log.toStdString());
+        }
+        bool chooserShown = false;
+        CloseIfShown<COpenChoiceDlg>(chooserShown, 500);
+        CKorvaneApp app(TestPanes);
+        QVERIFY(app.InitInstance({}));
+        QCOMPARE(QString::fromStdString(app.Document()->GetPathName()), log);
+        QCOMPARE(app.Document()->m_strCall, std::string("JR2XYZ"));
+        QVERIFY(!app.Frame()->Action(ID_STARTUP_CHOICE)->isChecked());
+        QTest::qWait(700);  // long enough for a chooser to have been answered
+        QVERIFY(!chooserShown);
+    }
+
+    void commandLineFileIsOpened() {
+        const QString log = MakeLog();
+        CKorvaneApp app(TestPanes);
+        QVERIFY(app.InitInstance({log}));
+        QCOMPARE(QString::fromStdString(app.Document()->GetPathName()), log);
+        QCOMPARE(QString::fromStdString(app.RecentFileList().Get(0)), log);
+    }
+
+    void cancellingTheChooserEndsStartUp() {
+        WhenShown<COpenChoiceDlg>([](COpenChoiceDlg* chooser) { chooser->reject(); });
+        CKorvaneApp app(TestPanes);
+        QVERIFY(!app.InitInstance({}));
+        QCOMPARE(app.Frame(), nullptr);
+    }
+
+    void cancellingTheWelcomeEndsStartUp() {
+        WhenShown<COpenChoiceDlg>([](COpenChoiceDlg* chooser) {
+            WhenShown<CWelcomeDlg>([](CWelcomeDlg* welcome) { welcome->reject(); });
+            chooser->accept();
+        });
+        CKorvaneApp app(TestPanes);
+        QVERIFY(!app.InitInstance({}));
+        QCOMPARE(app.Frame(), nullptr);
+    }
+
+    void recentFilesAreWrittenAtExitWithoutEmptyEntries() {
+        {
+            COrvProfile profile(IniPath());
+            profile.WriteString("Recent File List", "File1", "/logs/a.krv");
+            profile.WriteString("Recent File List", "File3", "/logs/b.krv");
+            profile.WriteString("Recent File List", "File2", "");
+        }
+        WhenShown<COpenChoiceDlg>([](COpenChoiceDlg* chooser) { chooser->reject(); });
+        CKorvaneApp app(TestPanes);
+        QVERIFY(!app.InitInstance({}));
+        QCOMPARE(app.ExitInstance(), 0);
+        QCOMPARE(IniText().remove(QLatin1Char('\r')),
+                 QStringLiteral("[Recent File List]\nFile1=/logs/a.krv\nFile3=/logs/b.krv\n"));
+    }
+
+    // The program's own panes over a log with a few QSOs; with KORVANE_SCREENSHOT_DIR set the
+    // window is saved there as main.png.
+    void mainWindowShowsTheLogInItsPanes() {
+        RegisterFontSubstitutions();
+        const QString log = MakeLog({{"JA1ABC", "2024-05-01 09:15", "7.050", "SSB"},
+                                     {"JH3XYZ", "2024-05-02 21:40", "14.200", "CW"},
+                                     {"7K1QQQ", "2024-05-03 12:05", "430.10", "FM"}});
+        {
+            COrvProfile profile(IniPath());
+            profile.WriteInt("Window", "Width", 1100);
+            profile.WriteInt("Window", "Height", 760);
+        }
+        CKorvaneApp app(CreateStandardPanes);
+        QVERIFY(app.InitInstance({log}));
+        CMainFrame* frame = app.Frame();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QCOMPARE(app.Document()->RowCount(), 3L);
+        QCOMPARE(frame->Panes().loglist->model()->rowCount(), 3);
+        // The whole form shows: its row is at least what it asks for.
+        QVERIFY(frame->Splitter()->sizes().value(0) >= std::max(CMainFrame::kFormHeight, frame->Panes().form->sizeHint().height()));
+        QVERIFY(frame->Panes().loglist->height() > 0 && frame->Panes().results->height() > 0);
+
+        // The form's field hint reaches the message pane, its status the status pane.
+        auto* date = frame->Panes().form->findChild<QWidget*>(QStringLiteral("Date"));
+        QVERIFY(date != nullptr);
+        date->setFocus();
+        QTRY_COMPARE(frame->statusBar()->currentMessage(),
+                     QString::fromUtf8("↓で現在の日時が入力されます"));
+        QMetaObject::invokeMethod(frame->Panes().form, "qsoStatusChanged", Q_ARG(QString, QStringLiteral("Wkd")));
+        QCOMPARE(frame->PaneText(CMainFrame::paneQsoStatus), QStringLiteral("Wkd"));
+        const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QTest::qWait(200);
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(frame->grab().save(QDir(folder).filePath(QStringLiteral("main.png"))));
+        }
+    }
+
+    void printerSetupShowsThePlatformsDialog() {
+        const QString log = MakeLog();
+        CKorvaneApp app(TestPanes);
+        QVERIFY(app.InitInstance({log}));
+        QVERIFY(app.Frame()->GetCommandState(ID_FILE_PRINT_SETUP).enabled);
+        bool shown = false;
+        WhenShown<QPageSetupDialog>([&shown](QPageSetupDialog* dialog) {
+            shown = true;
+            dialog->reject();
+        });
+        QVERIFY(app.Frame()->OnCommand(ID_FILE_PRINT_SETUP));
+        QVERIFY(shown);
+        // Printing itself has no handler.
+        QVERIFY(!app.Frame()->GetCommandState(ID_FILE_PRINT).enabled);
+    }
+
+    void tooSmallAnsweredNoEndsStartUpBeforeTheLog() {
+        const QString log = MakeLog();
+        {
+            COrvProfile profile(IniPath());
+            profile.WriteInt("Window", "Width", 500);
+            profile.WriteInt("Window", "Height", 400);
+        }
+        QString question;
+        AnswerMessage(&question, QMessageBox::No);
+        CKorvaneApp app(TestPanes);
+        QVERIFY(!app.InitInstance({log}));
+        QVERIFY(question.startsWith(QString::fromUtf8("デスクトップが狭すぎます。(500, 400)\n")));
+        QCOMPARE(app.Frame(), nullptr);
+        QVERIFY(app.Document()->GetPathName().empty());
+    }
+};
+
+QTEST_MAIN(KorvaneAppTest)
+#include "KorvaneAppTest.moc"
