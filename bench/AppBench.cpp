@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -21,17 +20,17 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "ui/common/DialogUnits.h"
-#include "ui/app/KorvaneApp.h"
-#include "ui/app/MainFrame.h"
-#include "ui/app/StandardPanes.h"
 #include "codes/CodeFile.h"
 #include "codes/CodeImport.h"
 #include "document/KorvaneDoc.h"
+#include "ui/app/KorvaneApp.h"
+#include "ui/app/MainFrame.h"
+#include "ui/app/StandardPanes.h"
+#include "ui/common/DialogUnits.h"
 #include "ui/form/KorvaneView.h"
-#include "util/OrvText.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/QsoListView.h"
+#include "util/OrvText.h"
 
 namespace {
 
@@ -39,8 +38,6 @@ using bench::Clock;
 using bench::kCall;
 using bench::kSaveQuestion;
 using bench::Ms;
-
-
 
 struct Row {
     std::string figure;
@@ -73,8 +70,8 @@ void WriteCodeFile(const std::string& path) {
     int k = 0;
     const auto line = [&](const char* code) {
         char text[256];
-        std::snprintf(text, sizeof text, "%s\t%d\t%d\tﾄｳｷｮｳﾄ\tﾁﾖﾀﾞｸ\t\t東京都\t千代田区\t\t%d\r\n", code,
-                      k % 10, k % 3, k);
+        std::snprintf(text, sizeof text, "%s\t%d\t%d\tﾄｳｷｮｳﾄ\tﾁﾖﾀﾞｸ\t\t東京都\t千代田区\t\t%d\r\n",
+                      code, k % 10, k % 3, k);
         out << OrvUtf8ToCp932(text);
         ++k;
     };
@@ -98,7 +95,9 @@ void WriteCodeFile(const std::string& path) {
 double Mean(const std::vector<double>& v) {
     return v.empty() ? 0 : std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
 }
-double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+double Worst(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
 
 QString FocusName() {
     const QWidget* focus = QApplication::focusWidget();
@@ -162,8 +161,8 @@ int main(int argc, char** argv) {
         out.push_back({"start-up on an existing log, newest QSOs painted",
                        Fmt("%.0f ms, %.0f rows", startup, listedAtStart), "<= 1 s",
                        startup <= 1000 ? "yes" : "NO"});
-        std::fprintf(stderr, "window %dx%d visible %d; list %d rows, top row %s %s\n", frame->width(),
-                     frame->height(), frame->isVisible(), listedAtStart,
+        std::fprintf(stderr, "window %dx%d visible %d; list %d rows, top row %s %s\n",
+                     frame->width(), frame->height(), frame->isVisible(), listedAtStart,
                      qPrintable(loglist->Model().CellText(0, 1)),
                      qPrintable(loglist->Model().CellText(0, CQsoListModel::kDateColumn)));
         if (!frame->isVisible() || listedAtStart != n) ok = false;
@@ -218,15 +217,18 @@ int main(int argc, char** argv) {
                        Fmt("%.1f ms, worst %.1f", enterMean, Worst(enter)), "<= 30 ms",
                        enterMean <= 30 ? "yes" : "NO"});
         out.push_back({"  then processEvents and the window repainted",
-                       Fmt("%.1f ms, worst %.1f", Mean(enterPainted), Worst(enterPainted)), "", ""});
+                       Fmt("%.1f ms, worst %.1f", Mean(enterPainted), Worst(enterPainted)), "",
+                       ""});
         const double saveMean = Mean(save);
         out.push_back({"Ctrl+Enter save until the log list shows the row",
                        Fmt("%.0f ms, worst %.0f", saveMean, Worst(save)), "<= 0.5 s",
                        saveMean <= 500 ? "yes" : "NO"});
         std::fprintf(stderr,
-                     "%d tries: focus moved %d, code captured %d, new row listed first %d, save questions %d\n",
+                     "%d tries: focus moved %d, code captured %d, new row listed first %d, save "
+                     "questions %d\n",
                      tries, focusMoved, captured, shown, ui.saveQuestions - questionsBefore);
-        if (focusMoved != tries || shown != tries || ui.saveQuestions - questionsBefore != tries) ok = false;
+        if (focusMoved != tries || shown != tries || ui.saveQuestions - questionsBefore != tries)
+            ok = false;
 
         application.ExitInstance();
     }

@@ -3,6 +3,8 @@
 // What the benchmarks of the document and the program share: the clock, an operator who
 // accepts everything, and a large log filled in one transaction.
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,8 +15,6 @@
 #include "LogGenerator.h"
 #include "document/KorvaneDoc.h"
 #include "toolkit/db/Database.h"
-
-#include <unistd.h>
 
 namespace bench {
 

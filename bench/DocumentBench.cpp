@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "codes/PlaceName.h"
 #include "BenchSupport.h"
 #include "codes/CodeFile.h"
 #include "codes/CodeImport.h"
+#include "codes/PlaceName.h"
 #include "document/KorvaneDoc.h"
 #include "form/Bands.h"
 #include "form/QsoStatus.h"
@@ -28,7 +28,6 @@ using bench::Clock;
 using bench::FillLog;
 using bench::kCall;
 using bench::Ms;
-
 
 struct Row {
     std::string figure;
@@ -48,8 +47,9 @@ void WriteCodeFile(const std::string& path, int n) {
     std::ofstream out(path, std::ios::binary);
     for (int i = 0; i < n; ++i) {
         char line[256];
-        std::snprintf(line, sizeof line, "%06d\t%d\t%d\tﾄｳｷｮｳﾄ\tﾁﾖﾀﾞｸ\t\t東京都\t千代田区\t\t%d\r\n",
-                      100000 + i, i % 10, i % 3, i);
+        std::snprintf(line, sizeof line,
+                      "%06d\t%d\t%d\tﾄｳｷｮｳﾄ\tﾁﾖﾀﾞｸ\t\t東京都\t千代田区\t\t%d\r\n", 100000 + i,
+                      i % 10, i % 3, i);
         out << OrvUtf8ToCp932(line);
     }
 }
@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
         lookupTotal += Ms(start);
     }
     const double lookup = lookupTotal / lookups;
-    out.push_back({"Enter in Call: automatic searches, capture, status", Fmt("%.2f ms each", lookup),
-                   "<= 10 ms", lookup <= 10});
+    out.push_back({"Enter in Call: automatic searches, capture, status",
+                   Fmt("%.2f ms each", lookup), "<= 10 ms", lookup <= 10});
 
     // Deleting 100 scattered rows.
     std::vector<long> positions;
@@ -166,8 +166,8 @@ int main(int argc, char** argv) {
     out.push_back({"DeleteRows of 100 scattered rows", Fmt("%.0f ms", del), "<= 1 s", del <= 1000});
 
     doc.DeleteContents();
-    std::printf("\n%ld rows\n| %-56s | %-24s | %-34s | %-4s |\n", rows, "Figure", "Measured", "Goal",
-                "Met");
+    std::printf("\n%ld rows\n| %-56s | %-24s | %-34s | %-4s |\n", rows, "Figure", "Measured",
+                "Goal", "Met");
     std::printf("|%s|%s|%s|%s|\n", std::string(58, '-').c_str(), std::string(26, '-').c_str(),
                 std::string(36, '-').c_str(), std::string(6, '-').c_str());
     for (const Row& r : out)

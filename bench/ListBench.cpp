@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QPixmap>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,11 +29,10 @@ using bench::FillLog;
 using bench::kCall;
 using bench::Ms;
 
-
-
 // The same number of rows read straight from SQLite, each by its rowid, every column as text:
 // what a page costs without the recordset and the widgets.
-double BarePageMs(const std::string& file, long rows, int pageRows, int pages, CLogGenerator& generator) {
+double BarePageMs(const std::string& file, long rows, int pageRows, int pages,
+                  CLogGenerator& generator) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return 0;
     sqlite3_stmt* statement = nullptr;
@@ -94,7 +92,8 @@ int main(int argc, char** argv) {
         const long readsBefore = view.Model().RowReads();
         start = Clock::now();
         for (int p = 0; p < pages; ++p) {
-            bar->setValue(static_cast<int>(generator.Pick(static_cast<std::size_t>(bar->maximum()) + 1)));
+            bar->setValue(
+                static_cast<int>(generator.Pick(static_cast<std::size_t>(bar->maximum()) + 1)));
             view.grab();
         }
         const double page = Ms(start) / pages;
@@ -110,15 +109,15 @@ int main(int argc, char** argv) {
                     std::string(12, '-').c_str(), std::string(6, '-').c_str());
         char measured[64];
         std::snprintf(measured, sizeof measured, "%.0f ms, %ld rows read", open, readsAtOpen);
-        std::printf("| %-50s | %-30s | %-10s | %-4s |\n", "open the log list newest first, first page",
-                    measured, "", "");
+        std::printf("| %-50s | %-30s | %-10s | %-4s |\n",
+                    "open the log list newest first, first page", measured, "", "");
         std::snprintf(measured, sizeof measured, "%.2f ms (%.1fx bare), %.0f rows", page,
                       bare > 0 ? page / bare : 0.0, readsPerPage);
         std::printf("| %-50s | %-30s | %-10s | %-4s |\n", "jump to a random place and paint a page",
                     measured, "<= 30 ms", page <= 30 ? "yes" : "NO");
         std::snprintf(measured, sizeof measured, "%.3f ms", bare);
-        std::printf("| %-50s | %-30s | %-10s | %-4s |\n", "  the page's rows by rowid from SQLite (baseline)",
-                    measured, "", "");
+        std::printf("| %-50s | %-30s | %-10s | %-4s |\n",
+                    "  the page's rows by rowid from SQLite (baseline)", measured, "", "");
     }
     return 0;
 }

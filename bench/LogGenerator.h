@@ -58,27 +58,29 @@ public:
         return code;
     }
 
-    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng); }
+    std::size_t Pick(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng);
+    }
 
 private:
     struct Band {
         double low;
         double width;
     };
-    static constexpr Band kBands[] = {{1.81, 0.09}, {3.5, 0.2},  {3.7, 0.1},   {7.0, 0.2},
-                                      {10.1, 0.05}, {14.0, 0.35}, {18.068, 0.1}, {21.0, 0.45},
-                                      {24.89, 0.1}, {28.0, 1.7},  {50.0, 4.0},  {144.0, 2.0},
-                                      {430.0, 10.0}, {1260.0, 40.0}, {2400.0, 50.0},
-                                      {5650.0, 200.0}, {10100.0, 100.0}};
+    static constexpr Band kBands[] = {
+        {1.81, 0.09},    {3.5, 0.2},      {3.7, 0.1},    {7.0, 0.2},     {10.1, 0.05},
+        {14.0, 0.35},    {18.068, 0.1},   {21.0, 0.45},  {24.89, 0.1},   {28.0, 1.7},
+        {50.0, 4.0},     {144.0, 2.0},    {430.0, 10.0}, {1260.0, 40.0}, {2400.0, 50.0},
+        {5650.0, 200.0}, {10100.0, 100.0}};
     static constexpr const char* kModes[] = {"A3J", "F3", "A1", "FT8", "RTTY", "A3"};
     static constexpr const char* kNames[] = {"太郎", "花子", "Ken", "一郎", "Hiro", "和子", ""};
     static constexpr const char* kPlaces[] = {"東京都千代田区", "大阪府大阪市", "札幌市", "Naha",
-                                              "横浜市港北区", "福岡県", ""};
+                                              "横浜市港北区",   "福岡県",       ""};
 
     void MakeCalls() {
-        static constexpr const char* prefixes[] = {"JA", "JR", "JH", "JE", "JF", "JG", "JI", "JJ",
-                                                   "JK", "JL", "JM", "JN", "JO", "JP", "JQ", "JS",
-                                                   "7K", "7L", "7M", "7N", "8J"};
+        static constexpr const char* prefixes[] = {"JA", "JR", "JH", "JE", "JF", "JG", "JI",
+                                                   "JJ", "JK", "JL", "JM", "JN", "JO", "JP",
+                                                   "JQ", "JS", "7K", "7L", "7M", "7N", "8J"};
         m_calls.reserve(60000);
         for (int i = 0; i < 60000; ++i) {
             std::string call = prefixes[Pick(std::size(prefixes))];

@@ -79,8 +79,10 @@ double BareInsert(const std::string& file, const std::vector<CQsoRecord>& rows) 
         sqlite3_bind_int(stmt, 1, ++no);
         int i = 2;
         auto text = [&](const std::string& s) {
-            if (s.empty()) sqlite3_bind_null(stmt, i++);
-            else sqlite3_bind_text(stmt, i++, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+            if (s.empty())
+                sqlite3_bind_null(stmt, i++);
+            else
+                sqlite3_bind_text(stmt, i++, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
         };
         text(r.CALL);
         text(r.PTBL);
@@ -127,7 +129,8 @@ struct Row {
 
 void Print(long n, const std::vector<Row>& rows) {
     std::printf("\n%ld rows\n", n);
-    std::printf("| %-58s | %-26s | %-34s | %-4s |\n", "Figure", "Measured", "Goal at 1,000,000", "Met");
+    std::printf("| %-58s | %-26s | %-34s | %-4s |\n", "Figure", "Measured", "Goal at 1,000,000",
+                "Met");
     std::printf("|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(28, '-').c_str(),
                 std::string(36, '-').c_str(), std::string(6, '-').c_str());
     for (const Row& r : rows)
@@ -159,7 +162,8 @@ int MemoryChild(const std::string& file) {
     }
     CKorvaneSet log(&db);
     log.m_strSort = "[DATE] DESC";
-    log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(kTable), CRecordset::useBookmarks);
+    log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(kTable),
+             CRecordset::useBookmarks);
     log.CountRows();
     CQsoRecord r;
     for (long i = 1; i <= log.CountRows(); i += 997) {
@@ -232,14 +236,17 @@ void RunSize(const char* self, long n, const std::filesystem::path& folder) {
     CKorvaneSet log(&db);
     log.m_strSort = "[DATE] DESC";
     auto start = Clock::now();
-    log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(kTable), CRecordset::useBookmarks);
+    log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(kTable),
+             CRecordset::useBookmarks);
     const long count = log.CountRows();
     const double open = Seconds(start);
-    if (count != n || walked != n) std::fprintf(stderr, "row count %ld/%ld, expected %ld\n", count, walked, n);
+    if (count != n || walked != n)
+        std::fprintf(stderr, "row count %ld/%ld, expected %ld\n", count, walked, n);
     out.push_back({"open \"SELECT * FROM [t]\" by [DATE] DESC + CountRows",
                    Fmt("%.0f ms (%.2fx walk)", open * 1000, open / walk),
                    "1.5x rowid walk, <= 0.5 s", open / walk <= 1.5 && open <= 0.5});
-    out.push_back({"  bare rowid walk in date order (baseline)", Fmt("%.0f ms", walk * 1000), "", true});
+    out.push_back(
+        {"  bare rowid walk in date order (baseline)", Fmt("%.0f ms", walk * 1000), "", true});
 
     // Random rows, as a scrolled list visits them.
     CQsoRecord record;
@@ -250,8 +257,8 @@ void RunSize(const char* self, long n, const std::filesystem::path& folder) {
         log.GetCurrentRecord(record);
     }
     const double move = Seconds(start) / moves * 1e6;
-    out.push_back({"move to a random row + GetCurrentRecord", Fmt("%.2f us each", move), "<= 20 us each",
-                   move <= 20});
+    out.push_back({"move to a random row + GetCurrentRecord", Fmt("%.2f us each", move),
+                   "<= 20 us each", move <= 20});
 
     // What every save does.
     double save = 1e9;
@@ -267,7 +274,8 @@ void RunSize(const char* self, long n, const std::filesystem::path& folder) {
         log.CountRows();
         save = std::min(save, Seconds(start));
     }
-    out.push_back({"add one row, requery, CountRows", Fmt("%.0f ms (%.2fx walk)", save * 1000, save / walk),
+    out.push_back({"add one row, requery, CountRows",
+                   Fmt("%.0f ms (%.2fx walk)", save * 1000, save / walk),
                    "within 2x of the rowid walk", save / walk <= 2.0});
 
     // Looking a station up.
@@ -278,10 +286,10 @@ void RunSize(const char* self, long n, const std::filesystem::path& folder) {
         const std::string& call = generator.Calls()[generator.Pick(generator.Calls().size())];
         start = Clock::now();
         CKorvaneSet hits(&db);
-        hits.Open(CRecordset::dynaset,
-                  "SELECT * FROM [JA1BENCH] WHERE [CALL]=" + SqlQuoteText(call) +
-                      " ORDER BY [DATE] DESC",
-                  CRecordset::useBookmarks);
+        hits.Open(
+            CRecordset::dynaset,
+            "SELECT * FROM [JA1BENCH] WHERE [CALL]=" + SqlQuoteText(call) + " ORDER BY [DATE] DESC",
+            CRecordset::useBookmarks);
         found += hits.CountRows();
         lookupTotal += Seconds(start);
     }
@@ -293,8 +301,8 @@ void RunSize(const char* self, long n, const std::filesystem::path& folder) {
     log.Close();
     db.Close();
     const double memory = MemoryAboveEmpty(self, logFile);
-    out.push_back({"memory with the log recordset open, above the empty log", Fmt("%.1f MB", memory),
-                   "<= 64 MB", memory >= 0 && memory <= 64});
+    out.push_back({"memory with the log recordset open, above the empty log",
+                   Fmt("%.1f MB", memory), "<= 64 MB", memory >= 0 && memory <= 64});
 
     Print(n, out);
     std::filesystem::remove(bareFile);

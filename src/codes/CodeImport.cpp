@@ -5,9 +5,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "util/OrvException.h"
 #include "util/OrvText.h"
 

@@ -1,9 +1,9 @@
 #include "codes/CodeSet.h"
 
-#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
-#include "util/OrvString.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/docview/Messages.h"
+#include "util/OrvString.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "form/History.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/docview/CommandIds.h"
+#include "toolkit/docview/Messages.h"
 #include "util/OrvPath.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
-#include "toolkit/docview/Messages.h"
 
 // ---------------------------------------------------------------------------------------------
 // Welcome dialog data
@@ -63,8 +63,8 @@ bool CKorvaneDoc::OnNewDocument() {
 
     if (Connect() != 0 || OpenLogTable() != 0) return false;
 
-    SetSearch(0, "QSO", "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' ORDER BY [DATE] DESC", 1,
-              1, "");
+    SetSearch(0, "QSO", "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' ORDER BY [DATE] DESC", 1, 1,
+              "");
     for (int i = 1; i <= 3; ++i) SetSearch(i, "", "", 0, 0, "");
     SetSearch(4, "JCCG",
               "SELECT * FROM [%MyCall%] WHERE ([CODE]='%Code%' or [CODE] like '%Code%[A-Z]') and "
@@ -207,8 +207,8 @@ int CKorvaneDoc::OpenLogTable() {
             return 1;
         }
         // The general error is what a missing table gives.
-        if (OrvMessageBox(mb::YESNO | mb::ICONQUESTION, "テーブル %s を作成しますか？", m_strCall) !=
-            IDYES)
+        if (OrvMessageBox(mb::YESNO | mb::ICONQUESTION, "テーブル %s を作成しますか？",
+                          m_strCall) != IDYES)
             return 1;
         try {
             m_pDatabase->ExecuteSQL(CKorvaneSet::CreateTableStatement(m_strCall));
@@ -232,8 +232,10 @@ void CKorvaneDoc::Disconnect() {
 
 void CKorvaneDoc::MoveTo(long position, IView* sender) {
     UpdateAllViews(sender, HintLeaveRecord, 0);
-    if (position <= 0) m_nPosition = 1;
-    else m_nPosition = std::min(position, m_nRows + kWorkSlots);
+    if (position <= 0)
+        m_nPosition = 1;
+    else
+        m_nPosition = std::min(position, m_nRows + kWorkSlots);
     LoadCurrent();
     UpdateAllViews(sender, HintCurrentRecord, m_nPosition);
 }
@@ -319,8 +321,10 @@ void CKorvaneDoc::DeleteRows(const std::vector<long>& positions) {
         ReportDbError(e);
     }
     RequeryLog();
-    if (slot != 0) m_nPosition = slot + m_nRows;
-    else if (m_nRows < m_nPosition) m_nPosition = m_nRows;
+    if (slot != 0)
+        m_nPosition = slot + m_nRows;
+    else if (m_nRows < m_nPosition)
+        m_nPosition = m_nRows;
     UpdateAllViews(nullptr, HintRecordCount, m_nRows);
     MoveTo(m_nPosition);
 }
@@ -333,8 +337,8 @@ void CKorvaneDoc::MakeDefault(const CQsoRecord& record) {
 // ---------------------------------------------------------------------------------------------
 // Searches
 
-void CKorvaneDoc::SetSearch(int index, std::string_view caption, std::string_view sql,
-                            int capture, int autoSearch, std::string_view sound) {
+void CKorvaneDoc::SetSearch(int index, std::string_view caption, std::string_view sql, int capture,
+                            int autoSearch, std::string_view sound) {
     if (index < 0 || index >= kSearches) return;
     Search(index).DefineCondition(m_pDatabase.get(), caption, sql, capture, autoSearch, sound);
 }
@@ -403,11 +407,16 @@ namespace {
 // The dialog each import command shows inside the import frame.
 const char* ImportDialogName(int command) {
     switch (command) {
-        case ID_IMPORT_HAMLOG: return "ImportHamlog";
-        case ID_IMPORT_HAMLOG_TEXT: return "ImportHamlogText";
-        case ID_IMPORT_TEXT: return "ImportText";
-        case ID_IMPORT_CODES: return "ImportCodes";
-        default: return nullptr;
+        case ID_IMPORT_HAMLOG:
+            return "ImportHamlog";
+        case ID_IMPORT_HAMLOG_TEXT:
+            return "ImportHamlogText";
+        case ID_IMPORT_TEXT:
+            return "ImportText";
+        case ID_IMPORT_CODES:
+            return "ImportCodes";
+        default:
+            return nullptr;
     }
 }
 
@@ -422,12 +431,20 @@ CCommandState CKorvaneDoc::GetCommandState(int command) const {
     const bool scroll = IsLogBrowsable() && m_pLogSet->CanScroll();
     switch (command) {
         case ID_RECORD_FIRST:
-        case ID_RECORD_PREV: state.enabled = scroll && m_nPosition != 1; break;
-        case ID_RECORD_NEXT: state.enabled = IsLogBrowsable() && m_nPosition != m_nRows; break;
+        case ID_RECORD_PREV:
+            state.enabled = scroll && m_nPosition != 1;
+            break;
+        case ID_RECORD_NEXT:
+            state.enabled = IsLogBrowsable() && m_nPosition != m_nRows;
+            break;
         // The page keys of the log list have no test of their own: MoveTo keeps them in range.
         case ID_RECORD_PREV_PAGE:
-        case ID_RECORD_NEXT_PAGE: state.enabled = true; break;
-        case ID_RECORD_LAST: state.enabled = scroll && m_nPosition != m_nRows; break;
+        case ID_RECORD_NEXT_PAGE:
+            state.enabled = true;
+            break;
+        case ID_RECORD_LAST:
+            state.enabled = scroll && m_nPosition != m_nRows;
+            break;
         case ID_OPTION_IME:
             state.enabled = true;
             state.checked = m_imeControl != 0;
@@ -436,12 +453,16 @@ CCommandState CKorvaneDoc::GetCommandState(int command) const {
             state.enabled = true;
             state.checked = m_noBeforeCheck != 0;
             break;
-        case ID_BACKGROUND: state.enabled = true; break;
+        case ID_BACKGROUND:
+            state.enabled = true;
+            break;
         case ID_IMPORT_HAMLOG:
         case ID_IMPORT_HAMLOG_TEXT:
         case ID_IMPORT_TEXT:
         case ID_IMPORT_CODES:
-        case ID_DIRECT_SQL: state.enabled = m_pDatabase != nullptr; break;
+        case ID_DIRECT_SQL:
+            state.enabled = m_pDatabase != nullptr;
+            break;
         default:
             if (command >= ID_NEW_A && command <= ID_NEW_F) {
                 state.enabled = m_pLogSet != nullptr;
@@ -451,7 +472,8 @@ CCommandState CKorvaneDoc::GetCommandState(int command) const {
                 state.radio = CurrentSlot() == command - ID_WORK_SLOT_FIRST + 1;
             } else if (command >= ID_HISTORY_FIX_CALL && command <= ID_HISTORY_FIX_REM) {
                 state.enabled = true;
-                state.checked = m_historyFix[static_cast<std::size_t>(command - ID_HISTORY_FIX_CALL)] != 0;
+                state.checked =
+                    m_historyFix[static_cast<std::size_t>(command - ID_HISTORY_FIX_CALL)] != 0;
             } else if (command >= ID_HISTORY_EDIT_CALL && command <= ID_HISTORY_EDIT_REM) {
                 state.enabled = true;
             }
@@ -462,13 +484,26 @@ CCommandState CKorvaneDoc::GetCommandState(int command) const {
 bool CKorvaneDoc::OnMove(int command) {
     long position = -1;
     switch (command) {
-        case ID_RECORD_FIRST: position = 1; break;
-        case ID_RECORD_LAST: position = m_nRows; break;
-        case ID_RECORD_NEXT: position = m_nPosition + 1; break;
-        case ID_RECORD_PREV: position = m_nPosition - 1; break;
-        case ID_RECORD_PREV_PAGE: position = m_nPosition - 10; break;
-        case ID_RECORD_NEXT_PAGE: position = m_nPosition + 10; break;
-        default: break;
+        case ID_RECORD_FIRST:
+            position = 1;
+            break;
+        case ID_RECORD_LAST:
+            position = m_nRows;
+            break;
+        case ID_RECORD_NEXT:
+            position = m_nPosition + 1;
+            break;
+        case ID_RECORD_PREV:
+            position = m_nPosition - 1;
+            break;
+        case ID_RECORD_PREV_PAGE:
+            position = m_nPosition - 10;
+            break;
+        case ID_RECORD_NEXT_PAGE:
+            position = m_nPosition + 10;
+            break;
+        default:
+            break;
     }
     MoveTo(position);
     return true;
@@ -480,7 +515,8 @@ void CKorvaneDoc::EditHistory(HistoryIndex index) {
     CHistoryEditModel model;
     model.title = kTitles[index];
     model.text = HistoryToEditText(m_histories[index]);
-    if (UiServices().ShowDialog(model) == IDOK) m_histories[index] = HistoryFromEditText(model.text);
+    if (UiServices().ShowDialog(model) == IDOK)
+        m_histories[index] = HistoryFromEditText(model.text);
 }
 
 void CKorvaneDoc::EditBackground() {
@@ -502,10 +538,17 @@ bool CKorvaneDoc::OnCommand(int command) {
         case ID_RECORD_NEXT:
         case ID_RECORD_PREV:
         case ID_RECORD_PREV_PAGE:
-        case ID_RECORD_NEXT_PAGE: return OnMove(command);
-        case ID_OPTION_IME: m_imeControl = 1 - m_imeControl; return true;
-        case ID_OPTION_NO_BEFORE_CHECK: m_noBeforeCheck = 1 - m_noBeforeCheck; return true;
-        case ID_BACKGROUND: EditBackground(); return true;
+        case ID_RECORD_NEXT_PAGE:
+            return OnMove(command);
+        case ID_OPTION_IME:
+            m_imeControl = 1 - m_imeControl;
+            return true;
+        case ID_OPTION_NO_BEFORE_CHECK:
+            m_noBeforeCheck = 1 - m_noBeforeCheck;
+            return true;
+        case ID_BACKGROUND:
+            EditBackground();
+            return true;
         case ID_DIRECT_SQL: {
             CDirectSqlModel model(*this);
             UiServices().ShowDialog(model);
@@ -513,7 +556,8 @@ bool CKorvaneDoc::OnCommand(int command) {
             UpdateAllViews(nullptr, HintRecordCount, m_nRows);
             return true;
         }
-        default: break;
+        default:
+            break;
     }
     if (const char* name = ImportDialogName(command)) {
         CImportModel model(name, *this);

@@ -10,10 +10,10 @@
 #include "document/SearchCondition.h"
 #include "form/History.h"
 #include "store/KorvaneSet.h"
-#include "util/Exception.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/docview/Document.h"
 #include "toolkit/docview/UiServices.h"
+#include "util/Exception.h"
 
 // The data of the welcome dialog of a new log: the own call sign and the data source.
 class CWelcomeModel final : public CDialogModel {
@@ -45,7 +45,8 @@ public:
 // run inside the document's import frame.
 class CImportModel final : public CDialogModel {
 public:
-    CImportModel(const char* dialogName, class CKorvaneDoc& doc) : name(dialogName), document(doc) {}
+    CImportModel(const char* dialogName, class CKorvaneDoc& doc)
+        : name(dialogName), document(doc) {}
     const char* Name() const override { return name; }
     const char* name;
     CKorvaneDoc& document;
@@ -110,7 +111,9 @@ public:
     void Disconnect();
 
     // Positions: 1 to N the rows of the log recordset, N + 1 to N + 40 the work slots.
-    int CurrentSlot() const { return m_nPosition > m_nRows ? static_cast<int>(m_nPosition - m_nRows) : 0; }
+    int CurrentSlot() const {
+        return m_nPosition > m_nRows ? static_cast<int>(m_nPosition - m_nRows) : 0;
+    }
     void MoveTo(long position, IView* sender = nullptr);
     void GoToWorkSlot(int slot);
     void ResetCurrent();

@@ -52,7 +52,8 @@ void CKorvaneDoc::ReadSettings(const std::string& path) {
         m_fonts[i].size = profile.GetInt(kFonts[i].section, "FontSize", kFonts[i].readSize);
     }
 
-    for (int i = 0; i < historyCount; ++i) LoadHistory(profile, kHistories[i].section, m_histories[i]);
+    for (int i = 0; i < historyCount; ++i)
+        LoadHistory(profile, kHistories[i].section, m_histories[i]);
     for (int i = 0; i < historyCount; ++i)
         m_historyFix[i] = profile.GetInt(kHistories[i].section, "Fix", kHistories[i].readFix);
 

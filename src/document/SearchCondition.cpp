@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "form/Bands.h"
-#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
+#include "toolkit/db/dialect/AccessSql.h"
+#include "toolkit/docview/Messages.h"
 #include "toolkit/docview/UiServices.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
-#include "toolkit/docview/Messages.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ std::string QuoteDoubled(std::string_view value) {
 
 bool IsWordCharacter(char c) {
     const auto u = static_cast<unsigned char>(c);
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-           u == '_' || u == '$' || u >= 0x80;
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
+           u == '$' || u >= 0x80;
 }
 
 // Where the statement's own top-level ORDER BY starts, in any case, or npos. An "ORDER BY"
@@ -87,8 +87,8 @@ std::size_t FindOrderBy(std::string_view sql) {
         if (found == std::string_view::npos) return std::string_view::npos;
         const std::size_t order = from + found;
         std::size_t by = order + 5;
-        while (by < sql.size() && (sql[by] == ' ' || sql[by] == '\t' || sql[by] == '\r' ||
-                                   sql[by] == '\n'))
+        while (by < sql.size() &&
+               (sql[by] == ' ' || sql[by] == '\t' || sql[by] == '\r' || sql[by] == '\n'))
             ++by;
         if (by + 2 <= sql.size() && OrvEqualsNoCase(sql.substr(by, 2), "BY") &&
             (by + 2 == sql.size() || !IsWordCharacter(sql[by + 2])))
@@ -105,8 +105,8 @@ CSearchCondition::CSearchCondition() = default;
 CSearchCondition::~CSearchCondition() { ReleaseResults(); }
 
 void CSearchCondition::DefineCondition(CDatabase* database, std::string_view newCaption,
-                                       std::string_view newSql, int newCapture,
-                                       int newAutoSearch, std::string_view newSound) {
+                                       std::string_view newSql, int newCapture, int newAutoSearch,
+                                       std::string_view newSound) {
     ReleaseResults();
     caption = newCaption;
     sql = newSql;

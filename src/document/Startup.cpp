@@ -12,7 +12,8 @@ constexpr const char* kRecentSection = "Recent File List";
 
 void CRecentFileList::Read(const COrvProfile& profile) {
     for (int k = 0; k < kSize; ++k)
-        m_files[static_cast<std::size_t>(k)] = profile.GetString(kRecentSection, OrvFormat("File%d", k + 1), "");
+        m_files[static_cast<std::size_t>(k)] =
+            profile.GetString(kRecentSection, OrvFormat("File%d", k + 1), "");
 }
 
 void CRecentFileList::Write(COrvProfile& profile) const {
@@ -43,11 +44,12 @@ CStartupRequest ChooseStartupLog(const std::optional<std::string>& commandLineFi
 
     for (;;) {
         COpenChoiceModel chooser;
-        for (int k = 0; k < 4; ++k) chooser.recentFiles[static_cast<std::size_t>(k)] = recent.Get(k);
+        for (int k = 0; k < 4; ++k)
+            chooser.recentFiles[static_cast<std::size_t>(k)] = recent.Get(k);
         chooser.choice = chooser.InitialChoice();
         if (UiServices().ShowDialog(chooser) != IDOK) return {};
-        if (chooser.choice >= COpenChoiceModel::recent1 && chooser.choice < COpenChoiceModel::chooseFile &&
-            !recent.Get(chooser.choice).empty())
+        if (chooser.choice >= COpenChoiceModel::recent1 &&
+            chooser.choice < COpenChoiceModel::chooseFile && !recent.Get(chooser.choice).empty())
             return {CStartupRequest::openLog, recent.Get(chooser.choice)};
         if (chooser.choice == COpenChoiceModel::createNew) return {CStartupRequest::newLog, {}};
         if (chooser.choice == COpenChoiceModel::chooseFile) {

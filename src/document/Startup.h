@@ -23,7 +23,9 @@ public:
 
     // Entry k from 0; empty when there is none.
     const std::string& Get(int index) const { return m_files[static_cast<std::size_t>(index)]; }
-    void Set(int index, std::string path) { m_files[static_cast<std::size_t>(index)] = std::move(path); }
+    void Set(int index, std::string path) {
+        m_files[static_cast<std::size_t>(index)] = std::move(path);
+    }
 
 private:
     std::array<std::string, kSize> m_files;

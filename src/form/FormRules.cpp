@@ -52,11 +52,15 @@ std::string_view FieldHintText(int control) {
         case ctlFreq:
         case ctlMode:
         case ctlRem1:
-        case ctlRem2: return "↓でﾋｽﾄﾘｰを表示します";
+        case ctlRem2:
+            return "↓でﾋｽﾄﾘｰを表示します";
         case ctlDate:
-        case ctlTime: return "↓で現在の日時が入力されます";
-        case ctlCode: return "↓でCODE選択ﾀﾞｲｱﾛｸﾞが開きます";
-        default: return "";
+        case ctlTime:
+            return "↓で現在の日時が入力されます";
+        case ctlCode:
+            return "↓でCODE選択ﾀﾞｲｱﾛｸﾞが開きます";
+        default:
+            return "";
     }
 }
 
@@ -85,51 +89,79 @@ int WorkSlotOfFunctionKey(int number, bool shift) {
 
 int ControlOfFocusCommand(int command) {
     switch (command) {
-        case 32777: return ctlCode;
-        case 32778: return ctlCall;
-        case 32779: return ctlPtbl;
-        case 32780: return ctlDate;
-        case 32781: return ctlMy;
-        case 32782: return ctlFreq;
-        case 32783: return ctlMode;
-        case 32784: return ctlName;
-        case 32785: return ctlQth;
-        case 32786: return ctlGl;
-        case 32787: return ctlRem1;
-        case 32788: return ctlRem2;
-        case 32789: return ctlTime;
-        case 32790: return ctlHis;
-        default: return 0;
+        case 32777:
+            return ctlCode;
+        case 32778:
+            return ctlCall;
+        case 32779:
+            return ctlPtbl;
+        case 32780:
+            return ctlDate;
+        case 32781:
+            return ctlMy;
+        case 32782:
+            return ctlFreq;
+        case 32783:
+            return ctlMode;
+        case 32784:
+            return ctlName;
+        case 32785:
+            return ctlQth;
+        case 32786:
+            return ctlGl;
+        case 32787:
+            return ctlRem1;
+        case 32788:
+            return ctlRem2;
+        case 32789:
+            return ctlTime;
+        case 32790:
+            return ctlHis;
+        default:
+            return 0;
     }
 }
 
 int FocusCommandOfAltLetter(char letter) {
     switch (letter >= 'a' && letter <= 'z' ? static_cast<char>(letter - 'a' + 'A') : letter) {
-        case 'C': return 32778;
-        case 'P': return 32779;
-        case 'D': return 32780;
-        case 'T': return 32789;
-        case 'H': return 32790;
-        case 'Y': return 32781;
-        case 'F': return 32782;
-        case 'M': return 32783;
-        case 'O': return 32777;
-        case 'Q': return 32785;
-        case 'G': return 32786;
-        case 'N': return 32784;
-        case 'R': return 32787;
-        case 'E': return 32788;
-        default: return 0;
+        case 'C':
+            return 32778;
+        case 'P':
+            return 32779;
+        case 'D':
+            return 32780;
+        case 'T':
+            return 32789;
+        case 'H':
+            return 32790;
+        case 'Y':
+            return 32781;
+        case 'F':
+            return 32782;
+        case 'M':
+            return 32783;
+        case 'O':
+            return 32777;
+        case 'Q':
+            return 32785;
+        case 'G':
+            return 32786;
+        case 'N':
+            return 32784;
+        case 'R':
+            return 32787;
+        case 'E':
+            return 32788;
+        default:
+            return 0;
     }
 }
 
 namespace {
 
 constexpr CHistoryDrop kHistoryDrops[] = {
-    {ctlListCall, ctlCall, ctlPtbl, ctlCall, +1},
-    {ctlListFreq, ctlFreq, ctlFreq, ctlFreq, -1},
-    {ctlListMode, ctlMode, ctlMode, ctlMode, -1},
-    {ctlListRem1, ctlRem1, ctlRem1, ctlRem1, -1},
+    {ctlListCall, ctlCall, ctlPtbl, ctlCall, +1}, {ctlListFreq, ctlFreq, ctlFreq, ctlFreq, -1},
+    {ctlListMode, ctlMode, ctlMode, ctlMode, -1}, {ctlListRem1, ctlRem1, ctlRem1, ctlRem1, -1},
     {ctlListRem2, ctlRem2, ctlRem2, ctlRem2, -1},
 };
 

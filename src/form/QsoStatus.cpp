@@ -6,11 +6,11 @@
 #include "codes/CodeSet.h"
 #include "form/Bands.h"
 #include "store/KorvaneSet.h"
-#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
+#include "toolkit/db/dialect/AccessSql.h"
+#include "toolkit/docview/Messages.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
-#include "toolkit/docview/Messages.h"
 
 namespace {
 
@@ -89,4 +89,3 @@ QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, const C
     return ComputeQsoStatus(database, myCall, record.CODE, record.MODE,
                             GetBandPattern(record.FREQ));
 }
-

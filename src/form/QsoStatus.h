@@ -34,4 +34,3 @@ QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, const C
 // The condition that selects the QSOs of that code, mode and band, as the status queries use it.
 std::string QsoStatusCondition(std::string_view code, std::string_view mode,
                                const std::optional<std::string>& bandPattern);
-

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
-#include "util/OrvString.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/docview/Messages.h"
+#include "util/OrvString.h"
 
 namespace {
 std::string g_currentConnect;
@@ -18,7 +18,9 @@ CExtRecordset::~CExtRecordset() {
     CRecordset::Close();
 }
 
-void CExtRecordset::SetCurrentConnect(std::string connect) { g_currentConnect = std::move(connect); }
+void CExtRecordset::SetCurrentConnect(std::string connect) {
+    g_currentConnect = std::move(connect);
+}
 
 const std::string& CExtRecordset::GetCurrentConnect() { return g_currentConnect; }
 

@@ -1,7 +1,7 @@
 #include "store/KorvaneSet.h"
 
-#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
+#include "toolkit/db/dialect/AccessSql.h"
 
 namespace {
 

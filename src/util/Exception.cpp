@@ -31,12 +31,24 @@ CFileException::CFileException(Cause cause, std::string path, int osError)
 std::string CFileException::ErrorMessage() const {
     std::string what;
     switch (m_cause) {
-        case fileNotFound: what = "ファイルが見つかりません｡"; break;
-        case accessDenied: what = "ファイルにアクセスできません｡"; break;
-        case tooLarge: what = "ファイルが大きすぎます｡"; break;
-        case readError: what = "ファイルの読み込み中にエラーが発生しました｡"; break;
-        case writeError: what = "ファイルの書き込み中にエラーが発生しました｡"; break;
-        default: what = "ファイルを開けません｡"; break;
+        case fileNotFound:
+            what = "ファイルが見つかりません｡";
+            break;
+        case accessDenied:
+            what = "ファイルにアクセスできません｡";
+            break;
+        case tooLarge:
+            what = "ファイルが大きすぎます｡";
+            break;
+        case readError:
+            what = "ファイルの読み込み中にエラーが発生しました｡";
+            break;
+        case writeError:
+            what = "ファイルの書き込み中にエラーが発生しました｡";
+            break;
+        default:
+            what = "ファイルを開けません｡";
+            break;
     }
     std::string text = m_strFileName.empty() ? what : m_strFileName + "\n" + what;
     if (m_lOsError != 0) text += " (" + std::string(std::strerror(m_lOsError)) + ")";

@@ -1,9 +1,8 @@
-#include "document/KorvaneDoc.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
+#include "document/KorvaneDoc.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -83,8 +82,8 @@ TEST_F(KorvaneDocTest, NewLogAsksForTheTableAndWritesItsSettings) {
     ui.Answer(IDYES);
     ASSERT_TRUE(doc.OnNewDocument());
 
-    EXPECT_EQ(offered, "ODBC;Driver={SQLite3};Database=" + dir.Path() + "/Korvane.db;DefaultDir=" +
-                           dir.Path() + ";");
+    EXPECT_EQ(offered, "ODBC;Driver={SQLite3};Database=" + dir.Path() +
+                           "/Korvane.db;DefaultDir=" + dir.Path() + ";");
     ASSERT_EQ(ui.asked.size(), 1u);
     EXPECT_EQ(ui.asked[0].text, "テーブル JA1ABC を作成しますか？");
     EXPECT_EQ(ui.asked[0].type, mb::YESNO | mb::ICONQUESTION);
@@ -226,7 +225,8 @@ TEST_F(KorvaneDocTest, AMissingSettingsFileOpensWithDefaultsAndAChosenDataSource
 TEST_F(KorvaneDocTest, SettingsSurviveASaveWithTheLinesTheProgramDoesNotKnow) {
     NewLog();
     doc.m_histories[CKorvaneDoc::historyCall].clear();
-    for (int i = 0; i < 150; ++i) doc.m_histories[CKorvaneDoc::historyCall].push_back("JA" + std::to_string(i));
+    for (int i = 0; i < 150; ++i)
+        doc.m_histories[CKorvaneDoc::historyCall].push_back("JA" + std::to_string(i));
     ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
 
     // Another program's keys and a comment, added by hand.
@@ -243,8 +243,7 @@ TEST_F(KorvaneDocTest, SettingsSurviveASaveWithTheLinesTheProgramDoesNotKnow) {
     ASSERT_TRUE(reopened.OnOpenDocument(dir.File("JA1ABC.krv")));
     EXPECT_EQ(reopened.m_histories[CKorvaneDoc::historyCall].size(), 100u);
     EXPECT_EQ(reopened.m_histories[CKorvaneDoc::historyCall].front(), "JA0");
-    EXPECT_EQ(reopened.m_histories[CKorvaneDoc::historyMode],
-              (CHistoryList{"A3J", "F3", "A1"}));
+    EXPECT_EQ(reopened.m_histories[CKorvaneDoc::historyMode], (CHistoryList{"A3J", "F3", "A1"}));
     EXPECT_EQ(reopened.Search(4).caption, "JCCG");
     EXPECT_TRUE(reopened.Search(0).results);
     ASSERT_TRUE(reopened.OnSaveDocument(reopened.GetPathName()));
@@ -436,7 +435,8 @@ TEST_F(KorvaneDocTest, TheImportFrameCommitsOnlyOnOk) {
             auto& import = dynamic_cast<CImportModel&>(model);
             CKorvaneSet set(import.document.GetDatabase());
             set.OpenLog("JA1ABC");
-            set.AddRecord(MakeQso("JH1AAA", 1), CKorvaneSet::NextNumber(*import.document.GetDatabase(), "JA1ABC"));
+            set.AddRecord(MakeQso("JH1AAA", 1),
+                          CKorvaneSet::NextNumber(*import.document.GetDatabase(), "JA1ABC"));
             return answer;
         };
         doc.OnCommand(ID_IMPORT_TEXT);
@@ -450,7 +450,8 @@ TEST_F(KorvaneDocTest, TheImportFrameCommitsOnlyOnOk) {
 
 TEST_F(KorvaneDocTest, OptionCommandsToggleTheirMarks) {
     NewLog();
-    for (int command : {ID_OPTION_IME, ID_OPTION_NO_BEFORE_CHECK, ID_HISTORY_FIX_CALL, ID_HISTORY_FIX_REM}) {
+    for (int command :
+         {ID_OPTION_IME, ID_OPTION_NO_BEFORE_CHECK, ID_HISTORY_FIX_CALL, ID_HISTORY_FIX_REM}) {
         SCOPED_TRACE(command);
         const bool before = doc.GetCommandState(command).checked;
         EXPECT_TRUE(doc.OnCommand(command));
@@ -475,8 +476,9 @@ TEST_F(KorvaneDocTest, TheHistoryEditDialogRewritesItsHistory) {
 }
 
 TEST(WelcomeModel, DefaultsAndBrowsedDataSource) {
-    EXPECT_EQ(CWelcomeModel::DefaultConnectString("/home/op/korvane"),
-              "ODBC;Driver={SQLite3};Database=/home/op/korvane/Korvane.db;DefaultDir=/home/op/korvane;");
+    EXPECT_EQ(
+        CWelcomeModel::DefaultConnectString("/home/op/korvane"),
+        "ODBC;Driver={SQLite3};Database=/home/op/korvane/Korvane.db;DefaultDir=/home/op/korvane;");
     EXPECT_EQ(CWelcomeModel::FileDsnConnectString("/srv/log.dsn"), "ODBC;FILEDSN=/srv/log.dsn");
     CWelcomeModel model;
     model.SetCallSign("ja1abc/1");

@@ -1,5 +1,3 @@
-#include "document/SearchCondition.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/SearchCondition.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/db/DBException.h"
@@ -132,34 +131,31 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"EmptyCallStops", kQsoTemplate, With("", "CW", "7.0", "1001"), "JA1ABC",
                    std::nullopt},
         ExpandCase{"NoPlaceholdersRunUnchanged", "SELECT * FROM [JA1ABC] WHERE [NO] > 3",
-                   With("", "", "", ""), "",
-                   "SELECT * FROM [JA1ABC] WHERE [NO] > 3"},
+                   With("", "", "", ""), "", "SELECT * FROM [JA1ABC] WHERE [NO] > 3"},
         ExpandCase{"EmptyOwnCallIsReplacedByNothing", "SELECT * FROM [%MyCall%]",
                    With("", "", "", ""), "", "SELECT * FROM []"},
-        ExpandCase{"OwnCallGoesInUnchanged", "[%MyCall%] %MyCall%", With("", "", "", ""),
-                   "JA1A'B]", "[JA1A'B]] JA1A'B]"},
+        ExpandCase{"OwnCallGoesInUnchanged", "[%MyCall%] %MyCall%", With("", "", "", ""), "JA1A'B]",
+                   "[JA1A'B]] JA1A'B]"},
         ExpandCase{"QuoteInCallIsDoubled", "[CALL]='%Call%'", With("O'BRIEN", "", "", ""), "",
                    "[CALL]='O''BRIEN'"},
         ExpandCase{"QuotesInModeAndCodeAreDoubled", "'%Mode%' '%Code%'",
                    With("", "C'W", "", "10'01"), "", "'C''W' '10''01'"},
-        ExpandCase{"EveryOccurrenceIsReplaced", "%Call%,%Call%,%Call%", With("K1A", "", "", ""),
-                   "", "K1A,K1A,K1A"},
-        ExpandCase{"PlaceholdersMatchWithCase", "%call% %CALL% %mycall%",
-                   With("", "", "", ""), "X", "%call% %CALL% %mycall%"},
+        ExpandCase{"EveryOccurrenceIsReplaced", "%Call%,%Call%,%Call%", With("K1A", "", "", ""), "",
+                   "K1A,K1A,K1A"},
+        ExpandCase{"PlaceholdersMatchWithCase", "%call% %CALL% %mycall%", With("", "", "", ""), "X",
+                   "%call% %CALL% %mycall%"},
         ExpandCase{"AbsentPlaceholderIgnoresItsEmptyField", "[CALL]='%Call%'",
                    With("JA1XYZ", "", "", ""), "", "[CALL]='JA1XYZ'"},
-        ExpandCase{"JccgTemplate", kJccgTemplate, With("JA1XYZ", "CW", "7.05", "1001"),
-                   "JA1ABC",
+        ExpandCase{"JccgTemplate", kJccgTemplate, With("JA1XYZ", "CW", "7.05", "1001"), "JA1ABC",
                    "SELECT * FROM [JA1ABC] WHERE ([CODE]='1001' or [CODE] like '1001[A-Z]') "
                    "and [MODE]='CW' and  [FREQ] like '7.%'"},
         ExpandCase{"FrequencyWithoutBandGivesEmptyPattern", "like '%Band%'",
                    With("", "", "abc", ""), "", "like ''"},
-        ExpandCase{"EmptyFrequencyStops", "like '%Band%'", With("", "", "", ""), "",
+        ExpandCase{"EmptyFrequencyStops", "like '%Band%'", With("", "", "", ""), "", std::nullopt},
+        ExpandCase{"EmptyModeStops", kJccgTemplate, With("JA1XYZ", "", "7.05", "1001"), "JA1ABC",
                    std::nullopt},
-        ExpandCase{"EmptyModeStops", kJccgTemplate, With("JA1XYZ", "", "7.05", "1001"),
-                   "JA1ABC", std::nullopt},
-        ExpandCase{"EmptyCodeStops", kJccgTemplate, With("JA1XYZ", "CW", "7.05", ""),
-                   "JA1ABC", std::nullopt},
+        ExpandCase{"EmptyCodeStops", kJccgTemplate, With("JA1XYZ", "CW", "7.05", ""), "JA1ABC",
+                   std::nullopt},
         // A value is what the operator typed: a placeholder's text inside it is not expanded.
         ExpandCase{"ValuesAreNotExpandedAgain", "'%Call%' '%Mode%'",
                    With("JA1%Mode%", "%Code%", "", ""), "%Call%", "'JA1%Mode%' '%Code%'"}),
@@ -194,8 +190,8 @@ TEST_F(SearchConditionTest, DefaultConditionSelectsTheStationNewestFirstAndNothi
 }
 
 TEST_F(SearchConditionTest, CallSignsAreMatchedLiterally) {
-    const std::vector<std::string> calls = {"O'BRIEN", "JA1[A-Z]", "X' OR '1'='1", "JA1%",
-                                            "JA1%Mode%", "JA1XYZ"};
+    const std::vector<std::string> calls = {"O'BRIEN", "JA1[A-Z]",  "X' OR '1'='1",
+                                            "JA1%",    "JA1%Mode%", "JA1XYZ"};
     std::map<std::string, int> numberOf;
     for (const std::string& call : calls) numberOf[call] = Add(Qso(call, 1));
     condition.DefineCondition(&db, "QSO", kQsoTemplate, 0, 1, "");
@@ -374,26 +370,38 @@ TEST_F(SearchConditionTest, TwoCapturingConditionsFillOnlyWhatIsStillEmpty) {
 
     CSearchCondition a;
     CSearchCondition b;
-    a.DefineCondition(&db, "A", "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' AND [NO]=" +
-                                    std::to_string(firstNo), 1, 1, "");
-    b.DefineCondition(&db, "B", "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' AND [NO]=" +
-                                    std::to_string(secondNo), 1, 1, "");
+    a.DefineCondition(
+        &db, "A",
+        "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' AND [NO]=" + std::to_string(firstNo), 1, 1,
+        "");
+    b.DefineCondition(
+        &db, "B",
+        "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' AND [NO]=" + std::to_string(secondNo), 1, 1,
+        "");
 
     // The form takes its fields anew before each condition.
     CQsoRecord form = Qso("JA1XYZ", 20, "7.0", "SSB", "");
     form.REM2 = "typed";
     ASSERT_TRUE(a.RunCondition(form, myCall));
     EXPECT_TRUE(a.Capture(form, kNoPlaceName));
-    EXPECT_EQ(CapturedFields(form), (std::map<std::string, std::string>{
-                                        {"CALL", "JA1XYZ"}, {"GL", "PM95"}, {"CODE", ""},
-                                        {"QTH", ""}, {"NAME", "太郎"}, {"REM1", ""},
-                                        {"REM2", "typed"}, {"MODE", "SSB"}}));
+    EXPECT_EQ(CapturedFields(form), (std::map<std::string, std::string>{{"CALL", "JA1XYZ"},
+                                                                        {"GL", "PM95"},
+                                                                        {"CODE", ""},
+                                                                        {"QTH", ""},
+                                                                        {"NAME", "太郎"},
+                                                                        {"REM1", ""},
+                                                                        {"REM2", "typed"},
+                                                                        {"MODE", "SSB"}}));
     ASSERT_TRUE(b.RunCondition(form, myCall));
     EXPECT_TRUE(b.Capture(form, kNoPlaceName));
-    EXPECT_EQ(CapturedFields(form), (std::map<std::string, std::string>{
-                                        {"CALL", "JA1XYZ"}, {"GL", "PM95"}, {"CODE", "100110"},
-                                        {"QTH", "千代田区"}, {"NAME", "太郎"}, {"REM1", "eQSL"},
-                                        {"REM2", "typed"}, {"MODE", "SSB"}}));
+    EXPECT_EQ(CapturedFields(form), (std::map<std::string, std::string>{{"CALL", "JA1XYZ"},
+                                                                        {"GL", "PM95"},
+                                                                        {"CODE", "100110"},
+                                                                        {"QTH", "千代田区"},
+                                                                        {"NAME", "太郎"},
+                                                                        {"REM1", "eQSL"},
+                                                                        {"REM2", "typed"},
+                                                                        {"MODE", "SSB"}}));
     // Nothing is left to fill.
     ASSERT_TRUE(b.RunCondition(form, myCall));
     EXPECT_FALSE(b.Capture(form, kNoPlaceName));
@@ -455,10 +463,8 @@ TEST_F(SearchConditionTest, CaptureNeedsTheFlagAndTheFirstRow) {
         bool moveOn;       // leave the first row before capturing
     };
     const Case cases[] = {
-        {"flag off", 0, "JA1XYZ", false},
-        {"flag not 1", 2, "JA1XYZ", false},
-        {"no rows", 1, "JA9NONE", false},
-        {"stopped run", 1, "", false},
+        {"flag off", 0, "JA1XYZ", false},  {"flag not 1", 2, "JA1XYZ", false},
+        {"no rows", 1, "JA9NONE", false},  {"stopped run", 1, "", false},
         {"second row", 1, "JA1XYZ", true},
     };
     for (const Case& c : cases) {
@@ -501,19 +507,26 @@ TEST_F(SearchConditionTest, SortReplacesTheTemplatesOrderSoOneOrderByIsSent) {
         std::vector<int> ownOrder;
     };
     const Case cases[] = {
-        {"lower case", "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' order by [DATE] desc",
+        {"lower case",
+         "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' order by [DATE] desc",
          "SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ' order by [DATE] desc",
-         "SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ'  ORDER BY [NO]", {b, a, c}},
-        {"upper case", kQsoTemplate,
+         "SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ'  ORDER BY [NO]",
+         {b, a, c}},
+        {"upper case",
+         kQsoTemplate,
          "SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ' ORDER BY [DATE] DESC",
-         "SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ'  ORDER BY [NO]", {b, a, c}},
+         "SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ'  ORDER BY [NO]",
+         {b, a, c}},
         {"order by in a literal",
          "SELECT * FROM [%MyCall%] WHERE [CALL]<>'x ORDER BY y' Order\n  By [DATE] DESC",
          "SELECT * FROM [JA1ABC] WHERE [CALL]<>'x ORDER BY y' Order\n  By [DATE] DESC",
-         "SELECT * FROM [JA1ABC] WHERE [CALL]<>'x ORDER BY y'  ORDER BY [NO]", {b, a, c}},
-        {"no order of its own", "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%'",
+         "SELECT * FROM [JA1ABC] WHERE [CALL]<>'x ORDER BY y'  ORDER BY [NO]",
+         {b, a, c}},
+        {"no order of its own",
+         "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%'",
          "SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ'",
-         "SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ' ORDER BY [NO]", {a, b, c}},
+         "SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ' ORDER BY [NO]",
+         {a, b, c}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -526,7 +539,8 @@ TEST_F(SearchConditionTest, SortReplacesTheTemplatesOrderSoOneOrderByIsSent) {
         ASSERT_TRUE(condition.results->IsOpen());
         EXPECT_EQ(condition.results->GetSQL(), k.sorted);
         std::string clauses = condition.results->GetSQL();
-        if (const std::size_t literal = clauses.find("'x ORDER BY y'"); literal != std::string::npos)
+        if (const std::size_t literal = clauses.find("'x ORDER BY y'");
+            literal != std::string::npos)
             clauses.erase(literal, 14);
         EXPECT_EQ(CountNoCase(clauses, "ORDER BY"), 1u);
         EXPECT_EQ(Numbers(condition), (std::vector<int>{a, b, c}));

@@ -1,7 +1,6 @@
-#include "document/Startup.h"
-
 #include <gtest/gtest.h>
 
+#include "document/Startup.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "util/OrvProfile.h"
@@ -16,7 +15,8 @@ TEST(RecentFileList, EmptyEntriesAreDroppedAndTheOthersKeepTheirNumbers) {
     recent.Set(0, "/a.krv");
     recent.Set(2, "/c.krv");
     recent.Write(ini);
-    EXPECT_EQ(dir.ReadBytes("Korvane.ini"), "[Recent File List]\r\nFile1=/a.krv\r\nFile3=/c.krv\r\n");
+    EXPECT_EQ(dir.ReadBytes("Korvane.ini"),
+              "[Recent File List]\r\nFile1=/a.krv\r\nFile3=/c.krv\r\n");
 
     CRecentFileList read;
     read.Read(ini);

@@ -8,7 +8,9 @@
 namespace {
 
 TEST(FormRulesTest, TheRingWrapsBothWays) {
-    struct Case { int control, step, expected; };
+    struct Case {
+        int control, step, expected;
+    };
     const Case cases[] = {
         {ctlCall, +1, ctlPtbl}, {ctlRcv, +1, ctlCall}, {ctlCall, -1, ctlRcv},
         {ctlMode, +1, ctlCode}, {ctlQth, +1, ctlGl},   {ctlRem2, +1, ctlQsl},
@@ -33,19 +35,27 @@ TEST(FormRulesTest, EveryFieldHasItsNameLimitAndInput) {
     EXPECT_EQ(names, (std::vector<std::string>{"No", "Call", "Ptbl", "Date", "Time", "His", "My",
                                                "Freq", "Mode", "Code", "QTH", "GL", "Name", "Rem1",
                                                "Rem2", "QSL", "Send", "Rcv"}));
-    EXPECT_EQ(limits, (std::vector<std::size_t>{0, 6, 3, 10, 5, 3, 3, 0, 3, 6, 28, 6, 12, 54, 54,
-                                                4, 4, 4}));
+    EXPECT_EQ(limits, (std::vector<std::size_t>{0, 6, 3, 10, 5, 3, 3, 0, 3, 6, 28, 6, 12, 54, 54, 4,
+                                                4, 4}));
     EXPECT_EQ(FindFormField(999), nullptr);
     EXPECT_EQ(FindFormField(ctlSearch1), nullptr);
 }
 
 TEST(FormRulesTest, FieldsAcceptTextWithinTheirBytes) {
-    struct Case { int control; const char* text; bool accepted; };
+    struct Case {
+        int control;
+        const char* text;
+        bool accepted;
+    };
     const Case cases[] = {
-        {ctlCall, "JA1ABC", true},     {ctlCall, "JA1ABCD", false},
-        {ctlName, "あいうえおか", true}, {ctlName, "あいうえおかa", false},
-        {ctlName, "ｱｲｳｴｵｶｷｸｹｺｻｼ", true}, {ctlHis, "599", true},
-        {ctlHis, "59a", false},        {ctlMy, "", true},
+        {ctlCall, "JA1ABC", true},
+        {ctlCall, "JA1ABCD", false},
+        {ctlName, "あいうえおか", true},
+        {ctlName, "あいうえおかa", false},
+        {ctlName, "ｱｲｳｴｵｶｷｸｹｺｻｼ", true},
+        {ctlHis, "599", true},
+        {ctlHis, "59a", false},
+        {ctlMy, "", true},
         {ctlFreq, "1234567890.12345", true},
     };
     for (const Case& c : cases) {
@@ -80,19 +90,23 @@ TEST(FormRulesTest, FunctionKeysAndFocusCommands) {
     EXPECT_EQ(WorkSlotOfFunctionKey(0, false), 0);
     EXPECT_EQ(WorkSlotOfFunctionKey(21, true), 0);
     std::vector<int> targets;
-    for (int command = 32776; command <= 32791; ++command) targets.push_back(ControlOfFocusCommand(command));
-    EXPECT_EQ(targets, (std::vector<int>{0, ctlCode, ctlCall, ctlPtbl, ctlDate, ctlMy, ctlFreq, ctlMode,
-                                         ctlName, ctlQth, ctlGl, ctlRem1, ctlRem2, ctlTime, ctlHis, 0}));
+    for (int command = 32776; command <= 32791; ++command)
+        targets.push_back(ControlOfFocusCommand(command));
+    EXPECT_EQ(targets,
+              (std::vector<int>{0, ctlCode, ctlCall, ctlPtbl, ctlDate, ctlMy, ctlFreq, ctlMode,
+                                ctlName, ctlQth, ctlGl, ctlRem1, ctlRem2, ctlTime, ctlHis, 0}));
 
     // The letters reach the fields through their commands; the other letters have none.
     std::string letters;
     for (char c = 'A'; c <= 'Z'; ++c) {
-        EXPECT_EQ(FocusCommandOfAltLetter(c), FocusCommandOfAltLetter(static_cast<char>(c - 'A' + 'a')));
+        EXPECT_EQ(FocusCommandOfAltLetter(c),
+                  FocusCommandOfAltLetter(static_cast<char>(c - 'A' + 'a')));
         if (const int control = ControlOfFocusCommand(FocusCommandOfAltLetter(c)))
             letters += std::string(1, c) + std::to_string(control) + " ";
     }
-    EXPECT_EQ(letters, "C1001 D1003 E1014 F1007 G1011 H1005 M1008 N1012 O1009 P1002 Q1010 R1013 "
-                       "T1004 Y1006 ");
+    EXPECT_EQ(letters,
+              "C1001 D1003 E1014 F1007 G1011 H1005 M1008 N1012 O1009 P1002 Q1010 R1013 "
+              "T1004 Y1006 ");
     EXPECT_EQ(FocusCommandOfAltLetter('1'), 0);
 }
 

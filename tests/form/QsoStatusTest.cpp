@@ -8,8 +8,8 @@
 #include "store/KorvaneSet.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
-#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/dialect/AccessSql.h"
 
 namespace {
 

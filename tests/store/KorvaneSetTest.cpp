@@ -1,9 +1,8 @@
-#include "store/KorvaneSet.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "store/KorvaneSet.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/db/DBException.h"
@@ -184,8 +183,8 @@ TEST_F(KorvaneSetTest, OpeningTheLogMakesItsIndexesOnce) {
     std::vector<std::string> found;
     for (; !names.IsEOF(); names.MoveNext())
         found.push_back(std::get<std::string>(names.GetRowValues()[0]));
-    EXPECT_EQ(found, (std::vector<std::string>{"JA1ABC_CALL", "JA1ABC_CODE", "JA1ABC_DATE",
-                                               "JA1ABC_NO"}));
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"JA1ABC_CALL", "JA1ABC_CODE", "JA1ABC_DATE", "JA1ABC_NO"}));
     EXPECT_NO_THROW(CKorvaneSet::EnsureIndexes(db, "NOSUCH"));
     try {
         opened.OpenLog("NOSUCH");
@@ -220,8 +219,8 @@ TEST(QsoRecord, CopyAndDefaultsTouchOnlyTheirFields) {
     CQsoRecord fresh;
     fresh.TakeDefaultsFrom(source);
     EXPECT_EQ(fresh.NO, 0);
-    for (const std::string* s : {&fresh.CALL, &fresh.PTBL, &fresh.GL, &fresh.CODE, &fresh.NAME,
-                                 &fresh.QTH})
+    for (const std::string* s :
+         {&fresh.CALL, &fresh.PTBL, &fresh.GL, &fresh.CODE, &fresh.NAME, &fresh.QTH})
         EXPECT_TRUE(s->empty());
     EXPECT_EQ(fresh.DATE, COrvDateTime());
     EXPECT_EQ(fresh.MY, "59");

@@ -101,7 +101,8 @@ public:
     }
     ~CFileChooserScript() {
         SetFileChooserAnswer({});
-        if (m_asked == 0) QTest::qFail("the file chooser expected here was never shown", m_file, m_line);
+        if (m_asked == 0)
+            QTest::qFail("the file chooser expected here was never shown", m_file, m_line);
     }
     CFileChooserScript(const CFileChooserScript&) = delete;
     CFileChooserScript& operator=(const CFileChooserScript&) = delete;

@@ -17,9 +17,7 @@ CTempDir::~CTempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
-std::string CTempDir::File(std::string_view name) const {
-    return m_path + "/" + std::string(name);
-}
+std::string CTempDir::File(std::string_view name) const { return m_path + "/" + std::string(name); }
 
 void CTempDir::WriteBytes(std::string_view name, std::string_view bytes) const {
     std::ofstream out(File(name), std::ios::binary | std::ios::trunc);

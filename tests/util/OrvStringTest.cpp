@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "support/ScriptedUi.h"
+#include "toolkit/docview/Messages.h"
 #include "util/Exception.h"
 #include "util/OrvException.h"
 #include "util/OrvString.h"
-#include "toolkit/docview/Messages.h"
 
 namespace {
 

@@ -22,8 +22,10 @@ std::string StripBraces(std::string_view value) {
 CConnectString CConnectString::Parse(std::string_view text) {
     CConnectString result;
     std::string_view rest = Trim(text);
-    if (rest.size() >= 5 && OrvEqualsNoCase(rest.substr(0, 5), "ODBC;")) rest.remove_prefix(5);
-    else if (OrvEqualsNoCase(rest, "ODBC")) rest = {};
+    if (rest.size() >= 5 && OrvEqualsNoCase(rest.substr(0, 5), "ODBC;"))
+        rest.remove_prefix(5);
+    else if (OrvEqualsNoCase(rest, "ODBC"))
+        rest = {};
 
     std::size_t i = 0;
     while (i < rest.size()) {
@@ -49,7 +51,8 @@ CConnectString CConnectString::Parse(std::string_view text) {
         } else {
             end = semi == std::string_view::npos ? rest.size() : semi;
         }
-        result.m_pairs.emplace_back(std::string(key), std::string(Trim(rest.substr(eq + 1, end - eq - 1))));
+        result.m_pairs.emplace_back(std::string(key),
+                                    std::string(Trim(rest.substr(eq + 1, end - eq - 1))));
         i = end + 1;
     }
     return result;

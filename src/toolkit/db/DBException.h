@@ -17,7 +17,8 @@ inline constexpr int DB_ERROR_BOOKMARK_NOT_FOUND = 1006;
 inline constexpr int DB_ERROR_FORWARD_ONLY = 1007;
 inline constexpr int DB_ERROR_DRIVER_NOT_AVAILABLE = 1008;
 inline constexpr int DB_ERROR_NOT_OPEN = 1009;
-inline constexpr int DB_ERROR_ENGINE_FAILURE = 1010;  // the database file is locked, unreadable, full or corrupt
+inline constexpr int DB_ERROR_ENGINE_FAILURE =
+    1010;  // the database file is locked, unreadable, full or corrupt
 
 // Every database failure: the return code and the engine's message, which is what the
 // operator is shown.

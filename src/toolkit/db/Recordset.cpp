@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "util/OrvText.h"
 
 namespace {
@@ -56,9 +56,8 @@ bool CFieldExchange::Load(const char* column, const CDbValue*& value) {
         m_recordset.m_boundNames.push_back(SqlUnquoteName(column));
         return false;
     }
-    const int col = field < m_recordset.m_columnOfField.size()
-                        ? m_recordset.m_columnOfField[field]
-                        : -1;
+    const int col =
+        field < m_recordset.m_columnOfField.size() ? m_recordset.m_columnOfField[field] : -1;
     if (col >= 0 && static_cast<std::size_t>(col) < m_recordset.m_row.size() &&
         !std::holds_alternative<std::monostate>(m_recordset.m_row[static_cast<std::size_t>(col)]))
         value = &m_recordset.m_row[static_cast<std::size_t>(col)];
@@ -94,7 +93,8 @@ void CFieldExchange::Int(const char* column, std::int32_t& field) {
     } else if (const auto* d = std::get_if<double>(v)) {
         field = static_cast<std::int32_t>(*d);
     } else {
-        field = static_cast<std::int32_t>(std::strtol(std::get<std::string>(*v).c_str(), nullptr, 10));
+        field =
+            static_cast<std::int32_t>(std::strtol(std::get<std::string>(*v).c_str(), nullptr, 10));
     }
 }
 
@@ -114,8 +114,10 @@ void CFieldExchange::Text(const char* column, std::string& field, std::size_t ma
     if (v == nullptr) {
         field.clear();
     } else if (const auto* s = std::get_if<std::string>(v)) {
-        if (s->size() <= maxBytes) field.assign(*s);
-        else field = OrvCutCp932(*s, maxBytes);
+        if (s->size() <= maxBytes)
+            field.assign(*s);
+        else
+            field = OrvCutCp932(*s, maxBytes);
     } else {
         field = NumberText(*v);
     }
@@ -150,10 +152,14 @@ void CFieldExchange::Double(const char* column, double& field) {
     }
     const CDbValue* v = nullptr;
     if (!Load(column, v)) return;
-    if (v == nullptr) field = 0.0;
-    else if (const auto* d = std::get_if<double>(v)) field = *d;
-    else if (const auto* i = std::get_if<std::int64_t>(v)) field = static_cast<double>(*i);
-    else field = std::strtod(std::get<std::string>(*v).c_str(), nullptr);
+    if (v == nullptr)
+        field = 0.0;
+    else if (const auto* d = std::get_if<double>(v))
+        field = *d;
+    else if (const auto* i = std::get_if<std::int64_t>(v))
+        field = static_cast<double>(*i);
+    else
+        field = std::strtod(std::get<std::string>(*v).c_str(), nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -172,8 +178,8 @@ bool CRecordset::Open(OpenType type, std::string_view sql, unsigned options) {
 
     std::string statement(sql.empty() ? GetDefaultSQL() : std::string(sql));
     std::size_t start = statement.find_first_not_of(" \t\r\n");
-    std::string_view head = start == std::string::npos ? std::string_view()
-                                                       : std::string_view(statement).substr(start);
+    std::string_view head =
+        start == std::string::npos ? std::string_view() : std::string_view(statement).substr(start);
     const bool isSelect = head.size() >= 6 && OrvEqualsNoCase(head.substr(0, 6), "SELECT");
     m_strRequerySQL = isSelect ? statement : "SELECT * FROM " + statement;
     Execute();
@@ -206,9 +212,9 @@ void CRecordset::Execute() {
     if (m_cursor && m_strSQL == m_executedSQL) {
         m_cursor->Requery();
     } else {
-        const CursorKind kind = m_openType == dynaset     ? CursorKind::keyset
-                                : m_openType == snapshot  ? CursorKind::snapshot
-                                                          : CursorKind::forwardOnly;
+        const CursorKind kind = m_openType == dynaset    ? CursorKind::keyset
+                                : m_openType == snapshot ? CursorKind::snapshot
+                                                         : CursorKind::forwardOnly;
         m_cursor.reset();
         m_executedSQL.clear();
         m_cursor = m_pDatabase->Engine().OpenCursor(m_strSQL, kind, (m_options & readOnly) != 0);
@@ -291,14 +297,16 @@ void CRecordset::MoveNext() {
 void CRecordset::MovePrev() {
     RequireOpen();
     if (!CanScroll())
-        throw CDBException(DB_ERROR_FORWARD_ONLY, "前方スクロール専用のレコードセットは戻れません。");
+        throw CDBException(DB_ERROR_FORWARD_ONLY,
+                           "前方スクロール専用のレコードセットは戻れません。");
     Go(m_current - 1);
 }
 
 void CRecordset::MoveLast() {
     RequireOpen();
     if (!CanScroll())
-        throw CDBException(DB_ERROR_FORWARD_ONLY, "前方スクロール専用のレコードセットは戻れません。");
+        throw CDBException(DB_ERROR_FORWARD_ONLY,
+                           "前方スクロール専用のレコードセットは戻れません。");
     Go(m_cursor->RowCount() - 1 < 0 ? 0 : m_cursor->RowCount() - 1);
 }
 
@@ -335,24 +343,31 @@ void CRecordset::Edit() {
 bool CRecordset::Update() {
     RequireOpen();
     if (m_editMode == noMode)
-        throw CDBException(DB_ERROR_ILLEGAL_MODE, "AddNew または Edit の後でなければ更新できません。");
+        throw CDBException(DB_ERROR_ILLEGAL_MODE,
+                           "AddNew または Edit の後でなければ更新できません。");
     CFieldExchange fx(*this, CFieldExchange::store);
     DoFieldExchange(fx);
     const EditMode mode = m_editMode;
     m_editMode = noMode;
-    if (mode == addNew) m_cursor->Insert(fx.m_params);
-    else m_cursor->Update(m_current, fx.m_params);
+    if (mode == addNew)
+        m_cursor->Insert(fx.m_params);
+    else
+        m_cursor->Update(m_current, fx.m_params);
     // The field buffer shows the current row again, as it now stands.
-    if (!m_bBOF && !m_bEOF && !m_bDeleted) Go(m_current);
-    else LoadFields(false);
+    if (!m_bBOF && !m_bEOF && !m_bDeleted)
+        Go(m_current);
+    else
+        LoadFields(false);
     return true;
 }
 
 void CRecordset::CancelUpdate() {
     if (m_editMode == noMode) return;
     m_editMode = noMode;
-    if (!m_bBOF && !m_bEOF && !m_bDeleted) Go(m_current);
-    else LoadFields(false);
+    if (!m_bBOF && !m_bEOF && !m_bDeleted)
+        Go(m_current);
+    else
+        LoadFields(false);
 }
 
 void CRecordset::Delete() {

@@ -32,7 +32,9 @@ public:
         if (addToRecent && m_onRecentPath) m_onRecentPath(m_pathName);
     }
     // Where the paths of SetPathName go to be remembered; none by default.
-    void SetRecentPathSink(std::function<void(const std::string&)> sink) { m_onRecentPath = std::move(sink); }
+    void SetRecentPathSink(std::function<void(const std::string&)> sink) {
+        m_onRecentPath = std::move(sink);
+    }
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true) { m_modified = modified; }
 

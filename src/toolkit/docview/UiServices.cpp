@@ -6,11 +6,14 @@ int DefaultAnswer(unsigned type) {
     const unsigned buttons = type & mb::BUTTON_MASK;
     const unsigned def = type & mb::DEFBUTTON_MASK;
     switch (buttons) {
-        case mb::OKCANCEL: return def == mb::DEFBUTTON2 ? IDCANCEL : IDOK;
-        case mb::YESNO: return def == mb::DEFBUTTON2 ? IDNO : IDYES;
+        case mb::OKCANCEL:
+            return def == mb::DEFBUTTON2 ? IDCANCEL : IDOK;
+        case mb::YESNO:
+            return def == mb::DEFBUTTON2 ? IDNO : IDYES;
         case mb::YESNOCANCEL:
             return def == mb::DEFBUTTON2 ? IDNO : def == mb::DEFBUTTON3 ? IDCANCEL : IDYES;
-        default: return IDOK;
+        default:
+            return IDOK;
     }
 }
 

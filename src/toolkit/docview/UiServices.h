@@ -37,8 +37,8 @@ int DefaultAnswer(unsigned type);
 
 struct FileDialogRequest {
     std::string title;
-    std::string initialPath;      // folder or file name the dialog starts with
-    std::string defaultSuffix;    // without the dot, for example "krv"
+    std::string initialPath;           // folder or file name the dialog starts with
+    std::string defaultSuffix;         // without the dot, for example "krv"
     std::vector<std::string> filters;  // "ログファイル (*.krv)", ...
 };
 

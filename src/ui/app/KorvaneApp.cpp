@@ -6,18 +6,18 @@
 #include <QSessionManager>
 #include <QStatusBar>
 
+#include "document/KorvaneDoc.h"
+#include "toolkit/docview/Messages.h"
 #include "ui/app/AboutDlg.h"
-#include "ui/common/DialogUnits.h"
 #include "ui/app/OpenChoiceDlg.h"
 #include "ui/app/ProgramIcon.h"
-#include "ui/common/QtUiServices.h"
 #include "ui/app/WelcomeDlg.h"
-#include "document/KorvaneDoc.h"
+#include "ui/common/DialogUnits.h"
+#include "ui/common/QtUiServices.h"
+#include "util/Exception.h"
 #include "util/OrvPath.h"
 #include "util/OrvString.h"
 #include "util/OrvSystem.h"
-#include "util/Exception.h"
-#include "toolkit/docview/Messages.h"
 
 namespace {
 constexpr const char* kSettingsSection = "Settings";
@@ -157,14 +157,17 @@ CCommandState CKorvaneApp::GetCommandState(int command) const {
         case ID_FILE_SAVE_AS:
         case ID_APP_EXIT:
         case ID_FILE_PRINT_SETUP:
-        case ID_APP_ABOUT: state.enabled = true; break;
+        case ID_APP_ABOUT:
+            state.enabled = true;
+            break;
         case ID_STARTUP_CHOICE:
             state.enabled = true;
             state.checked = m_autoLoad == 0;
             break;
         default:
             if (command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST)
-                state.enabled = static_cast<std::size_t>(command - ID_FILE_MRU_FIRST) < RecentFiles().size();
+                state.enabled =
+                    static_cast<std::size_t>(command - ID_FILE_MRU_FIRST) < RecentFiles().size();
             break;
     }
     return state;
@@ -172,7 +175,9 @@ CCommandState CKorvaneApp::GetCommandState(int command) const {
 
 bool CKorvaneApp::OnCommand(int command) {
     switch (command) {
-        case ID_FILE_NEW: NewLog(); return true;
+        case ID_FILE_NEW:
+            NewLog();
+            return true;
         case ID_FILE_OPEN: {
             FileDialogRequest request;
             request.filters = {kLogFileFilter};
@@ -180,8 +185,12 @@ bool CKorvaneApp::OnCommand(int command) {
             if (const auto chosen = m_ui->ChooseOpenFile(request)) OpenLog(*chosen);
             return true;
         }
-        case ID_FILE_SAVE: SaveLog(false); return true;
-        case ID_FILE_SAVE_AS: SaveLog(true); return true;
+        case ID_FILE_SAVE:
+            SaveLog(false);
+            return true;
+        case ID_FILE_SAVE_AS:
+            SaveLog(true);
+            return true;
         case ID_APP_EXIT:
             if (m_frame) m_frame->close();
             return true;
@@ -205,7 +214,8 @@ bool CKorvaneApp::OnCommand(int command) {
                 OrvMessage("%s", e.ErrorMessage());
             }
             return true;
-        default: break;
+        default:
+            break;
     }
     if (command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST) {
         const std::vector<std::string> files = RecentFiles();

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ui/app/MainFrame.h"
 #include "document/Startup.h"
+#include "ui/app/MainFrame.h"
 #include "util/OrvProfile.h"
 
 class CKorvaneDoc;

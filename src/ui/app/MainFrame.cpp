@@ -17,19 +17,18 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-
 #include <algorithm>
 #include <cmath>
 
 #include "document/KorvaneDoc.h"
 #include "form/FormRules.h"
-#include "util/Exception.h"
 #include "toolkit/docview/CommandIds.h"
-#include "util/OrvProfile.h"
-#include "util/OrvString.h"
+#include "toolkit/docview/Messages.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/QsoListView.h"
-#include "toolkit/docview/Messages.h"
+#include "util/Exception.h"
+#include "util/OrvProfile.h"
+#include "util/OrvString.h"
 
 namespace {
 
@@ -46,9 +45,12 @@ Handler HandlerOf(int command) {
     if (ControlOfFocusCommand(command) != 0) return Handler::formAnywhere;
     switch (command) {
         case ID_QSO_SAVE:
-        case ID_QSO_MAKE_DEFAULT: return Handler::form;
-        case ID_QSO_MODIFY: return Handler::formAnywhere;
-        case ID_QSO_DELETE: return Handler::loglist;
+        case ID_QSO_MAKE_DEFAULT:
+            return Handler::form;
+        case ID_QSO_MODIFY:
+            return Handler::formAnywhere;
+        case ID_QSO_DELETE:
+            return Handler::loglist;
         case ID_RECORD_FIRST:
         case ID_RECORD_LAST:
         case ID_RECORD_NEXT:
@@ -62,12 +64,14 @@ Handler HandlerOf(int command) {
         case ID_IMPORT_HAMLOG_TEXT:
         case ID_IMPORT_TEXT:
         case ID_IMPORT_CODES:
-        case ID_DIRECT_SQL: return Handler::document;
+        case ID_DIRECT_SQL:
+            return Handler::document;
         case ID_VIEW_TOOLBAR:
         case ID_VIEW_STATUS_BAR:
         case ID_WINDOW_SPLIT:
         case ID_FONT_LOGLIST:
-        case ID_FONT_QSOLIST: return Handler::frame;
+        case ID_FONT_QSOLIST:
+            return Handler::frame;
         case ID_FILE_NEW:
         case ID_FILE_OPEN:
         case ID_FILE_SAVE:
@@ -75,8 +79,10 @@ Handler HandlerOf(int command) {
         case ID_FILE_PRINT_SETUP:
         case ID_APP_EXIT:
         case ID_APP_ABOUT:
-        case ID_STARTUP_CHOICE: return Handler::application;
-        default: break;
+        case ID_STARTUP_CHOICE:
+            return Handler::application;
+        default:
+            break;
     }
     if ((command >= ID_NEW_A && command <= ID_NEW_F) ||
         (command >= ID_WORK_SLOT_FIRST && command <= ID_WORK_SLOT_LAST) ||
@@ -136,7 +142,8 @@ CMainFrame::~CMainFrame() {
 
 CMainFrame::Placement CMainFrame::ReadPlacement() const {
     QRect area(0, 0, 1024, 768);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
     Placement placement;
     placement.left = m_profile.GetInt(kWindowSection, "Left", 0);
     placement.top = m_profile.GetInt(kWindowSection, "Top", 0);
@@ -163,7 +170,8 @@ void CMainFrame::WritePlacement() {
 int CMainFrame::FormRowHeight() const {
     // The form's own size wins when its font makes it taller than the row was meant to be:
     // a cut-off form hides the Rem fields.
-    const int wanted = m_panes.form ? m_panes.form->sizeHint().height() + 2 * m_formArea->frameWidth() : 0;
+    const int wanted =
+        m_panes.form ? m_panes.form->sizeHint().height() + 2 * m_formArea->frameWidth() : 0;
     return std::max(kFormHeight, wanted);
 }
 
@@ -172,10 +180,11 @@ int CMainFrame::ListPaneHeight(int clientHeight) { return std::max(0, (clientHei
 bool CMainFrame::Create() {
     m_placement = ReadPlacement();
     if (m_placement.width < kMinWidth || m_placement.height < kMinHeight) {
-        if (OrvMessageBox(mb::YESNO | mb::ICONQUESTION,
-                          "デスクトップが狭すぎます。(%i, %i)\n(最低でも 576 x 450 Pixel 必要です)\n\n"
-                          "このままでは実用にならないと思われますが続けますか？",
-                          m_placement.width, m_placement.height) != IDYES)
+        if (OrvMessageBox(
+                mb::YESNO | mb::ICONQUESTION,
+                "デスクトップが狭すぎます。(%i, %i)\n(最低でも 576 x 450 Pixel 必要です)\n\n"
+                "このままでは実用にならないと思われますが続けますか？",
+                m_placement.width, m_placement.height) != IDYES)
             return false;
     }
     move(m_placement.left, m_placement.top);
@@ -206,9 +215,11 @@ bool CMainFrame::Create() {
     // go to the message pane, the status to its own pane.
     const QMetaObject* form = m_panes.form->metaObject();
     if (form->indexOfSignal("fieldHintChanged(QString)") >= 0)
-        connect(m_panes.form, SIGNAL(fieldHintChanged(QString)), this, SLOT(ShowFieldHint(QString)));
+        connect(m_panes.form, SIGNAL(fieldHintChanged(QString)), this,
+                SLOT(ShowFieldHint(QString)));
     if (form->indexOfSignal("qsoStatusChanged(QString)") >= 0)
-        connect(m_panes.form, SIGNAL(qsoStatusChanged(QString)), this, SLOT(ShowQsoStatus(QString)));
+        connect(m_panes.form, SIGNAL(qsoStatusChanged(QString)), this,
+                SLOT(ShowQsoStatus(QString)));
     // Registration order is the order of the hints: form, result pane, log list.
     if (m_panes.formView) m_document.AddView(m_panes.formView);
     m_document.AddView(m_panes.results);
@@ -245,9 +256,11 @@ void CMainFrame::showEvent(QShowEvent* event) {
     // The stored size is the outer one, decoration included; the window manager adds that only
     // once the window is shown.
     const QSize extra = frameGeometry().size() - geometry().size();
-    if (!extra.isEmpty()) resize(m_placement.width - extra.width(), m_placement.height - extra.height());
+    if (!extra.isEmpty())
+        resize(m_placement.width - extra.width(), m_placement.height - extra.height());
     move(m_placement.left, m_placement.top);
-    if (m_splitter) m_splitter->setSizes({FormRowHeight(), m_initialListHeight, m_initialListHeight});
+    if (m_splitter)
+        m_splitter->setSizes({FormRowHeight(), m_initialListHeight, m_initialListHeight});
 }
 
 QAction* CMainFrame::MakeAction(int command, const QString& text, const QString& prompt) {
@@ -265,7 +278,8 @@ QAction* CMainFrame::MakeAction(int command, const QString& text, const QString&
     return action;
 }
 
-QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, int command, const QString& prompt) {
+QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, int command,
+                                const QString& prompt) {
     QAction* action = MakeAction(command, text, prompt);
     menu->addAction(action);
     return action;
@@ -294,7 +308,8 @@ void CMainFrame::CreateMenus() {
     file->addSeparator();
     AddCommand(file, text("印刷(&P)...\tCtrl+P"), ID_FILE_PRINT, text("作業中のﾌｧｲﾙを印刷\n印刷"))
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    AddCommand(file, text("印刷ﾌﾟﾚﾋﾞｭｰ(&V)"), ID_FILE_PRINT_PREVIEW, text("印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ"));
+    AddCommand(file, text("印刷ﾌﾟﾚﾋﾞｭｰ(&V)"), ID_FILE_PRINT_PREVIEW,
+               text("印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ"));
     AddCommand(file, text("ﾌﾟﾘﾝﾀの設定(&R)..."), ID_FILE_PRINT_SETUP,
                text("ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"));
     file->addSeparator();
@@ -305,37 +320,48 @@ void CMainFrame::CreateMenus() {
                text("ｱﾌﾟﾘｹｰｼｮﾝを終了し､ﾌｧｲﾙの保存を指示\n終了"));
 
     QMenu* edit = bar->addMenu(text("編集(&E)"));
-    AddCommand(edit, text("元に戻す(&U)\tCtrl+Z"), ID_EDIT_UNDO, text("直前に行った動作を元に戻す\n元に戻す"));
+    AddCommand(edit, text("元に戻す(&U)\tCtrl+Z"), ID_EDIT_UNDO,
+               text("直前に行った動作を元に戻す\n元に戻す"));
     edit->addSeparator();
     AddCommand(edit, text("切り取り(&T)\tCtrl+X"), ID_EDIT_CUT,
                text("選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\n切り取り"));
-    AddCommand(edit, text("ｺﾋﾟｰ(&C)\tCtrl+C"), ID_EDIT_COPY, text("選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\nｺﾋﾟｰ"));
-    AddCommand(edit, text("貼り付け(&P)\tCtrl+V"), ID_EDIT_PASTE, text("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"));
+    AddCommand(edit, text("ｺﾋﾟｰ(&C)\tCtrl+C"), ID_EDIT_COPY,
+               text("選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\nｺﾋﾟｰ"));
+    AddCommand(edit, text("貼り付け(&P)\tCtrl+V"), ID_EDIT_PASTE,
+               text("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"));
 
     QMenu* view = bar->addMenu(text("表示(&V)"));
-    AddCommand(view, text("ﾂｰﾙ ﾊﾞｰ(&T)"), ID_VIEW_TOOLBAR, text("ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"));
+    AddCommand(view, text("ﾂｰﾙ ﾊﾞｰ(&T)"), ID_VIEW_TOOLBAR,
+               text("ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"));
     AddCommand(view, text("ｽﾃｰﾀｽ ﾊﾞｰ(&S)"), ID_VIEW_STATUS_BAR,
                text("ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"));
     AddCommand(view, text("分割(&P)"), ID_WINDOW_SPLIT, text("作業中のｳｨﾝﾄﾞｳを分割\n分割"));
 
     QMenu* record = bar->addMenu(text("ﾚｺｰﾄﾞ(&R)"));
-    AddCommand(record, text("1つ目のﾚｺｰﾄﾞ(&F)"), ID_RECORD_FIRST, text("最初のﾚｺｰﾄﾞに移動\n最初のﾚｺｰﾄﾞ"));
+    AddCommand(record, text("1つ目のﾚｺｰﾄﾞ(&F)"), ID_RECORD_FIRST,
+               text("最初のﾚｺｰﾄﾞに移動\n最初のﾚｺｰﾄﾞ"));
     AddCommand(record, text("前のﾚｺｰﾄﾞ(&P)"), ID_RECORD_PREV, text("前のﾚｺｰﾄﾞに移動\n前のﾚｺｰﾄﾞ"));
     AddCommand(record, text("次のﾚｺｰﾄﾞ(&N)"), ID_RECORD_NEXT, text("次のﾚｺｰﾄﾞに移動\n次のﾚｺｰﾄﾞ"));
-    AddCommand(record, text("最後のﾚｺｰﾄﾞ(&L)"), ID_RECORD_LAST, text("最後のﾚｺｰﾄﾞに移動\n最後のﾚｺｰﾄﾞ"));
+    AddCommand(record, text("最後のﾚｺｰﾄﾞ(&L)"), ID_RECORD_LAST,
+               text("最後のﾚｺｰﾄﾞに移動\n最後のﾚｺｰﾄﾞ"));
 
     QMenu* maintenance = bar->addMenu(text("ﾒﾝﾃﾅﾝｽ(&M)"));
-    AddCommand(maintenance, text("QSOﾃﾞｰﾀの削除(&D)"), ID_QSO_DELETE, text("現在のQSOﾃﾞｰﾀを削除します｡\nQSO削除"));
-    AddCommand(maintenance, text("QSOﾃﾞｰﾀの修正(&M)"), ID_QSO_MODIFY, text("現在のQSOﾃﾞｰﾀを修正します\nQSOﾃﾞｰﾀ修正"));
+    AddCommand(maintenance, text("QSOﾃﾞｰﾀの削除(&D)"), ID_QSO_DELETE,
+               text("現在のQSOﾃﾞｰﾀを削除します｡\nQSO削除"));
+    AddCommand(maintenance, text("QSOﾃﾞｰﾀの修正(&M)"), ID_QSO_MODIFY,
+               text("現在のQSOﾃﾞｰﾀを修正します\nQSOﾃﾞｰﾀ修正"));
     maintenance->addSeparator();
-    AddCommand(maintenance, text("JCC, JCG ﾃﾞｰﾀの読み込み(&J)"), ID_IMPORT_CODES, text("JCC, JCG ﾃﾞｰﾀを読み込みます｡"));
+    AddCommand(maintenance, text("JCC, JCG ﾃﾞｰﾀの読み込み(&J)"), ID_IMPORT_CODES,
+               text("JCC, JCG ﾃﾞｰﾀを読み込みます｡"));
     AddCommand(maintenance, text("ﾃｷｽﾄﾃﾞｰﾀの読み込み(&T)"), ID_IMPORT_TEXT,
                text("ﾃｷｽﾄﾃﾞｰﾀを読み込みﾃｰﾌﾞﾙを作成します"));
-    AddCommand(maintenance, text("Turbo Hamlog の QSOﾃﾞｰﾀの読み込み(&H)"), ID_IMPORT_HAMLOG, QString());
+    AddCommand(maintenance, text("Turbo Hamlog の QSOﾃﾞｰﾀの読み込み(&H)"), ID_IMPORT_HAMLOG,
+               QString());
     AddCommand(maintenance, text("Turbo Hamlog 用ﾃｷｽﾄﾃﾞｰﾀの読み込み(&U)"), ID_IMPORT_HAMLOG_TEXT,
                text("Turbo Hamlog 用のﾃｷｽﾄﾃﾞｰﾀを読み込みます｡"));
     maintenance->addSeparator();
-    AddCommand(maintenance, text("SQL文の実行(&S)"), ID_DIRECT_SQL, text("ﾀﾞｲｱﾛｸﾞにSQL文を入力して直接実行します｡"));
+    AddCommand(maintenance, text("SQL文の実行(&S)"), ID_DIRECT_SQL,
+               text("ﾀﾞｲｱﾛｸﾞにSQL文を入力して直接実行します｡"));
 
     QMenu* settings = bar->addMenu(text("環境設定(&E)"));
     AddCommand(settings, text("現在のQSOﾃﾞｰﾀをﾃﾞﾌｫﾙﾄにする"), ID_QSO_MAKE_DEFAULT,
@@ -350,14 +376,18 @@ void CMainFrame::CreateMenus() {
     static const char* const kHistoryNames[] = {"Call", "Freq", "Mode", "Rem"};
     QMenu* fix = settings->addMenu(text("ﾋｽﾄﾘを固定"));
     for (int i = 0; i < 4; ++i)
-        AddCommand(fix, text(kHistoryNames[i]) + text(" 用 ﾋｽﾄﾘを固定する"), ID_HISTORY_FIX_CALL + i, QString());
+        AddCommand(fix, text(kHistoryNames[i]) + text(" 用 ﾋｽﾄﾘを固定する"),
+                   ID_HISTORY_FIX_CALL + i, QString());
     QMenu* histories = settings->addMenu(text("ﾋｽﾄﾘの編集"));
     for (int i = 0; i < 4; ++i)
-        AddCommand(histories, text(kHistoryNames[i]) + text(" 用 ﾋｽﾄﾘの編集"), ID_HISTORY_EDIT_CALL + i, QString());
+        AddCommand(histories, text(kHistoryNames[i]) + text(" 用 ﾋｽﾄﾘの編集"),
+                   ID_HISTORY_EDIT_CALL + i, QString());
     settings->addSeparator();
     QMenu* fonts = settings->addMenu(text("ﾌｫﾝﾄの変更"));
-    AddCommand(fonts, text("ﾛｸﾞ一覧表示ﾌｫﾝﾄ変更"), ID_FONT_LOGLIST, text("ﾛｸﾞ一覧表示用ﾌｫﾝﾄの変更"));
-    AddCommand(fonts, text("検索結果一覧表示ﾌｫﾝﾄ変更"), ID_FONT_QSOLIST, text("検索結果一覧表示ﾌｫﾝﾄ変更"));
+    AddCommand(fonts, text("ﾛｸﾞ一覧表示ﾌｫﾝﾄ変更"), ID_FONT_LOGLIST,
+               text("ﾛｸﾞ一覧表示用ﾌｫﾝﾄの変更"));
+    AddCommand(fonts, text("検索結果一覧表示ﾌｫﾝﾄ変更"), ID_FONT_QSOLIST,
+               text("検索結果一覧表示ﾌｫﾝﾄ変更"));
     AddCommand(settings, text("背景色の変更"), ID_BACKGROUND, text("背景色変更ﾀﾞｲｱﾛｸﾞを開きます"));
 
     m_workSlotGroup = new QActionGroup(this);
@@ -419,7 +449,8 @@ void CMainFrame::CreateToolBar() {
     }
     m_toolBar->addSeparator();
     // Saving a QSO has no menu item, only this button (and the form's keys).
-    MakeAction(ID_QSO_SAVE, QString::fromUtf8("QSO保存"), QString::fromUtf8("現在表示されているQSOﾃﾞｰﾀを保存します｡\nQSO保存"));
+    MakeAction(ID_QSO_SAVE, QString::fromUtf8("QSO保存"),
+               QString::fromUtf8("現在表示されているQSOﾃﾞｰﾀを保存します｡\nQSO保存"));
     add(ID_QSO_SAVE, QStyle::SP_DialogOkButton);
     m_toolBar->addSeparator();
     add(ID_QSO_DELETE, QStyle::SP_TrashIcon);
@@ -431,7 +462,8 @@ void CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar"));
-    static const char* const kSizingTexts[paneCount] = {"", "CFM", "2000-12-31 00:00:00", "ｶﾅ", "CAP", "NUM"};
+    static const char* const kSizingTexts[paneCount] = {"",   "CFM", "2000-12-31 00:00:00",
+                                                        "ｶﾅ", "CAP", "NUM"};
     for (int pane = paneQsoStatus; pane < paneCount; ++pane) {
         auto* label = new QLabel(bar);
         label->setObjectName(QStringLiteral("statusPane%1").arg(pane));
@@ -448,8 +480,9 @@ void CMainFrame::CreateStatusBar() {
         bar->addPermanentWidget(label);
         m_panesText[pane] = label;
     }
-    m_panesText[paneQsoStatus]->setFixedWidth(
-        std::max(kStatusPaneWidth, m_panesText[paneQsoStatus]->fontMetrics().horizontalAdvance(QStringLiteral("CFM")) + 8));
+    m_panesText[paneQsoStatus]->setFixedWidth(std::max(
+        kStatusPaneWidth,
+        m_panesText[paneQsoStatus]->fontMetrics().horizontalAdvance(QStringLiteral("CFM")) + 8));
 }
 
 void CMainFrame::SetPaneText(int pane, const QString& text) {
@@ -457,11 +490,13 @@ void CMainFrame::SetPaneText(int pane, const QString& text) {
 }
 
 QString CMainFrame::PaneText(int pane) const {
-    return pane > 0 && pane < paneCount && m_panesText[pane] ? m_panesText[pane]->text() : QString();
+    return pane > 0 && pane < paneCount && m_panesText[pane] ? m_panesText[pane]->text()
+                                                             : QString();
 }
 
 void CMainFrame::OnClock() {
-    SetPaneText(paneClock, QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    SetPaneText(paneClock,
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 }
 
 void CMainFrame::FocusForm() {
@@ -480,7 +515,8 @@ void CMainFrame::UpdateTitle() {
     if (path.empty()) {
         setWindowTitle(QStringLiteral("Korvane"));
     } else {
-        setWindowTitle(QFileInfo(QString::fromStdString(path)).fileName() + QStringLiteral(" - Korvane"));
+        setWindowTitle(QFileInfo(QString::fromStdString(path)).fileName() +
+                       QStringLiteral(" - Korvane"));
     }
 }
 
@@ -509,8 +545,8 @@ QString CMainFrame::AbbreviatedPath(const QString& path) {
     const QString root = parts.isEmpty() ? QString() : parts.takeFirst();
     // Leave folders out after the root, nearest the root first, until it fits.
     while (!parts.isEmpty()) {
-        const QString shortened = root + QStringLiteral("/.../") + parts.join(QLatin1Char('/')) +
-                                  QLatin1Char('/') + name;
+        const QString shortened =
+            root + QStringLiteral("/.../") + parts.join(QLatin1Char('/')) + QLatin1Char('/') + name;
         if (shortened.size() <= kMax) return shortened;
         parts.removeFirst();
     }
@@ -525,7 +561,8 @@ void CMainFrame::RebuildRecentFiles() {
         action->deleteLater();
     }
     m_recentActions.clear();
-    const std::vector<std::string> files = m_application ? m_application->RecentFiles() : std::vector<std::string>{};
+    const std::vector<std::string> files =
+        m_application ? m_application->RecentFiles() : std::vector<std::string>{};
     int shown = 0;
     for (const std::string& file : files) {
         if (file.empty() || shown > ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST) continue;
@@ -533,7 +570,8 @@ void CMainFrame::RebuildRecentFiles() {
         ++shown;
         const QString text = QStringLiteral("&%1 %2")
                                  .arg(shown % 10)
-                                 .arg(AbbreviatedPath(QString::fromStdString(file)).replace(QLatin1Char('&'), QStringLiteral("&&")));
+                                 .arg(AbbreviatedPath(QString::fromStdString(file))
+                                          .replace(QLatin1Char('&'), QStringLiteral("&&")));
         QAction* action = MakeAction(command, text, QString::fromUtf8("指定のﾌｧｲﾙを開く"));
         m_fileMenu->insertAction(m_recentPlaceholder, action);
         m_recentActions.push_back(action);
@@ -571,9 +609,12 @@ void CMainFrame::UpdateCommandUi() {
 
 bool CMainFrame::ActivePaneHandles(int command) const {
     switch (HandlerOf(command)) {
-        case Handler::form: return ActivePane() == m_panes.form;
-        case Handler::loglist: return ActivePane() == m_panes.loglist;
-        default: return false;
+        case Handler::form:
+            return ActivePane() == m_panes.form;
+        case Handler::loglist:
+            return ActivePane() == m_panes.loglist;
+        default:
+            return false;
     }
 }
 
@@ -589,7 +630,9 @@ CCommandState CMainFrame::GetCommandState(int command) const {
         case Handler::loglist:
             if (ActivePaneHandles(command)) state = m_panes.loglist->GetCommandState(command);
             break;
-        case Handler::document: state = m_document.GetCommandState(command); break;
+        case Handler::document:
+            state = m_document.GetCommandState(command);
+            break;
         case Handler::frame:
             if (command == ID_VIEW_TOOLBAR) {
                 state = {true, m_toolBar && !m_toolBar->isHidden(), false};
@@ -598,12 +641,14 @@ CCommandState CMainFrame::GetCommandState(int command) const {
             } else if (command == ID_FONT_LOGLIST || command == ID_FONT_QSOLIST) {
                 state.enabled = true;
             }
-            if (command == ID_WINDOW_SPLIT) state.enabled = m_splitter != nullptr && m_splitHandle == 0;
+            if (command == ID_WINDOW_SPLIT)
+                state.enabled = m_splitter != nullptr && m_splitHandle == 0;
             break;
         case Handler::application:
             if (m_application) state = m_application->GetCommandState(command);
             break;
-        case Handler::none: break;
+        case Handler::none:
+            break;
     }
     return state;
 }
@@ -616,9 +661,15 @@ bool CMainFrame::OnCommand(int command) {
     bool handled = false;
     switch (HandlerOf(command)) {
         case Handler::form:
-        case Handler::formAnywhere: handled = m_panes.formCommand && m_panes.formCommand(command); break;
-        case Handler::loglist: handled = m_panes.loglist->OnCommand(command); break;
-        case Handler::document: handled = m_document.OnCommand(command); break;
+        case Handler::formAnywhere:
+            handled = m_panes.formCommand && m_panes.formCommand(command);
+            break;
+        case Handler::loglist:
+            handled = m_panes.loglist->OnCommand(command);
+            break;
+        case Handler::document:
+            handled = m_document.OnCommand(command);
+            break;
         case Handler::frame:
             handled = true;
             if (command == ID_VIEW_TOOLBAR) {
@@ -635,8 +686,11 @@ bool CMainFrame::OnCommand(int command) {
                 handled = false;
             }
             break;
-        case Handler::application: handled = m_application && m_application->OnCommand(command); break;
-        case Handler::none: break;
+        case Handler::application:
+            handled = m_application && m_application->OnCommand(command);
+            break;
+        case Handler::none:
+            break;
     }
     UpdateTitle();
     UpdateCommandUi();
@@ -725,9 +779,14 @@ bool CMainFrame::SplitTrackingKey(QEvent* event) {
             break;
         }
         case Qt::Key_Return:
-        case Qt::Key_Enter: stop(true); break;
-        case Qt::Key_Escape: stop(false); break;
-        default: break;
+        case Qt::Key_Enter:
+            stop(true);
+            break;
+        case Qt::Key_Escape:
+            stop(false);
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -764,14 +823,16 @@ bool CMainFrame::CycleMenusOfLetter(QObject* watched, QKeyEvent* key) {
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && CycleMenusOfLetter(watched, static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress &&
+        CycleMenusOfLetter(watched, static_cast<QKeyEvent*>(event)))
         return true;
     if (m_splitHandle != 0) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this && SplitTrackingKey(event)) return true;
     }
     const bool press = event->type() == QEvent::KeyPress;
-    if (!press && event->type() != QEvent::ShortcutOverride) return QMainWindow::eventFilter(watched, event);
+    if (!press && event->type() != QEvent::ShortcutOverride)
+        return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
     // A key that is not taken travels up to the parents of the widget that got it first;
@@ -781,17 +842,21 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     // The menus keep their own keys: Esc there leaves the menu and nothing else.
     const bool inMenus = qobject_cast<QMenuBar*>(widget) || qobject_cast<QMenu*>(widget) ||
                          QApplication::activePopupWidget();
-    if (propagated || inMenus || !widget || widget->window() != this || QApplication::activeModalWidget())
+    if (propagated || inMenus || !widget || widget->window() != this ||
+        QApplication::activeModalWidget())
         return QMainWindow::eventFilter(watched, event);
 
     // The field keys win over the menu bar's access keys of the same letters (Alt+F, Alt+M
     // and Alt+E): claiming the shortcut stage makes the press arrive as a key.
     if (const int command = AltLetterCommand(*key)) {
-        if (press) OnCommand(command);
-        else event->accept();
+        if (press)
+            OnCommand(command);
+        else
+            event->accept();
         return true;
     }
-    const bool routed = key->key() == Qt::Key_Escape || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F8);
+    const bool routed =
+        key->key() == Qt::Key_Escape || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F8);
     if (press && routed && m_panes.formKey && m_panes.formKey(key)) return true;
     return QMainWindow::eventFilter(watched, event);
 }

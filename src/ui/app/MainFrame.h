@@ -3,7 +3,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 #include <map>
 #include <string>
@@ -67,8 +66,8 @@ struct CFramePanes {
     IView* formView = nullptr;
     CQsoListViewBase* results = nullptr;
     CLoglistView* loglist = nullptr;
-    std::function<bool(QKeyEvent*)> formKey;        // Esc, F1 to F8 from anywhere
-    std::function<CCommandState(int)> formState;    // the form's commands
+    std::function<bool(QKeyEvent*)> formKey;      // Esc, F1 to F8 from anywhere
+    std::function<CCommandState(int)> formState;  // the form's commands
     std::function<bool(int)> formCommand;
     std::function<void()> focusCall;
 };

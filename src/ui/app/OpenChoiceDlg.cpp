@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "document/Startup.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
-#include "document/Startup.h"
 
 COpenChoiceDlg::COpenChoiceDlg(const std::vector<std::string>& recentFiles, QWidget* parent)
     : QDialog(parent), m_choices(new QButtonGroup(this)) {

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QValidator>
 
+#include "document/KorvaneDoc.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/FileChooser.h"
 #include "ui/common/QtUiServices.h"
-#include "document/KorvaneDoc.h"
 
 namespace {
 

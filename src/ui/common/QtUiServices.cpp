@@ -86,10 +86,12 @@ CQtUiServices::CQtUiServices(QObject* parent) : QObject(parent) {
         QFont current(drawnWith);
         if (choice->size > 0) current.setPointSizeF(choice->size / 10.0);
         bool chosen = false;
-        const QFont font = QFontDialog::getFont(&chosen, current, owner, QString(),
-                                                QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
+        const QFont font =
+            QFontDialog::getFont(&chosen, current, owner, QString(),
+                                 QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
         if (!chosen) return IDCANCEL;
-        choice->face = (font.family() == drawnWith && !stored.isEmpty() ? stored : font.family()).toStdString();
+        choice->face = (font.family() == drawnWith && !stored.isEmpty() ? stored : font.family())
+                           .toStdString();
         choice->size = static_cast<int>(std::lround(font.pointSizeF() * 10.0));
         return IDOK;
     });

@@ -13,7 +13,6 @@
 #include <QValidator>
 
 #include "codes/PlaceName.h"
-#include "ui/common/DialogUnits.h"
 #include "document/KorvaneDoc.h"
 #include "form/FieldConversions.h"
 #include "form/FormRules.h"
@@ -21,6 +20,7 @@
 #include "form/QsoStatus.h"
 #include "toolkit/docview/CommandIds.h"
 #include "toolkit/docview/UiServices.h"
+#include "ui/common/DialogUnits.h"
 #include "util/OrvText.h"
 
 namespace {
@@ -34,7 +34,8 @@ constexpr char kDiscardQuestion[] =
 // breaks the limit is refused as a whole.
 class CFieldValidator final : public QValidator {
 public:
-    CFieldValidator(const CFormField& field, QObject* parent) : QValidator(parent), m_field(field) {}
+    CFieldValidator(const CFormField& field, QObject* parent)
+        : QValidator(parent), m_field(field) {}
 
     State validate(QString& input, int&) const override {
         // Character by character, so that the text keeps its length and the caret its place.
@@ -53,12 +54,12 @@ struct CLabel {
 };
 
 constexpr CLabel kLabels[] = {
-    {"No.", 0, 0, 31, 12},    {"&Call", 32, 0, 66, 12}, {"&Date", 99, 0, 47, 12},
-    {"&Time", 147, 0, 31, 12}, {"&His", 179, 0, 20, 12}, {"M&y", 200, 0, 20, 12},
+    {"No.", 0, 0, 31, 12},     {"&Call", 32, 0, 66, 12},  {"&Date", 99, 0, 47, 12},
+    {"&Time", 147, 0, 31, 12}, {"&His", 179, 0, 20, 12},  {"M&y", 200, 0, 20, 12},
     {"&Freq", 221, 0, 40, 12}, {"&Mode", 262, 0, 20, 12}, {"/", 68, 13, 8, 12},
-    {"C&ode", 0, 26, 31, 12}, {"&QTH", 68, 26, 30, 12}, {"&G.L.", 221, 26, 32, 12},
-    {"&Name", 0, 39, 31, 12}, {"QSL", 254, 39, 14, 12}, {"&Rem1", 0, 52, 31, 12},
-    {"SND", 254, 52, 14, 12}, {"R&em2", 0, 65, 31, 12}, {"RCV", 254, 65, 14, 12},
+    {"C&ode", 0, 26, 31, 12},  {"&QTH", 68, 26, 30, 12},  {"&G.L.", 221, 26, 32, 12},
+    {"&Name", 0, 39, 31, 12},  {"QSL", 254, 39, 14, 12},  {"&Rem1", 0, 52, 31, 12},
+    {"SND", 254, 52, 14, 12},  {"R&em2", 0, 65, 31, 12},  {"RCV", 254, 65, 14, 12},
 };
 
 // The template positions of controls 1000 to 1017, then of the check boxes 1018 to 1022.
@@ -66,11 +67,10 @@ struct CPlace {
     int x, y, cx, cy;
 };
 constexpr CPlace kFieldPlaces[kFormFieldCount] = {
-    {0, 13, 31, 12},   {32, 13, 35, 12},  {77, 13, 21, 12},  {99, 13, 47, 12},
-    {147, 13, 31, 12}, {179, 13, 20, 12}, {200, 13, 20, 12}, {221, 13, 40, 12},
-    {262, 13, 20, 12}, {32, 26, 35, 12},  {99, 26, 121, 12}, {254, 26, 28, 12},
-    {32, 39, 66, 12},  {32, 52, 221, 12}, {32, 65, 221, 12}, {269, 39, 13, 12},
-    {269, 52, 13, 12}, {269, 65, 13, 12},
+    {0, 13, 31, 12},   {32, 13, 35, 12},  {77, 13, 21, 12},  {99, 13, 47, 12},  {147, 13, 31, 12},
+    {179, 13, 20, 12}, {200, 13, 20, 12}, {221, 13, 40, 12}, {262, 13, 20, 12}, {32, 26, 35, 12},
+    {99, 26, 121, 12}, {254, 26, 28, 12}, {32, 39, 66, 12},  {32, 52, 221, 12}, {32, 65, 221, 12},
+    {269, 39, 13, 12}, {269, 52, 13, 12}, {269, 65, 13, 12},
 };
 
 // A label's "&x" as the underlined letter. The Alt+letter keys are the main window's
@@ -115,10 +115,8 @@ struct CHistoryPlace {
     CPlace place;
 };
 constexpr CHistoryPlace kHistoryPlaces[] = {
-    {CKorvaneDoc::historyCall, {32, 24, 66, 46}},
-    {CKorvaneDoc::historyFreq, {221, 24, 40, 46}},
-    {CKorvaneDoc::historyMode, {262, 24, 20, 46}},
-    {CKorvaneDoc::historyRem, {32, 0, 221, 76}},
+    {CKorvaneDoc::historyCall, {32, 24, 66, 46}},  {CKorvaneDoc::historyFreq, {221, 24, 40, 46}},
+    {CKorvaneDoc::historyMode, {262, 24, 20, 46}}, {CKorvaneDoc::historyRem, {32, 0, 221, 76}},
     {CKorvaneDoc::historyRem, {32, 0, 221, 76}},  // both remark fields share the Rem history
 };
 
@@ -241,11 +239,11 @@ int CKorvaneView::ControlOf(const QObject* w) const {
 }
 
 QWidget* CKorvaneView::ControlWidget(int control) const {
-    if (control >= ctlNo && control <= ctlRcv) return m_fields[static_cast<std::size_t>(Index(control))];
+    if (control >= ctlNo && control <= ctlRcv)
+        return m_fields[static_cast<std::size_t>(Index(control))];
     if (control >= ctlSearch1 && control <= ctlSearch5)
         return m_searchBoxes[static_cast<std::size_t>(control - ctlSearch1)];
-    if (control >= ctlListCall && control <= ctlListRem2)
-        return m_historyLists[ListIndex(control)];
+    if (control >= ctlListCall && control <= ctlListRem2) return m_historyLists[ListIndex(control)];
     return nullptr;
 }
 
@@ -253,7 +251,8 @@ CKorvaneView::CTexts CKorvaneView::ReadControls() const {
     CTexts texts;
     for (int control = ctlNo; control <= ctlRcv; ++control)
         texts[static_cast<std::size_t>(Index(control))] = LimitFieldText(
-            *FindFormField(control), m_fields[static_cast<std::size_t>(Index(control))]->text().toStdString());
+            *FindFormField(control),
+            m_fields[static_cast<std::size_t>(Index(control))]->text().toStdString());
     return texts;
 }
 
@@ -285,7 +284,9 @@ constexpr CTextField kTextFields[] = {
 }  // namespace
 
 void CKorvaneView::StoreTexts(const CTexts& t, CQsoRecord& r) {
-    auto at = [&t](int control) -> const std::string& { return t[static_cast<std::size_t>(Index(control))]; };
+    auto at = [&t](int control) -> const std::string& {
+        return t[static_cast<std::size_t>(Index(control))];
+    };
     r.NO = ParseQsoNumber(at(ctlNo));
     r.DATE = DateFromTexts(at(ctlDate), at(ctlTime));
     for (const CTextField& field : kTextFields) r.*field.member = at(field.control);
@@ -296,7 +297,9 @@ void CKorvaneView::StoreForm(CQsoRecord& record) const { StoreTexts(ReadControls
 void CKorvaneView::LoadQso() {
     const CQsoRecord& r = m_doc.CurrentRecord();
     CTexts t;
-    auto at = [&t](int control) -> std::string& { return t[static_cast<std::size_t>(Index(control))]; };
+    auto at = [&t](int control) -> std::string& {
+        return t[static_cast<std::size_t>(Index(control))];
+    };
     const CDateTimeTexts date = FormatQsoDate(r.DATE);
     at(ctlNo) = FormatQsoNumber(r.NO);
     at(ctlDate) = date.date;
@@ -351,9 +354,15 @@ void CKorvaneView::FocusCall() {
 
 void CKorvaneView::OnUpdate(IView*, int hint, long) {
     switch (hint) {
-        case HintCurrentRecord: Reload(); break;
-        case HintLeaveRecord: LeaveQso(); break;
-        case HintSearchResults: RefreshSearchBoxes(); break;
+        case HintCurrentRecord:
+            Reload();
+            break;
+        case HintLeaveRecord:
+            LeaveQso();
+            break;
+        case HintSearchResults:
+            RefreshSearchBoxes();
+            break;
         case HintStoreForm: {
             // Also the live modified flag, so that the slot lists and the closing question see it.
             CQsoRecord& record = m_doc.CurrentRecord();
@@ -361,14 +370,19 @@ void CKorvaneView::OnUpdate(IView*, int hint, long) {
             record.modified = m_modified;
             break;
         }
-        case HintRepaint: update(); break;
-        default: break;
+        case HintRepaint:
+            update();
+            break;
+        default:
+            break;
     }
 }
 
 bool CKorvaneView::OnCommand(int command) {
     switch (command) {
-        case ID_QSO_SAVE: SaveCommand(); return true;
+        case ID_QSO_SAVE:
+            SaveCommand();
+            return true;
         case ID_QSO_MODIFY:
             if (!m_fields[0]->text().isEmpty() && m_locked) Unlock();
             return true;
@@ -378,7 +392,8 @@ bool CKorvaneView::OnCommand(int command) {
             m_doc.MakeDefault(scratch);
             return true;
         }
-        default: break;
+        default:
+            break;
     }
     if (const int control = ControlOfFocusCommand(command)) {
         MoveFocus(control, SelectAll);
@@ -390,10 +405,18 @@ bool CKorvaneView::OnCommand(int command) {
 CCommandState CKorvaneView::GetCommandState(int command) const {
     CCommandState state;
     switch (command) {
-        case ID_QSO_SAVE: state.enabled = m_modified != 0; break;
-        case ID_QSO_MODIFY: state.enabled = !m_fields[0]->text().isEmpty() && m_locked != 0; break;
-        case ID_QSO_MAKE_DEFAULT: state.enabled = true; break;
-        default: state.enabled = ControlOfFocusCommand(command) != 0 && m_locked == 0; break;
+        case ID_QSO_SAVE:
+            state.enabled = m_modified != 0;
+            break;
+        case ID_QSO_MODIFY:
+            state.enabled = !m_fields[0]->text().isEmpty() && m_locked != 0;
+            break;
+        case ID_QSO_MAKE_DEFAULT:
+            state.enabled = true;
+            break;
+        default:
+            state.enabled = ControlOfFocusCommand(command) != 0 && m_locked == 0;
+            break;
     }
     return state;
 }
@@ -403,7 +426,8 @@ CCommandState CKorvaneView::GetCommandState(int command) const {
 
 void CKorvaneView::SaveCommand() {
     if (m_doc.m_noBeforeCheck == 0 &&
-        UiServices().MessageBox(kSaveQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON1) != IDYES)
+        UiServices().MessageBox(kSaveQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON1) !=
+            IDYES)
         return;
     SaveQso();
 }
@@ -451,8 +475,8 @@ void CKorvaneView::LeaveQso() {
         m_modified = 0;
         return;
     }
-    if (m_modified &&
-        UiServices().MessageBox(kLeaveRowQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == IDYES)
+    if (m_modified && UiServices().MessageBox(kLeaveRowQuestion, mb::YESNO | mb::ICONQUESTION |
+                                                                     mb::DEFBUTTON2) == IDYES)
         SaveCommand();
     m_modified = 0;
 }
@@ -460,12 +484,14 @@ void CKorvaneView::LeaveQso() {
 void CKorvaneView::Discard() {
     const bool row = !m_fields[0]->text().isEmpty();
     if (!row && !m_modified) return;
-    if (m_modified &&
-        UiServices().MessageBox(kDiscardQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != IDYES)
+    if (m_modified && UiServices().MessageBox(
+                          kDiscardQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != IDYES)
         return;
     m_modified = 0;
-    if (row) m_doc.GoToWorkSlot(m_doc.LastWorkSlot());
-    else m_doc.ResetCurrent();
+    if (row)
+        m_doc.GoToWorkSlot(m_doc.LastWorkSlot());
+    else
+        m_doc.ResetCurrent();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -495,7 +521,8 @@ void CKorvaneView::RefreshSearchBoxes() {
 
 void CKorvaneView::OnSearchBoxClicked(int index) {
     // The check mark shows whether the search found rows, never the click.
-    m_searchBoxes[static_cast<std::size_t>(index)]->setChecked(m_searchChecked[static_cast<std::size_t>(index)]);
+    m_searchBoxes[static_cast<std::size_t>(index)]->setChecked(
+        m_searchChecked[static_cast<std::size_t>(index)]);
     m_doc.UpdateAllViews(this, HintShowSearch, index);
 }
 
@@ -508,7 +535,9 @@ void CKorvaneView::CompleteCall() {
     WriteControls(texts);
 
     CDatabase* database = m_doc.GetDatabase();
-    const auto placeName = [database](std::string_view code) { return PlaceNameOf(database, code); };
+    const auto placeName = [database](std::string_view code) {
+        return PlaceNameOf(database, code);
+    };
     for (int i = 0; i < CKorvaneDoc::kSearches; ++i) {
         CSearchCondition& search = m_doc.Search(i);
         if (!search.results || search.autoSearch == 0) continue;
@@ -551,7 +580,8 @@ void CKorvaneView::CompleteCode() {
     }
     CQsoRecord record;
     StoreForm(record);
-    if (database) ShowStatus(static_cast<int>(ComputeQsoStatus(*database, m_doc.m_strCall, record)));
+    if (database)
+        ShowStatus(static_cast<int>(ComputeQsoStatus(*database, m_doc.m_strCall, record)));
     m_doc.RunFifthSearch(record);
     RefreshSearchBoxes();
     MoveFocus(ctlName, SelectAll);
@@ -578,10 +608,18 @@ void CKorvaneView::MoveFocus(int control, CaretMode mode, int position) {
     auto* edit = qobject_cast<QLineEdit*>(widget);
     if (!edit) return;
     switch (mode) {
-        case SelectAll: edit->selectAll(); break;
-        case CaretStart: edit->setCursorPosition(0); break;
-        case CaretEnd: edit->setCursorPosition(static_cast<int>(edit->text().size())); break;
-        case CaretAt: edit->setCursorPosition(CharacterAt(edit->text(), position)); break;
+        case SelectAll:
+            edit->selectAll();
+            break;
+        case CaretStart:
+            edit->setCursorPosition(0);
+            break;
+        case CaretEnd:
+            edit->setCursorPosition(static_cast<int>(edit->text().size()));
+            break;
+        case CaretAt:
+            edit->setCursorPosition(CharacterAt(edit->text(), position));
+            break;
     }
 }
 
@@ -594,9 +632,8 @@ void CKorvaneView::RememberFocusOf(int control) {
     m_focusControl = control;
     if (IsRingField(control)) {
         const QLineEdit* edit = m_fields[static_cast<std::size_t>(Index(control))];
-        const int end = edit->hasSelectedText()
-                            ? static_cast<int>(edit->selectionEnd())
-                            : edit->cursorPosition();
+        const int end = edit->hasSelectedText() ? static_cast<int>(edit->selectionEnd())
+                                                : edit->cursorPosition();
         m_caret = ByteLength(edit->text(), end);
     }
 }
@@ -604,8 +641,10 @@ void CKorvaneView::RememberFocusOf(int control) {
 void CKorvaneView::RememberFocus() { RememberFocusOf(ControlOf(window()->focusWidget())); }
 
 void CKorvaneView::RestoreFocus() {
-    if (m_focusControl == 0) StepFocus(ctlCall, 0, SelectAll);
-    else MoveFocus(m_focusControl, CaretAt, m_caret);
+    if (m_focusControl == 0)
+        StepFocus(ctlCall, 0, SelectAll);
+    else
+        MoveFocus(m_focusControl, CaretAt, m_caret);
 }
 
 void CKorvaneView::OnFieldFocusIn(int control) {
@@ -616,8 +655,10 @@ void CKorvaneView::OnFieldFocusIn(int control) {
     QWidget* field = ControlWidget(control);
     const bool wanted = WantsInputMethodOpen(control);
     if (m_inputMethod->IsOpen(field) == wanted) return;
-    if (wanted) m_inputMethod->Open(field);
-    else m_inputMethod->Close(field);
+    if (wanted)
+        m_inputMethod->Open(field);
+    else
+        m_inputMethod->Close(field);
 }
 
 void CKorvaneView::OnFieldFocusOut(int control) {
@@ -640,7 +681,8 @@ void CKorvaneView::OnFieldFocusOut(int control) {
 }
 
 void CKorvaneView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_writing) RememberFocus();
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_writing)
+        RememberFocus();
     QWidget::changeEvent(event);
 }
 
@@ -674,7 +716,8 @@ void CKorvaneView::TakeHistoryEntry(int list) {
         m_fields[Index(ctlCall)]->setText(QString::fromStdString(call));
         m_fields[Index(ctlPtbl)]->setText(QString::fromStdString(suffix));
     } else {
-        m_fields[static_cast<std::size_t>(Index(drop->field))]->setText(QString::fromStdString(entry));
+        m_fields[static_cast<std::size_t>(Index(drop->field))]->setText(
+            QString::fromStdString(entry));
     }
     // Also when the entry equals the text already there.
     m_modified = 1;
@@ -707,15 +750,19 @@ bool CKorvaneView::HandleHistoryKey(int list, QKeyEvent* event) {
             MoveFocus(drop->field, CaretEnd);
             return true;
         case Qt::Key_Tab:
-            if (none) StepFocus(drop->tabFrom, +1, SelectAll);
-            else if (shift) StepFocus(drop->backTabFrom, drop->backTabStep, SelectAll);
-            else return false;
+            if (none)
+                StepFocus(drop->tabFrom, +1, SelectAll);
+            else if (shift)
+                StepFocus(drop->backTabFrom, drop->backTabStep, SelectAll);
+            else
+                return false;
             return true;
         case Qt::Key_Backtab:
             if (!none && !shift) return false;
             StepFocus(drop->backTabFrom, drop->backTabStep, SelectAll);
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -744,9 +791,14 @@ bool CKorvaneView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
             if (HandleFormKey(control, static_cast<QKeyEvent*>(event))) return true;
             break;
-        case QEvent::FocusIn: OnFieldFocusIn(control); break;
-        case QEvent::FocusOut: OnFieldFocusOut(control); break;
-        default: break;
+        case QEvent::FocusIn:
+            OnFieldFocusIn(control);
+            break;
+        case QEvent::FocusOut:
+            OnFieldFocusOut(control);
+            break;
+        default:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -766,10 +818,14 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
             SaveCommand();
             return true;
         }
-        if (none && control == ctlCall) CompleteCall();
-        else if (none && control == ctlCode) CompleteCode();
-        else if (ring) StepFocus(control, +1, SelectAll);
-        else return false;
+        if (none && control == ctlCall)
+            CompleteCall();
+        else if (none && control == ctlCode)
+            CompleteCode();
+        else if (ring)
+            StepFocus(control, +1, SelectAll);
+        else
+            return false;
         return true;
     }
     if (key == Qt::Key_Escape && none) {
@@ -782,8 +838,10 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
     }
     if (!none || !ring) return false;
     const QLineEdit* edit = m_fields[static_cast<std::size_t>(Index(control))];
-    const int start = edit->hasSelectedText() ? static_cast<int>(edit->selectionStart()) : edit->cursorPosition();
-    const int end = edit->hasSelectedText() ? static_cast<int>(edit->selectionEnd()) : edit->cursorPosition();
+    const int start =
+        edit->hasSelectedText() ? static_cast<int>(edit->selectionStart()) : edit->cursorPosition();
+    const int end =
+        edit->hasSelectedText() ? static_cast<int>(edit->selectionEnd()) : edit->cursorPosition();
     switch (key) {
         case Qt::Key_Left:
             if (start != 0) return false;
@@ -799,11 +857,13 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
                 return true;
             }
             if (const int list = HistoryListOfField(control)) {
-                ShowHistory(m_historyLists[ListIndex(list)], m_doc.m_histories[kHistoryPlaces[ListIndex(list)].history]);
+                ShowHistory(m_historyLists[ListIndex(list)],
+                            m_doc.m_histories[kHistoryPlaces[ListIndex(list)].history]);
                 return true;
             }
             return false;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -833,7 +893,8 @@ bool CKorvaneView::HandleFrameKey(QKeyEvent* event) {
     }
     if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F8 &&
         (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
-        m_doc.GoToWorkSlot(WorkSlotOfFunctionKey(event->key() - Qt::Key_F1 + 1, mods == Qt::ShiftModifier));
+        m_doc.GoToWorkSlot(
+            WorkSlotOfFunctionKey(event->key() - Qt::Key_F1 + 1, mods == Qt::ShiftModifier));
         return true;
     }
     return false;

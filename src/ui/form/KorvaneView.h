@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <array>
 #include <string>
 
@@ -144,5 +143,5 @@ private:
     int m_statusKind = 0;
     int m_locked = 0;
     bool m_skipLeave = false;  // a save selects its slot again: nothing to leave
-    bool m_writing = false;  // the form writes its own controls: no modified flag, no memory
+    bool m_writing = false;    // the form writes its own controls: no modified flag, no memory
 };

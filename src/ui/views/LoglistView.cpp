@@ -3,15 +3,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
-
 #include <algorithm>
 #include <climits>
 #include <string>
 
 #include "document/KorvaneDoc.h"
 #include "toolkit/docview/CommandIds.h"
-#include "util/OrvString.h"
 #include "toolkit/docview/Messages.h"
+#include "util/OrvString.h"
 
 namespace {
 
@@ -38,8 +37,10 @@ void CLoglistView::OnInitialUpdate() {
     SetListFont(font.name.empty() ? nullptr : font.name.c_str(), font.size);
     CQsoListViewBase::OnInitialUpdate();
     const CKorvaneSet* log = m_document.GetLogSet();
-    if (log && log->IsOpen() && log->m_strSort == NewestFirst()) NoteSortedDescending();
-    else SortDescending(CQsoListModel::kDateColumn);
+    if (log && log->IsOpen() && log->m_strSort == NewestFirst())
+        NoteSortedDescending();
+    else
+        SortDescending(CQsoListModel::kDateColumn);
     SelectRow(static_cast<int>(std::clamp<long>(m_document.Position() - 1, -1, INT_MAX)));
 }
 
@@ -54,7 +55,8 @@ void CLoglistView::OnUpdate(IView* sender, int hint, long value) {
             m_model.RefreshAll();
             viewport()->update();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -101,13 +103,27 @@ void CLoglistView::mouseReleaseEvent(QMouseEvent* event) {
 void CLoglistView::keyPressEvent(QKeyEvent* event) {
     int command = 0;
     switch (event->key()) {
-        case Qt::Key_Home: command = ID_RECORD_FIRST; break;
-        case Qt::Key_End: command = ID_RECORD_LAST; break;
-        case Qt::Key_Up: command = ID_RECORD_PREV; break;
-        case Qt::Key_Down: command = ID_RECORD_NEXT; break;
-        case Qt::Key_PageUp: command = ID_RECORD_PREV_PAGE; break;
-        case Qt::Key_PageDown: command = ID_RECORD_NEXT_PAGE; break;
-        default: CQsoListViewBase::keyPressEvent(event); return;
+        case Qt::Key_Home:
+            command = ID_RECORD_FIRST;
+            break;
+        case Qt::Key_End:
+            command = ID_RECORD_LAST;
+            break;
+        case Qt::Key_Up:
+            command = ID_RECORD_PREV;
+            break;
+        case Qt::Key_Down:
+            command = ID_RECORD_NEXT;
+            break;
+        case Qt::Key_PageUp:
+            command = ID_RECORD_PREV_PAGE;
+            break;
+        case Qt::Key_PageDown:
+            command = ID_RECORD_NEXT_PAGE;
+            break;
+        default:
+            CQsoListViewBase::keyPressEvent(event);
+            return;
     }
     event->accept();
     PostCommand(command);

@@ -35,26 +35,42 @@ const std::array<CQsoListModel::CColumn, CQsoListModel::kColumnCount>& CQsoListM
 
 QString CQsoListModel::FormatCell(const CQsoRecord& r, int column) {
     switch (column) {
-        case 0: return QString::number(r.NO);
-        case 1: return r.PTBL.empty() ? Text(r.CALL) : Text(r.CALL + "/" + r.PTBL);
-        case 2: return Text(r.NAME);
-        case 3: return Text(r.CODE);
-        case 4: return Text(r.QTH);
+        case 0:
+            return QString::number(r.NO);
+        case 1:
+            return r.PTBL.empty() ? Text(r.CALL) : Text(r.CALL + "/" + r.PTBL);
+        case 2:
+            return Text(r.NAME);
+        case 3:
+            return Text(r.CODE);
+        case 4:
+            return Text(r.QTH);
         case 5:
             // The zero date is what an empty date field holds.
             if (r.DATE.GetDays() == 0.0) return {};
             return Text(r.DATE.Format("%y-%m-%d %H:%M"));
-        case 6: return Text(r.HIS);
-        case 7: return Text(r.MY);
-        case 8: return Text(r.FREQ);
-        case 9: return Text(r.MODE);
-        case 10: return Text(r.QSL);
-        case 11: return Text(r.SEND);
-        case 12: return Text(r.RCV);
-        case 13: return Text(r.REM1);
-        case 14: return Text(r.REM2);
-        case 15: return Text(r.GL);
-        default: return {};
+        case 6:
+            return Text(r.HIS);
+        case 7:
+            return Text(r.MY);
+        case 8:
+            return Text(r.FREQ);
+        case 9:
+            return Text(r.MODE);
+        case 10:
+            return Text(r.QSL);
+        case 11:
+            return Text(r.SEND);
+        case 12:
+            return Text(r.RCV);
+        case 13:
+            return Text(r.REM1);
+        case 14:
+            return Text(r.REM2);
+        case 15:
+            return Text(r.GL);
+        default:
+            return {};
     }
 }
 
@@ -140,7 +156,9 @@ QString CQsoListModel::CellText(int row, int column) {
     return FormatCell(m_cache, column);
 }
 
-int CQsoListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int CQsoListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
 
 int CQsoListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : m_columns;
@@ -157,7 +175,8 @@ QVariant CQsoListModel::data(const QModelIndex& index, int role) const {
 
 QVariant CQsoListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(Columns()[static_cast<std::size_t>(section)].title);
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(Columns()[static_cast<std::size_t>(section)].title);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};

@@ -5,15 +5,14 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QStyledItemDelegate>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "document/KorvaneDoc.h"
+#include "toolkit/docview/Messages.h"
 #include "util/Exception.h"
 #include "util/OrvString.h"
-#include "toolkit/docview/Messages.h"
 
 namespace {
 
@@ -27,20 +26,25 @@ class CCellDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const bool selected = (option.state & QStyle::State_Selected) != 0;
-        const QPalette::ColorGroup group = !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                                                   : QPalette::Inactive;
-        if (selected) painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
+        const QPalette::ColorGroup group =
+            !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
+            : (option.state & QStyle::State_Active) ? QPalette::Active
+                                                    : QPalette::Inactive;
+        if (selected)
+            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
         const QString text = index.data(Qt::DisplayRole).toString();
         if (text.isEmpty()) return;
         const QRect area = option.rect.adjusted(kMargin, 0, -kMargin, 0);
         if (area.width() <= 0) return;
-        const QString shown = option.fontMetrics.horizontalAdvance(text) <= area.width()
-                                  ? text
-                                  : option.fontMetrics.elidedText(text, Qt::ElideRight, area.width());
-        painter->setPen(option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+        const QString shown =
+            option.fontMetrics.horizontalAdvance(text) <= area.width()
+                ? text
+                : option.fontMetrics.elidedText(text, Qt::ElideRight, area.width());
+        painter->setPen(
+            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     }
 
@@ -97,7 +101,8 @@ void CQsoListViewBase::InsertColumns() {
     m_model.SetColumnsShown(false);
     m_model.SetColumnsShown(true);
     for (int c = 0; c < CQsoListModel::kColumnCount; ++c)
-        setColumnWidth(c, ColumnPixelWidth(CQsoListModel::Columns()[static_cast<std::size_t>(c)].width));
+        setColumnWidth(
+            c, ColumnPixelWidth(CQsoListModel::Columns()[static_cast<std::size_t>(c)].width));
     m_columnsInserted = true;
 }
 
@@ -131,7 +136,8 @@ void CQsoListViewBase::SelectRow(int row) {
             lose.select(m_model.index(r, 0), m_model.index(r, m_model.columnCount() - 1));
         }
     }
-    if (!lose.isEmpty()) selection->select(lose, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    if (!lose.isEmpty())
+        selection->select(lose, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     if (row < 0 || row >= m_model.rowCount() || m_model.columnCount() == 0) return;
     const QModelIndex target = m_model.index(row, 0);
     selection->setCurrentIndex(target, QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -149,8 +149,7 @@ TEST_F(DatabaseTest, RolledBackTransactionLeavesNothing) {
 TEST_F(DatabaseTest, AFailedCommitIsRolledBack) {
     db.ExecuteSQL("PRAGMA foreign_keys = ON");
     db.ExecuteSQL("CREATE TABLE [p] ([ID] INTEGER PRIMARY KEY)");
-    db.ExecuteSQL(
-        "CREATE TABLE [c] ([P] int REFERENCES [p]([ID]) DEFERRABLE INITIALLY DEFERRED)");
+    db.ExecuteSQL("CREATE TABLE [c] ([P] int REFERENCES [p]([ID]) DEFERRABLE INITIALLY DEFERRED)");
     {
         CDbTransaction guard(db);
         Insert(1, "gone");

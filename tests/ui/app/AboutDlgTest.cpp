@@ -8,11 +8,11 @@
 #include <QtTest>
 #include <functional>
 
-#include "support/QtTestSupport.h"
 #include "OrvVersionInfo.h"
+#include "support/QtTestSupport.h"
 #include "ui/app/AboutDlg.h"
-#include "ui/common/DialogUnits.h"
 #include "ui/app/ProgramIcon.h"
+#include "ui/common/DialogUnits.h"
 #include "util/OrvSystem.h"
 
 namespace {

@@ -7,24 +7,23 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
-
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "ui/app/KorvaneApp.h"
-#include "ui/app/StandardPanes.h"
 #include "document/KorvaneDoc.h"
-#include "ui/form/KorvaneView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
-#include "util/OrvProfile.h"
+#include "ui/app/KorvaneApp.h"
+#include "ui/app/StandardPanes.h"
+#include "ui/form/KorvaneView.h"
 #include "ui/views/LoglistView.h"
+#include "util/OrvProfile.h"
 
 class AssembledWindowTest : public QObject {
     Q_OBJECT
@@ -40,7 +39,9 @@ private:
     CKorvaneDoc& Doc() const { return *m_app->Document(); }
     CLoglistView* LogList() const { return static_cast<CLoglistView*>(Frame()->Panes().loglist); }
     QWidget* Form() const { return Frame()->Panes().form; }
-    QLineEdit* Field(const char* name) const { return Form()->findChild<QLineEdit*>(QString::fromUtf8(name)); }
+    QLineEdit* Field(const char* name) const {
+        return Form()->findChild<QLineEdit*>(QString::fromUtf8(name));
+    }
     QString Focused() const {
         QWidget* focus = QApplication::focusWidget();
         return focus ? focus->objectName() : QString();
@@ -225,7 +226,8 @@ private slots:
         m_ui.Answer(IDYES);  // the save question; the message that no log is open follows
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(m_ui.asked.size(), std::size_t{2});
-        QCOMPARE(m_ui.asked[1].text, std::string("ログが開かれていないため QSO を保存できません。"));
+        QCOMPARE(m_ui.asked[1].text,
+                 std::string("ログが開かれていないため QSO を保存できません。"));
         m_ui.asked.clear();
         m_ui.Answer(IDYES).Answer(IDYES);
         QVERIFY(Frame()->close());

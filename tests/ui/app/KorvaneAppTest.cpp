@@ -11,25 +11,24 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
-
 #include <array>
 #include <cstdio>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "document/KorvaneDoc.h"
 #include "support/QtTestSupport.h"
 #include "support/WorkingDir.h"
 #include "ui/app/KorvaneApp.h"
 #include "ui/app/OpenChoiceDlg.h"
 #include "ui/app/StandardPanes.h"
-#include "ui/common/DialogUnits.h"
 #include "ui/app/WelcomeDlg.h"
-#include "document/KorvaneDoc.h"
-#include "util/OrvProfile.h"
+#include "ui/common/DialogUnits.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/QsoListView.h"
+#include "util/OrvProfile.h"
 
 namespace {
 
@@ -57,8 +56,12 @@ CFramePanes TestPanes(CKorvaneDoc& document, QWidget* parent) {
 class CSilentYesUi final : public IUiServices {
 public:
     int MessageBox(const std::string&, unsigned) override { return IDYES; }
-    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override {
+        return std::nullopt;
+    }
     std::optional<std::string> ChooseDataSource() override { return std::nullopt; }
     int ShowDialog(CDialogModel& model) override {
         dynamic_cast<CWelcomeModel&>(model).SetCallSign("JR2XYZ");
@@ -142,8 +145,10 @@ private slots:
                 if (recent && recent->isEnabled()) ++enabledRecent;
             }
             WhenShown<CWelcomeDlg>([&](CWelcomeDlg* welcome) {
-                welcomeSource = welcome->findChild<QLineEdit*>(QStringLiteral("dataSource"))->text();
-                welcome->findChild<QLineEdit*>(QStringLiteral("callSign"))->setText(QStringLiteral("ja1abc"));
+                welcomeSource =
+                    welcome->findChild<QLineEdit*>(QStringLiteral("dataSource"))->text();
+                welcome->findChild<QLineEdit*>(QStringLiteral("callSign"))
+                    ->setText(QStringLiteral("ja1abc"));
                 AnswerMessage(&question, QMessageBox::Yes);
                 welcome->accept();
             });
@@ -155,12 +160,15 @@ private slots:
         QCOMPARE(enabledRecent, 0);
         const QString folder = QDir::currentPath();
         QCOMPARE(QString::fromStdString(app.ProgramFolder()), folder);
-        QCOMPARE(welcomeSource, QStringLiteral("ODBC;Driver={SQLite3};Database=%1/Korvane.db;DefaultDir=%1;").arg(folder));
+        QCOMPARE(welcomeSource,
+                 QStringLiteral("ODBC;Driver={SQLite3};Database=%1/Korvane.db;DefaultDir=%1;")
+                     .arg(folder));
         QCOMPARE(question, QString::fromUtf8("テーブル JA1ABC を作成しますか？"));
         QVERIFY(app.Frame() && app.Frame()->isVisible());
         QCOMPARE(app.Document()->CurrentSlot(), 1);
         QCOMPARE(app.Frame()->windowTitle(), QStringLiteral("JA1ABC.krv - Korvane"));
-        QCOMPARE(QString::fromStdString(app.RecentFileList().Get(0)), InDir(QStringLiteral("JA1ABC.krv")));
+        QCOMPARE(QString::fromStdString(app.RecentFileList().Get(0)),
+                 InDir(QStringLiteral("JA1ABC.krv")));
 
         // The start-up choice: checked while the chooser will appear, written at once.
         QVERIFY(app.Frame()->Action(ID_STARTUP_CHOICE)->isChecked());
@@ -177,7 +185,8 @@ private slots:
         AnswerMessage(&question, QMessageBox::Yes);
         QVERIFY(app.Frame()->close());
         QCOMPARE(app.ExitInstance(), 0);
-        QCOMPARE(COrvProfile(IniPath()).GetString("Recent File List", "File1", ""), InDir(QStringLiteral("JA1ABC.krv")).toStdString());
+        QCOMPARE(COrvProfile(IniPath()).GetString("Recent File List", "File1", ""),
+                 InDir(QStringLiteral("JA1ABC.krv")).toStdString());
     }
 
     void autoLoadOpensRecentFileOneWithoutTheChooser() {
@@ -257,7 +266,8 @@ private slots:
         QCOMPARE(app.Document()->RowCount(), 3L);
         QCOMPARE(frame->Panes().loglist->model()->rowCount(), 3);
         // The whole form shows: its row is at least what it asks for.
-        QVERIFY(frame->Splitter()->sizes().value(0) >= std::max(CMainFrame::kFormHeight, frame->Panes().form->sizeHint().height()));
+        QVERIFY(frame->Splitter()->sizes().value(0) >=
+                std::max(CMainFrame::kFormHeight, frame->Panes().form->sizeHint().height()));
         QVERIFY(frame->Panes().loglist->height() > 0 && frame->Panes().results->height() > 0);
 
         // The form's field hint reaches the message pane, its status the status pane.
@@ -266,7 +276,8 @@ private slots:
         date->setFocus();
         QTRY_COMPARE(frame->statusBar()->currentMessage(),
                      QString::fromUtf8("↓で現在の日時が入力されます"));
-        QMetaObject::invokeMethod(frame->Panes().form, "qsoStatusChanged", Q_ARG(QString, QStringLiteral("Wkd")));
+        QMetaObject::invokeMethod(frame->Panes().form, "qsoStatusChanged",
+                                  Q_ARG(QString, QStringLiteral("Wkd")));
         QCOMPARE(frame->PaneText(CMainFrame::paneQsoStatus), QStringLiteral("Wkd"));
         const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
         if (!folder.isEmpty()) {

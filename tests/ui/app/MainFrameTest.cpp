@@ -12,20 +12,19 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
-
 #include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ui/app/MainFrame.h"
 #include "document/KorvaneDoc.h"
+#include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
-#include "util/OrvProfile.h"
+#include "ui/app/MainFrame.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/QsoListView.h"
-#include "support/WorkingDir.h"
+#include "util/OrvProfile.h"
 
 namespace {
 
@@ -39,8 +38,12 @@ public:
         answers.pop_front();
         return answer;
     }
-    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override {
+        return std::nullopt;
+    }
     std::optional<std::string> ChooseDataSource() override { return std::nullopt; }
     int ShowDialog(CDialogModel& model) override {
         if (auto* welcome = dynamic_cast<CWelcomeModel*>(&model)) {
@@ -48,7 +51,8 @@ public:
             return IDOK;
         }
         if (auto* font = dynamic_cast<CFontChoiceModel*>(&model)) {
-            fontPresets << QStringLiteral("%1 %2").arg(QString::fromStdString(font->face)).arg(font->size);
+            fontPresets
+                << QStringLiteral("%1 %2").arg(QString::fromStdString(font->face)).arg(font->size);
             if (!fontAnswer) return IDCANCEL;
             font->face = fontAnswer->first;
             font->size = fontAnswer->second;
@@ -69,12 +73,14 @@ public:
 // the current slot's call sign, as the form stores what the operator typed.
 class CFormStandIn final : public QLineEdit, public IView {
 public:
-    explicit CFormStandIn(CKorvaneDoc& document, QWidget* parent) : QLineEdit(parent), m_document(document) {
+    explicit CFormStandIn(CKorvaneDoc& document, QWidget* parent)
+        : QLineEdit(parent), m_document(document) {
         setObjectName(QStringLiteral("FormStandIn"));
     }
     void OnUpdate(IView*, int hint, long) override {
         hints << hint;
-        if (hint == HintStoreForm && !text().isEmpty()) m_document.CurrentRecord().CALL = text().toStdString();
+        if (hint == HintStoreForm && !text().isEmpty())
+            m_document.CurrentRecord().CALL = text().toStdString();
     }
     bool FrameKey(QKeyEvent* event) {
         offered << QKeySequence(event->key()).toString();
@@ -121,26 +127,31 @@ private:
     CApplicationStandIn m_app;
     CFormStandIn* m_form = nullptr;
 
-    std::string IniPath() const { return QDir(m_dir->path()).filePath(QStringLiteral("Korvane.ini")).toStdString(); }
+    std::string IniPath() const {
+        return QDir(m_dir->path()).filePath(QStringLiteral("Korvane.ini")).toStdString();
+    }
 
     std::unique_ptr<CMainFrame> MakeFrame() {
         m_profile = std::make_unique<COrvProfile>(IniPath());
-        auto frame = std::make_unique<CMainFrame>(*m_doc, *m_profile, &m_app, [this](CKorvaneDoc& doc, QWidget* parent) {
-            CFramePanes panes;
-            m_form = new CFormStandIn(doc, parent);
-            panes.form = m_form;
-            panes.formView = m_form;
-            panes.formKey = [form = m_form](QKeyEvent* event) { return form->FrameKey(event); };
-            panes.formState = [](int command) { return CCommandState{command == ID_QSO_SAVE, false, false}; };
-            panes.formCommand = [form = m_form](int command) {
-                form->commands << command;
-                return true;
-            };
-            panes.focusCall = [form = m_form] { form->setFocus(); };
-            panes.results = new CQsoListViewBase(parent);
-            panes.loglist = new CLoglistView(doc, parent);
-            return panes;
-        });
+        auto frame = std::make_unique<CMainFrame>(
+            *m_doc, *m_profile, &m_app, [this](CKorvaneDoc& doc, QWidget* parent) {
+                CFramePanes panes;
+                m_form = new CFormStandIn(doc, parent);
+                panes.form = m_form;
+                panes.formView = m_form;
+                panes.formKey = [form = m_form](QKeyEvent* event) { return form->FrameKey(event); };
+                panes.formState = [](int command) {
+                    return CCommandState{command == ID_QSO_SAVE, false, false};
+                };
+                panes.formCommand = [form = m_form](int command) {
+                    form->commands << command;
+                    return true;
+                };
+                panes.focusCall = [form = m_form] { form->setFocus(); };
+                panes.results = new CQsoListViewBase(parent);
+                panes.loglist = new CLoglistView(doc, parent);
+                return panes;
+            });
         return frame;
     }
 
@@ -188,14 +199,16 @@ private slots:
         QVERIFY(frame->Create());
         QStringList titles;
         for (QAction* action : frame->menuBar()->actions()) titles << action->text();
-        QCOMPARE(titles, QString::fromUtf8("ﾌｧｲﾙ(&F)|編集(&E)|表示(&V)|ﾚｺｰﾄﾞ(&R)|ﾒﾝﾃﾅﾝｽ(&M)|環境設定(&E)|QSO1(&1)|QSO2(&2)|ﾍﾙﾌﾟ(&H)")
+        QCOMPARE(titles, QString::fromUtf8("ﾌｧｲﾙ(&F)|編集(&E)|表示(&V)|ﾚｺｰﾄﾞ(&R)|ﾒﾝﾃﾅﾝｽ(&M)|"
+                                           "環境設定(&E)|QSO1(&1)|QSO2(&2)|ﾍﾙﾌﾟ(&H)")
                              .split(QLatin1Char('|')));
         QStringList file;
         for (QAction* action : frame->menuBar()->actions().first()->menu()->actions())
             file << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(file, QString::fromUtf8("新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|上書き保存(&S)\tCtrl+S|"
-                                         "名前を付けて保存(&A)...|-|印刷(&P)...\tCtrl+P|印刷ﾌﾟﾚﾋﾞｭｰ(&V)|"
-                                         "ﾌﾟﾘﾝﾀの設定(&R)...|-|最近使ったﾌｧｲﾙ|-|ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")
+        QCOMPARE(file, QString::fromUtf8(
+                           "新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|上書き保存(&S)\tCtrl+S|"
+                           "名前を付けて保存(&A)...|-|印刷(&P)...\tCtrl+P|印刷ﾌﾟﾚﾋﾞｭｰ(&V)|"
+                           "ﾌﾟﾘﾝﾀの設定(&R)...|-|最近使ったﾌｧｲﾙ|-|ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")
                            .split(QLatin1Char('|')));
     }
 
@@ -231,14 +244,30 @@ private slots:
         QTest::addColumn<QString>("call");
         QTest::addColumn<QString>("ptbl");
         QTest::addColumn<QString>("text");
-        QTest::newRow("slot 5, no portable suffix") << 5 << "JA1ABC" << "" << " 5: JA1ABC  (&5)";
-        QTest::newRow("slot 25, second menu, P") << 25 << "JA1ABC" << "" << "25: JA1ABC  (&P)";
-        QTest::newRow("empty slot 12") << 12 << "" << "" << "12:         (&C)";
-        QTest::newRow("portable suffix") << 3 << "7K1XYZ" << "1" << " 3: 7K1XYZ/1(&3)";
-        QTest::newRow("slot 10 is A") << 10 << "" << "" << "10:         (&A)";
-        QTest::newRow("slot 35 is Z") << 35 << "" << "" << "35:         (&Z)";
-        QTest::newRow("slot 36 is [") << 36 << "" << "" << "36:         (&[)";
-        QTest::newRow("slot 40 is _") << 40 << "JR2AAA" << "" << "40: JR2AAA  (&_)";
+        QTest::newRow("slot 5, no portable suffix") << 5 << "JA1ABC"
+                                                    << ""
+                                                    << " 5: JA1ABC  (&5)";
+        QTest::newRow("slot 25, second menu, P") << 25 << "JA1ABC"
+                                                 << ""
+                                                 << "25: JA1ABC  (&P)";
+        QTest::newRow("empty slot 12") << 12 << ""
+                                       << ""
+                                       << "12:         (&C)";
+        QTest::newRow("portable suffix") << 3 << "7K1XYZ"
+                                         << "1"
+                                         << " 3: 7K1XYZ/1(&3)";
+        QTest::newRow("slot 10 is A") << 10 << ""
+                                      << ""
+                                      << "10:         (&A)";
+        QTest::newRow("slot 35 is Z") << 35 << ""
+                                      << ""
+                                      << "35:         (&Z)";
+        QTest::newRow("slot 36 is [") << 36 << ""
+                                      << ""
+                                      << "36:         (&[)";
+        QTest::newRow("slot 40 is _") << 40 << "JR2AAA"
+                                      << ""
+                                      << "40: JR2AAA  (&_)";
     }
     void workSlotTextsAndAccessCharacters() {
         QFETCH(int, slot);
@@ -265,7 +294,10 @@ private slots:
         QList<int> commands;
         QList<int> checked;
         for (int slot = 1; slot <= 40; ++slot) {
-            const std::string call = slot == 5 ? "JA1ABC" : slot == 22 ? "JH3XYZ" : slot == 25 ? "7N4QQQ" : "";
+            const std::string call = slot == 5    ? "JA1ABC"
+                                     : slot == 22 ? "JH3XYZ"
+                                     : slot == 25 ? "7N4QQQ"
+                                                  : "";
             expected << CMainFrame::WorkSlotMenuText(slot, call, slot == 22 ? "3" : "");
             QAction* action = frame->WorkSlotMenu((slot - 1) / 20)->actions().at((slot - 1) % 20);
             texts << action->text();
@@ -342,10 +374,14 @@ private slots:
         m_ui.answers = {answer};
         auto frame = MakeFrame();
         QCOMPARE(frame->Create(), created);
-        QCOMPARE(m_ui.asked, QStringList{QString::fromUtf8("デスクトップが狭すぎます。(%1, %2)\n(最低でも 576 x 450 Pixel 必要です)\n\n"
-                                                           "このままでは実用にならないと思われますが続けますか？")
-                                             .arg(width)
-                                             .arg(height)});
+        QCOMPARE(
+            m_ui.asked,
+            QStringList{
+                QString::fromUtf8(
+                    "デスクトップが狭すぎます。(%1, %2)\n(最低でも 576 x 450 Pixel 必要です)\n\n"
+                    "このままでは実用にならないと思われますが続けますか？")
+                    .arg(width)
+                    .arg(height)});
         if (created) {
             frame->show();
             QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
@@ -417,8 +453,10 @@ private slots:
     void statusBarShowsTheClockEveryTenthOfASecond() {
         auto frame = MakeFrame();
         QVERIFY(frame->Create());
-        const QRegularExpression clock(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
-        QVERIFY2(clock.match(frame->PaneText(CMainFrame::paneClock)).hasMatch(), qPrintable(frame->PaneText(CMainFrame::paneClock)));
+        const QRegularExpression clock(
+            QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+        QVERIFY2(clock.match(frame->PaneText(CMainFrame::paneClock)).hasMatch(),
+                 qPrintable(frame->PaneText(CMainFrame::paneClock)));
         const QString first = frame->PaneText(CMainFrame::paneClock);
         QTRY_VERIFY_WITH_TIMEOUT(frame->PaneText(CMainFrame::paneClock) != first, 2500);
         QCOMPARE(frame->PaneText(CMainFrame::paneCaps), QStringLiteral("CAP"));
@@ -463,11 +501,14 @@ private slots:
         emit file->aboutToShow();
         QStringList texts;
         for (QAction* action : file->actions())
-            if (action->isVisible()) texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(texts.mid(9, 4), (QStringList{QStringLiteral("&1 /logs/JA1ABC.krv"),
-                                               QStringLiteral("&2 /.../for/the/logs/JH3XYZ.krv"), QStringLiteral("-"),
-                                               QString::fromUtf8("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")}));
-        QCOMPARE(frame->Action(ID_FILE_MRU_FIRST + 1)->statusTip(), QString::fromUtf8("指定のﾌｧｲﾙを開く"));
+            if (action->isVisible())
+                texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(texts.mid(9, 4),
+                 (QStringList{QStringLiteral("&1 /logs/JA1ABC.krv"),
+                              QStringLiteral("&2 /.../for/the/logs/JH3XYZ.krv"),
+                              QStringLiteral("-"), QString::fromUtf8("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")}));
+        QCOMPARE(frame->Action(ID_FILE_MRU_FIRST + 1)->statusTip(),
+                 QString::fromUtf8("指定のﾌｧｲﾙを開く"));
     }
 
     void escAndF1ToF8ReachTheFormFromTheLogList() {
@@ -481,7 +522,8 @@ private slots:
         QTest::keyClick(list, Qt::Key_Escape, Qt::ShiftModifier);
         QTest::keyClick(list, Qt::Key_F9);
         QTest::keyClick(list, Qt::Key_F8);  // not taken: offered once, then the ordinary route
-        QCOMPARE(m_form->offered, (QStringList{QStringLiteral("F3"), QStringLiteral("Esc"), QStringLiteral("F8")}));
+        QCOMPARE(m_form->offered,
+                 (QStringList{QStringLiteral("F3"), QStringLiteral("Esc"), QStringLiteral("F8")}));
     }
 
     void fontCommandsChangeTheirOwnList() {
@@ -534,9 +576,11 @@ private slots:
         m_ui.answers = {IDNO};
         QVERIFY(!frame->close());
         QVERIFY(frame->isVisible());
-        QCOMPARE(m_ui.asked, QStringList{QString::fromUtf8("編集中のデータがありますが終了しますか？")});
+        QCOMPARE(m_ui.asked,
+                 QStringList{QString::fromUtf8("編集中のデータがありますが終了しますか？")});
         // The placement is written before the question, whatever the answer.
-        QCOMPARE(COrvProfile(IniPath()).GetInt("Window", "Width", -1), frame->frameGeometry().width());
+        QCOMPARE(COrvProfile(IniPath()).GetInt("Window", "Width", -1),
+                 frame->frameGeometry().width());
         m_ui.answers = {IDYES};
         QVERIFY(frame->close());
         QVERIFY(QFileInfo::exists(QDir(m_dir->path()).filePath(QStringLiteral("JA1ABC.krv"))));

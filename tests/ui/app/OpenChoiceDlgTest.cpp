@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "support/QtTestSupport.h"
-#include "ui/common/DialogUnits.h"
-#include "ui/app/OpenChoiceDlg.h"
-#include "ui/common/QtUiServices.h"
 #include "document/Startup.h"
+#include "support/QtTestSupport.h"
+#include "ui/app/OpenChoiceDlg.h"
+#include "ui/common/DialogUnits.h"
+#include "ui/common/QtUiServices.h"
 
 namespace {
 
@@ -192,9 +192,8 @@ void OpenChoiceDlgTest::theStartUpChoiceReachesThisDialog() {
     QCOMPARE(ui.ShowDialog(model), IDOK);
     QCOMPARE(model.choice, 1);
 
-    WhenShown<COpenChoiceDlg>([&](COpenChoiceDlg* shown) {
-        QTest::keyClick(shown, Qt::Key_Escape);
-    });
+    WhenShown<COpenChoiceDlg>(
+        [&](COpenChoiceDlg* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
     QCOMPARE(ui.ShowDialog(model), IDCANCEL);
 }
 

@@ -13,11 +13,11 @@
 #include <QtTest>
 #include <functional>
 
+#include "document/KorvaneDoc.h"
 #include "support/QtTestSupport.h"
+#include "ui/app/WelcomeDlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
-#include "ui/app/WelcomeDlg.h"
-#include "document/KorvaneDoc.h"
 
 namespace {
 

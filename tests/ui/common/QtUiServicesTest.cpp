@@ -330,9 +330,9 @@ void QtUiServicesTest::dataSourceIsAnSqliteFile() {
     CQtUiServices ui;
     const std::optional<std::string> chosen = ui.ChooseDataSource();
     QVERIFY(chosen.has_value());
-    QCOMPARE(QString::fromStdString(*chosen),
-             QStringLiteral("ODBC;Driver={SQLite3};Database=") + dir.filePath(QStringLiteral("ログ.db")) +
-                 QStringLiteral(";"));
+    QCOMPARE(QString::fromStdString(*chosen), QStringLiteral("ODBC;Driver={SQLite3};Database=") +
+                                                  dir.filePath(QStringLiteral("ログ.db")) +
+                                                  QStringLiteral(";"));
 }
 
 void QtUiServicesTest::dialogsAreShownByTheirRegisteredWindow() {

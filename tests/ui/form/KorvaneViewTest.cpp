@@ -3,20 +3,19 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-
 #include <string>
 #include <vector>
 
-#include "ui/common/DialogUnits.h"
 #include "document/KorvaneDoc.h"
 #include "form/FieldConversions.h"
 #include "form/FormRules.h"
-#include "ui/form/KorvaneView.h"
 #include "form/QsoStatus.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
+#include "ui/common/DialogUnits.h"
+#include "ui/form/KorvaneView.h"
 
 namespace {
 
@@ -99,9 +98,13 @@ public:
         QCOMPARE(doc.StoreQso(r), 0);
     }
 
-    QLineEdit* Field(const char* name) { return form.findChild<QLineEdit*>(QString::fromUtf8(name)); }
+    QLineEdit* Field(const char* name) {
+        return form.findChild<QLineEdit*>(QString::fromUtf8(name));
+    }
     QString Text(const char* name) { return Field(name)->text(); }
-    QListWidget* List(int control) { return form.findChild<QListWidget*>(QStringLiteral("List%1").arg(control)); }
+    QListWidget* List(int control) {
+        return form.findChild<QListWidget*>(QStringLiteral("List%1").arg(control));
+    }
     // The entries a drop-down shows, top first.
     QStringList Items(int control) {
         QStringList items;
@@ -121,14 +124,18 @@ public:
     }
     QStringList History(CKorvaneDoc::HistoryIndex index) const {
         QStringList entries;
-        for (const std::string& entry : doc.m_histories[index]) entries << QString::fromStdString(entry);
+        for (const std::string& entry : doc.m_histories[index])
+            entries << QString::fromStdString(entry);
         return entries;
     }
-    QPushButton* Box(int i) { return form.findChild<QPushButton*>(QStringLiteral("Search%1").arg(i)); }
+    QPushButton* Box(int i) {
+        return form.findChild<QPushButton*>(QStringLiteral("Search%1").arg(i));
+    }
     QString Focused() { return form.focusWidget() ? form.focusWidget()->objectName() : QString(); }
     void Type(const char* name, const QString& text) {
         for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, Field(name), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, Field(name), Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
     }
     void Press(const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(Field(name), key, modifiers);
@@ -205,17 +212,35 @@ void KorvaneViewTest::fieldsTakeTheirInputKinds_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("Call is upper case, 6 bytes") << "Call" << "ja1abcd" << "JA1ABC";
-    QTest::newRow("the suffix is upper case, 3 bytes") << "Ptbl" << "p1xy" << "P1X";
-    QTest::newRow("His takes digits only") << "His" << "5a9x9" << "599";
-    QTest::newRow("My takes 3 digits") << "My" << "5999" << "599";
-    QTest::newRow("a full-width character counts two in Name")
-        << "Name" << "あいうえおかき" << "あいうえおか";
-    QTest::newRow("Name takes 12 bytes of mixed text") << "Name" << "ﾀﾛｳ太郎abcdefg" << "ﾀﾛｳ太郎abcde";
-    QTest::newRow("QTH is not converted") << "QTH" << "Tokyo 東京" << "Tokyo 東京";
-    QTest::newRow("G.L. is upper case") << "GL" << "pm95" << "PM95";
-    QTest::newRow("Mode is upper case, 3 bytes") << "Mode" << "a3jx" << "A3J";
-    QTest::newRow("Rem1 is 54 bytes") << "Rem1" << QString(30, QChar(0x3042)) << QString(27, QChar(0x3042));
+    QTest::newRow("Call is upper case, 6 bytes") << "Call"
+                                                 << "ja1abcd"
+                                                 << "JA1ABC";
+    QTest::newRow("the suffix is upper case, 3 bytes") << "Ptbl"
+                                                       << "p1xy"
+                                                       << "P1X";
+    QTest::newRow("His takes digits only") << "His"
+                                           << "5a9x9"
+                                           << "599";
+    QTest::newRow("My takes 3 digits") << "My"
+                                       << "5999"
+                                       << "599";
+    QTest::newRow("a full-width character counts two in Name") << "Name"
+                                                               << "あいうえおかき"
+                                                               << "あいうえおか";
+    QTest::newRow("Name takes 12 bytes of mixed text") << "Name"
+                                                       << "ﾀﾛｳ太郎abcdefg"
+                                                       << "ﾀﾛｳ太郎abcde";
+    QTest::newRow("QTH is not converted") << "QTH"
+                                          << "Tokyo 東京"
+                                          << "Tokyo 東京";
+    QTest::newRow("G.L. is upper case") << "GL"
+                                        << "pm95"
+                                        << "PM95";
+    QTest::newRow("Mode is upper case, 3 bytes") << "Mode"
+                                                 << "a3jx"
+                                                 << "A3J";
+    QTest::newRow("Rem1 is 54 bytes")
+        << "Rem1" << QString(30, QChar(0x3042)) << QString(27, QChar(0x3042));
 }
 
 void KorvaneViewTest::fieldsTakeTheirInputKinds() {
@@ -250,7 +275,8 @@ void KorvaneViewTest::saveAsksFirstAndRefillsTheWorkSlot() {
     CQsoRecord stored;
     log.doc.GetLogSet()->GetCurrentRecord(stored);
     QCOMPARE(QString::fromStdString(stored.CALL), QStringLiteral("JA2XYZ"));
-    QCOMPARE(QString::fromStdString(FormatQsoDate(stored.DATE).date + " " + FormatQsoDate(stored.DATE).time),
+    QCOMPARE(QString::fromStdString(FormatQsoDate(stored.DATE).date + " " +
+                                    FormatQsoDate(stored.DATE).time),
              QStringLiteral("2024-06-01 09:30"));
     QCOMPARE(stored.NO, 1);
     // The slot shows the default QSO, clean, with the focus where it was (the caret clamped).
@@ -325,9 +351,12 @@ void KorvaneViewTest::saveWithoutTheQuestionWhenTheOptionIsOn() {
 void KorvaneViewTest::anInvalidDateRefusesTheSave_data() {
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("time");
-    QTest::newRow("both empty") << "" << "";
-    QTest::newRow("no such month") << "2024-13-01" << "10:00";
-    QTest::newRow("no such hour") << "2024-06-01" << "25:00";
+    QTest::newRow("both empty") << ""
+                                << "";
+    QTest::newRow("no such month") << "2024-13-01"
+                                   << "10:00";
+    QTest::newRow("no such hour") << "2024-06-01"
+                                  << "25:00";
 }
 
 void KorvaneViewTest::anInvalidDateRefusesTheSave() {
@@ -449,11 +478,11 @@ void KorvaneViewTest::leavingAWorkSlotKeepsEditsFocusAndCaret() {
 void KorvaneViewTest::enterInCallCapturesFromTwoSearches() {
     CFormLog log;
     QVERIFY(log.ready);
-    log.AddRow("JA2XYZ", 2, "100101", "", "");        // newest: the first search's first hit
+    log.AddRow("JA2XYZ", 2, "100101", "", "");          // newest: the first search's first hit
     log.AddRow("JA2XYZ", 1, "1002", "花子", "second");  // oldest: the second search's first hit
     log.AddRow("JA9OTH", 3, "2001", "other", "");
-    log.doc.SetSearch(1, "Old", "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' ORDER BY [DATE]",
-                      1, 1, "");
+    log.doc.SetSearch(1, "Old", "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' ORDER BY [DATE]", 1,
+                      1, "");
     log.doc.GoToWorkSlot(1);
     log.Type("Date", "2024-07-07");
     log.Type("Call", "JA2XYZ");
@@ -480,8 +509,9 @@ void KorvaneViewTest::enterInCallCapturesFromTwoSearches() {
     const QStringList boxes = {log.Box(1)->text(), log.Box(2)->text(), log.Box(3)->text(),
                                log.Box(4)->text(), log.Box(5)->text()};
     QCOMPARE(boxes, QStringList({"2:QSO", "2:Old", "検索3", "検索4", "JCCG"}));
-    const QList<bool> marks = {log.Box(1)->isChecked(), log.Box(2)->isChecked(), log.Box(3)->isChecked(),
-                               log.Box(4)->isChecked(), log.Box(5)->isChecked()};
+    const QList<bool> marks = {log.Box(1)->isChecked(), log.Box(2)->isChecked(),
+                               log.Box(3)->isChecked(), log.Box(4)->isChecked(),
+                               log.Box(5)->isChecked()};
     QCOMPARE(marks, QList<bool>({true, true, false, false, false}));
     QCOMPARE(log.ui.unexpected, 0);
 }
@@ -542,26 +572,58 @@ void KorvaneViewTest::keyTable_data() {
     QTest::addColumn<QString>("focus");
     const int none = Qt::NoModifier;
     const int shift = Qt::ShiftModifier;
-    QTest::newRow("Enter in RCV goes round to Call") << "Rcv" << "Y" << -1 << int(Qt::Key_Return) << none << "Call";
-    QTest::newRow("Enter in Date goes to Time") << "Date" << "" << 0 << int(Qt::Key_Return) << none << "Time";
-    QTest::newRow("Enter in QTH goes to G.L.") << "QTH" << "x" << -1 << int(Qt::Key_Return) << none << "GL";
-    QTest::newRow("Shift+Enter in Call skips the look-ups") << "Call" << "JA1A" << 4 << int(Qt::Key_Return) << shift << "Ptbl";
-    QTest::newRow("Shift+Enter in Code skips the look-ups") << "Code" << "1001" << 4 << int(Qt::Key_Return) << shift << "QTH";
-    QTest::newRow("Enter in an empty Code stays") << "Code" << "" << 0 << int(Qt::Key_Return) << none << "Code";
-    QTest::newRow("Right at the end of RCV goes to Call") << "Rcv" << "Y" << 1 << int(Qt::Key_Right) << none << "Call";
-    QTest::newRow("Right inside a text stays") << "Name" << "abc" << 1 << int(Qt::Key_Right) << none << "Name";
-    QTest::newRow("Right on a selected text leaves") << "Name" << "abc" << -1 << int(Qt::Key_Right) << none << "Rem1";
-    QTest::newRow("Left at the start of Call goes to RCV") << "Call" << "JA" << 0 << int(Qt::Key_Left) << none << "Rcv";
-    QTest::newRow("Left on a selected text leaves") << "Name" << "abc" << -1 << int(Qt::Key_Left) << none << "GL";
-    QTest::newRow("Left inside a text stays") << "Freq" << "7.0" << 2 << int(Qt::Key_Left) << none << "Freq";
-    QTest::newRow("Left in an empty field leaves") << "Mode" << "" << 0 << int(Qt::Key_Left) << none << "Freq";
-    QTest::newRow("Down in His is not handled") << "His" << "59" << 2 << int(Qt::Key_Down) << none << "His";
-    QTest::newRow("Down in Time goes to His") << "Time" << "" << 0 << int(Qt::Key_Down) << none << "His";
-    QTest::newRow("Up is not handled") << "Date" << "" << 0 << int(Qt::Key_Up) << none << "Date";
-    QTest::newRow("Ctrl+Shift+Enter is not handled") << "Call" << "JA" << 2 << int(Qt::Key_Return)
-                                                     << int(Qt::ControlModifier | Qt::ShiftModifier) << "Call";
-    QTest::newRow("Tab follows the control order") << "Call" << "JA" << 2 << int(Qt::Key_Tab) << none << "Ptbl";
-    QTest::newRow("Shift+Tab follows the control order") << "Code" << "" << 0 << int(Qt::Key_Backtab) << shift << "Mode";
+    QTest::newRow("Enter in RCV goes round to Call")
+        << "Rcv"
+        << "Y" << -1 << int(Qt::Key_Return) << none << "Call";
+    QTest::newRow("Enter in Date goes to Time") << "Date"
+                                                << "" << 0 << int(Qt::Key_Return) << none << "Time";
+    QTest::newRow("Enter in QTH goes to G.L.") << "QTH"
+                                               << "x" << -1 << int(Qt::Key_Return) << none << "GL";
+    QTest::newRow("Shift+Enter in Call skips the look-ups")
+        << "Call"
+        << "JA1A" << 4 << int(Qt::Key_Return) << shift << "Ptbl";
+    QTest::newRow("Shift+Enter in Code skips the look-ups")
+        << "Code"
+        << "1001" << 4 << int(Qt::Key_Return) << shift << "QTH";
+    QTest::newRow("Enter in an empty Code stays")
+        << "Code"
+        << "" << 0 << int(Qt::Key_Return) << none << "Code";
+    QTest::newRow("Right at the end of RCV goes to Call")
+        << "Rcv"
+        << "Y" << 1 << int(Qt::Key_Right) << none << "Call";
+    QTest::newRow("Right inside a text stays")
+        << "Name"
+        << "abc" << 1 << int(Qt::Key_Right) << none << "Name";
+    QTest::newRow("Right on a selected text leaves")
+        << "Name"
+        << "abc" << -1 << int(Qt::Key_Right) << none << "Rem1";
+    QTest::newRow("Left at the start of Call goes to RCV")
+        << "Call"
+        << "JA" << 0 << int(Qt::Key_Left) << none << "Rcv";
+    QTest::newRow("Left on a selected text leaves")
+        << "Name"
+        << "abc" << -1 << int(Qt::Key_Left) << none << "GL";
+    QTest::newRow("Left inside a text stays") << "Freq"
+                                              << "7.0" << 2 << int(Qt::Key_Left) << none << "Freq";
+    QTest::newRow("Left in an empty field leaves")
+        << "Mode"
+        << "" << 0 << int(Qt::Key_Left) << none << "Freq";
+    QTest::newRow("Down in His is not handled") << "His"
+                                                << "59" << 2 << int(Qt::Key_Down) << none << "His";
+    QTest::newRow("Down in Time goes to His") << "Time"
+                                              << "" << 0 << int(Qt::Key_Down) << none << "His";
+    QTest::newRow("Up is not handled") << "Date"
+                                       << "" << 0 << int(Qt::Key_Up) << none << "Date";
+    QTest::newRow("Ctrl+Shift+Enter is not handled")
+        << "Call"
+        << "JA" << 2 << int(Qt::Key_Return) << int(Qt::ControlModifier | Qt::ShiftModifier)
+        << "Call";
+    QTest::newRow("Tab follows the control order")
+        << "Call"
+        << "JA" << 2 << int(Qt::Key_Tab) << none << "Ptbl";
+    QTest::newRow("Shift+Tab follows the control order")
+        << "Code"
+        << "" << 0 << int(Qt::Key_Backtab) << shift << "Mode";
 }
 
 void KorvaneViewTest::keyTable() {
@@ -577,8 +639,10 @@ void KorvaneViewTest::keyTable() {
     QLineEdit* edit = log.Field(name.constData());
     edit->setFocus();
     edit->setText(text);
-    if (caret < 0) edit->selectAll();
-    else edit->setCursorPosition(caret);
+    if (caret < 0)
+        edit->selectAll();
+    else
+        edit->setCursorPosition(caret);
     QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(log.Focused(), focus);
     QCOMPARE(log.Asked(), QStringList());
@@ -621,7 +685,11 @@ void KorvaneViewTest::downInDateFillsBothAndModifies() {
 void KorvaneViewTest::functionKeysChooseWorkSlots() {
     CFormLog log;
     QVERIFY(log.ready);
-    struct Case { Qt::Key key; Qt::KeyboardModifiers modifiers; int slot; };
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int slot;
+    };
     const Case cases[] = {{Qt::Key_F2, Qt::NoModifier, 2},
                           {Qt::Key_F20, Qt::NoModifier, 20},
                           {Qt::Key_F1, Qt::ShiftModifier, 21},
@@ -647,19 +715,19 @@ void KorvaneViewTest::inputMethodFollowsTheFields() {
     for (int control = ctlCall; control <= ctlRcv; ++control)
         log.ime.closed.insert(QString::fromUtf8(FindFormField(control)->objectName));
     log.ime.calls.clear();
-    log.form.OnCommand(32785);  // Alt+Q: QTH
-    log.form.OnCommand(32786);  // Alt+G: G.L., closed already
-    log.form.OnCommand(32784);  // Alt+N: Name
+    log.form.OnCommand(32785);      // Alt+Q: QTH
+    log.form.OnCommand(32786);      // Alt+G: G.L., closed already
+    log.form.OnCommand(32784);      // Alt+N: Name
     log.ime.closed.insert("Name");  // the operator closes it by hand
-    log.form.OnCommand(32787);  // Alt+R: Rem1
+    log.form.OnCommand(32787);      // Alt+R: Rem1
     log.ime.calls << "-";
-    log.form.OnCommand(32784);  // back to Name, closed by hand
-    log.form.OnCommand(32778);  // Alt+C: Call
+    log.form.OnCommand(32784);      // back to Name, closed by hand
+    log.form.OnCommand(32778);      // Alt+C: Call
     log.ime.closed.remove("Call");  // the operator opens it by hand
     log.form.OnCommand(32785);
     log.form.OnCommand(32778);
-    QCOMPARE(log.ime.calls, QStringList({"open QTH", "open Name", "open Rem1", "-", "open Name",
-                                         "close Call"}));
+    QCOMPARE(log.ime.calls,
+             QStringList({"open QTH", "open Name", "open Rem1", "-", "open Name", "close Call"}));
     log.doc.m_imeControl = 0;
     log.ime.calls.clear();
     log.form.OnCommand(32786);
@@ -816,20 +884,24 @@ void KorvaneViewTest::enterTakesTheSelectedEntry_data() {
         << QStringList({"JA3Z", "P", "", "", "", ""}) << QStringList({"JA1X", "JA2Y", "JA3Z/P"});
     QTest::newRow("Freq") << "Freq" << 1024 << int(CKorvaneDoc::historyFreq) << 0
                           << QStringList({"7.025", "14.050"}) << "" << 1
-                          << QStringList({"", "", "14.050", "", "", ""}) << QStringList({"14.050", "7.025"});
+                          << QStringList({"", "", "14.050", "", "", ""})
+                          << QStringList({"14.050", "7.025"});
     QTest::newRow("a typed Freq is in the history, not in the list")
         << "Freq" << 1024 << int(CKorvaneDoc::historyFreq) << 0 << QStringList({"7.025", "14.050"})
         << "21.000" << 1 << QStringList({"", "", "14.050", "", "", ""})
         << QStringList({"14.050", "21.000", "7.025"});
     QTest::newRow("Mode") << "Mode" << 1025 << int(CKorvaneDoc::historyMode) << 0
                           << QStringList({"A3J", "F3", "A1"}) << "" << 2
-                          << QStringList({"", "", "", "A1", "", ""}) << QStringList({"A1", "A3J", "F3"});
+                          << QStringList({"", "", "", "A1", "", ""})
+                          << QStringList({"A1", "A3J", "F3"});
     QTest::newRow("Rem1 with the Rem history free")
         << "Rem1" << 1026 << rem << 0 << QStringList({"tnx", "いつもありがとう"}) << "" << 1
-        << QStringList({"", "", "", "", "いつもありがとう", ""}) << QStringList({"いつもありがとう", "tnx"});
+        << QStringList({"", "", "", "", "いつもありがとう", ""})
+        << QStringList({"いつもありがとう", "tnx"});
     QTest::newRow("Rem2 with the Rem history fixed")
         << "Rem2" << 1027 << rem << 1 << QStringList({"tnx", "いつもありがとう"}) << "" << 1
-        << QStringList({"", "", "", "", "", "いつもありがとう"}) << QStringList({"tnx", "いつもありがとう"});
+        << QStringList({"", "", "", "", "", "いつもありがとう"})
+        << QStringList({"tnx", "いつもありがとう"});
 }
 
 void KorvaneViewTest::enterTakesTheSelectedEntry() {
@@ -911,19 +983,32 @@ void KorvaneViewTest::keysInAnOpenList_data() {
     const int tab = Qt::Key_Tab;
     const int backtab = Qt::Key_Backtab;
     const int esc = Qt::Key_Escape;
-    QTest::newRow("Tab in the Call list goes to Date") << "Ptbl" << 1023 << tab << none << "Date" << -1;
-    QTest::newRow("Shift+Tab in the Call list goes to the suffix") << "Call" << 1023 << backtab << shift << "Ptbl" << -1;
-    QTest::newRow("Tab in the Freq list goes to Mode") << "Freq" << 1024 << tab << none << "Mode" << -1;
-    QTest::newRow("Shift+Tab in the Freq list goes to My") << "Freq" << 1024 << backtab << shift << "My" << -1;
-    QTest::newRow("Tab in the Mode list goes to Code") << "Mode" << 1025 << tab << none << "Code" << -1;
-    QTest::newRow("Shift+Tab in the Mode list goes to Freq") << "Mode" << 1025 << backtab << shift << "Freq" << -1;
-    QTest::newRow("Tab in the Rem1 list goes to Rem2") << "Rem1" << 1026 << tab << none << "Rem2" << -1;
-    QTest::newRow("Shift+Tab in the Rem1 list goes to Name") << "Rem1" << 1026 << backtab << shift << "Name" << -1;
-    QTest::newRow("Tab in the Rem2 list goes to QSL") << "Rem2" << 1027 << tab << none << "QSL" << -1;
-    QTest::newRow("Shift+Tab in the Rem2 list goes to Rem1") << "Rem2" << 1027 << backtab << shift << "Rem1" << -1;
-    QTest::newRow("Esc in the list of the suffix goes to Call") << "Ptbl" << 1023 << esc << none << "Call" << 2;
-    QTest::newRow("Esc in the Freq list goes to Freq") << "Freq" << 1024 << esc << none << "Freq" << 2;
-    QTest::newRow("Esc in the Rem2 list goes to Rem2") << "Rem2" << 1027 << esc << none << "Rem2" << 2;
+    QTest::newRow("Tab in the Call list goes to Date")
+        << "Ptbl" << 1023 << tab << none << "Date" << -1;
+    QTest::newRow("Shift+Tab in the Call list goes to the suffix")
+        << "Call" << 1023 << backtab << shift << "Ptbl" << -1;
+    QTest::newRow("Tab in the Freq list goes to Mode")
+        << "Freq" << 1024 << tab << none << "Mode" << -1;
+    QTest::newRow("Shift+Tab in the Freq list goes to My")
+        << "Freq" << 1024 << backtab << shift << "My" << -1;
+    QTest::newRow("Tab in the Mode list goes to Code")
+        << "Mode" << 1025 << tab << none << "Code" << -1;
+    QTest::newRow("Shift+Tab in the Mode list goes to Freq")
+        << "Mode" << 1025 << backtab << shift << "Freq" << -1;
+    QTest::newRow("Tab in the Rem1 list goes to Rem2")
+        << "Rem1" << 1026 << tab << none << "Rem2" << -1;
+    QTest::newRow("Shift+Tab in the Rem1 list goes to Name")
+        << "Rem1" << 1026 << backtab << shift << "Name" << -1;
+    QTest::newRow("Tab in the Rem2 list goes to QSL")
+        << "Rem2" << 1027 << tab << none << "QSL" << -1;
+    QTest::newRow("Shift+Tab in the Rem2 list goes to Rem1")
+        << "Rem2" << 1027 << backtab << shift << "Rem1" << -1;
+    QTest::newRow("Esc in the list of the suffix goes to Call")
+        << "Ptbl" << 1023 << esc << none << "Call" << 2;
+    QTest::newRow("Esc in the Freq list goes to Freq")
+        << "Freq" << 1024 << esc << none << "Freq" << 2;
+    QTest::newRow("Esc in the Rem2 list goes to Rem2")
+        << "Rem2" << 1027 << esc << none << "Rem2" << 2;
 }
 
 void KorvaneViewTest::keysInAnOpenList() {
@@ -935,7 +1020,8 @@ void KorvaneViewTest::keysInAnOpenList() {
     QFETCH(int, caret);
     CFormLog log;
     QVERIFY(log.ready);
-    for (const char* name : {"Call", "Ptbl", "Date", "My", "Freq", "Mode", "Code", "Name", "Rem1", "Rem2", "QSL"})
+    for (const char* name :
+         {"Call", "Ptbl", "Date", "My", "Freq", "Mode", "Code", "Name", "Rem1", "Rem2", "QSL"})
         log.Field(name)->setText(QStringLiteral("12"));
     log.SetHistory(CKorvaneDoc::historyCall, {"JA1X"}, 0);
     const QByteArray name = field.toUtf8();

@@ -1,6 +1,5 @@
 #include <QHeaderView>
 #include <QtTest>
-
 #include <string>
 #include <vector>
 
@@ -191,13 +190,18 @@ void LoglistViewTest::cursorKeysMoveTheDocument_data() {
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<long>("to");
     QTest::addColumn<QStringList>("hints");
-    QTest::newRow("Home goes to record 1") << 5L << Qt::Key_Home << 1L << QStringList({"6:0", "8:0", "1:1"});
-    QTest::newRow("End goes to the last row") << 5L << Qt::Key_End << 10L << QStringList({"6:0", "8:0", "1:10"});
-    QTest::newRow("Up goes to the previous record") << 5L << Qt::Key_Up << 4L << QStringList({"6:0", "8:0", "1:4"});
-    QTest::newRow("Down goes to the next record") << 5L << Qt::Key_Down << 6L << QStringList({"6:0", "8:0", "1:6"});
+    QTest::newRow("Home goes to record 1")
+        << 5L << Qt::Key_Home << 1L << QStringList({"6:0", "8:0", "1:1"});
+    QTest::newRow("End goes to the last row")
+        << 5L << Qt::Key_End << 10L << QStringList({"6:0", "8:0", "1:10"});
+    QTest::newRow("Up goes to the previous record")
+        << 5L << Qt::Key_Up << 4L << QStringList({"6:0", "8:0", "1:4"});
+    QTest::newRow("Down goes to the next record")
+        << 5L << Qt::Key_Down << 6L << QStringList({"6:0", "8:0", "1:6"});
     QTest::newRow("Page Up goes back ten, at least to 1")
         << 5L << Qt::Key_PageUp << 1L << QStringList({"6:0", "8:0", "1:1"});
-    QTest::newRow("Page Down goes on ten") << 3L << Qt::Key_PageDown << 13L << QStringList({"6:0", "8:0", "1:13"});
+    QTest::newRow("Page Down goes on ten")
+        << 3L << Qt::Key_PageDown << 13L << QStringList({"6:0", "8:0", "1:13"});
     QTest::newRow("Home on record 1 is disabled") << 1L << Qt::Key_Home << 1L << QStringList();
     QTest::newRow("Up on record 1 is disabled") << 1L << Qt::Key_Up << 1L << QStringList();
     QTest::newRow("End on the last row is disabled") << 10L << Qt::Key_End << 10L << QStringList();
@@ -245,7 +249,8 @@ void LoglistViewTest::deleteAfterOkDeletesTheSelectedRows() {
     QVERIFY(log.view.OnCommand(ID_QSO_DELETE));
 
     QCOMPARE(log.ui.asked.size(), std::size_t{1});
-    QCOMPARE(QString::fromStdString(log.ui.asked[0].text), QStringLiteral("削除してもよろしいですか？"));
+    QCOMPARE(QString::fromStdString(log.ui.asked[0].text),
+             QStringLiteral("削除してもよろしいですか？"));
     QCOMPARE(log.ui.asked[0].type, mb::OKCANCEL | mb::ICONQUESTION | mb::DEFBUTTON2);
     QCOMPARE(log.ui.unexpected, 0);
     std::vector<std::string> status = {"削除ﾚｺｰﾄﾞの一覧を取得中", "残り 2", "残り 1", "残り 0"};

@@ -2,7 +2,6 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QtTest>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,13 +63,15 @@ CQsoRecord Qso(const char* call, int day, int hour = 12, int minute = 0) {
 // Every cell of a row, joined with "|".
 QString RowText(CQsoListModel& model, int row) {
     QStringList cells;
-    for (int c = 0; c < model.columnCount(); ++c) cells << model.data(model.index(row, c)).toString();
+    for (int c = 0; c < model.columnCount(); ++c)
+        cells << model.data(model.index(row, c)).toString();
     return cells.join('|');
 }
 
 QStringList Column(CQsoListModel& model, int column) {
     QStringList cells;
-    for (int r = 0; r < model.rowCount(); ++r) cells << model.data(model.index(r, column)).toString();
+    for (int r = 0; r < model.rowCount(); ++r)
+        cells << model.data(model.index(r, column)).toString();
     return cells;
 }
 
@@ -109,7 +110,7 @@ void QsoListViewTest::columnsHaveTheirTitlesAndWidths() {
     view.SetListFont(nullptr, 0);
     view.InsertColumns();
 
-    const QStringList titles = {"No.", "Call", "Name", "Code", "QTH", "Date", "His", "My",
+    const QStringList titles = {"No.",  "Call", "Name", "Code", "QTH", "Date", "His",  "My",
                                 "Freq", "Mode", "Q",    "S",    "R",   "Rem1", "Rem2", "G.L."};
     const QList<int> characters = {6, 8, 12, 6, 28, 14, 3, 3, 8, 4, 1, 1, 1, 54, 54, 6};
     const int w = QFontMetrics(view.font()).horizontalAdvance(QStringLiteral("W"));
@@ -132,7 +133,9 @@ void QsoListViewTest::cellsAreFormatted_data() {
     QTest::addColumn<int>("which");
     QTest::addColumn<QString>("row");
     QTest::newRow("full row, call with a portable suffix, two-digit year")
-        << 0 << "7|JA1ABC/3|太郎|100110|東京都千代田区|01-03-04 05:06|599|59|7.025|A3J|J|*||移動|rem2|PM95";
+        << 0
+        << "7|JA1ABC/3|太郎|100110|東京都千代田区|01-03-04 "
+           "05:06|599|59|7.025|A3J|J|*||移動|rem2|PM95";
     QTest::newRow("call without a suffix has no slash")
         << 1 << "8|JR1XYZ||1001||24-12-31 23:59|59|57|144.1|F3||||||";
     QTest::newRow("a NULL date shows empty") << 2 << "9|JH1AAA||||||||||||||";
@@ -226,7 +229,8 @@ void QsoListViewTest::paintingReadsOnlyTheRowsShown() {
     QVERIFY(log.opened);
     {
         CDbTransaction transaction(*log.doc.GetDatabase());
-        for (int i = 1; i <= 3000; ++i) log.doc.GetLogSet()->AddRecord(Qso("JA1AAA", 1 + i % 28), i);
+        for (int i = 1; i <= 3000; ++i)
+            log.doc.GetLogSet()->AddRecord(Qso("JA1AAA", 1 + i % 28), i);
         transaction.Commit();
     }
     log.doc.GetLogSet()->Requery();
@@ -283,7 +287,8 @@ void QsoListViewTest::headerClicksSortAscendingThenDescending() {
         const char* sort;
         QStringList calls;
     };
-    const Click clicks[] = {{"[DATE]", ascending}, {"[DATE] DESC", descending}, {"[DATE]", ascending}};
+    const Click clicks[] = {
+        {"[DATE]", ascending}, {"[DATE] DESC", descending}, {"[DATE]", ascending}};
     for (const Click& click : clicks) {
         ClickHeader(view, 5);
         QCOMPARE(QString::fromStdString(log.doc.GetLogSet()->m_strSort), QString(click.sort));

@@ -1,5 +1,4 @@
 #include <QtTest>
-
 #include <string>
 
 #include "document/KorvaneDoc.h"
@@ -81,7 +80,8 @@ void QsoResultViewTest::showsTheRowsOfTheShownCondition() {
     QCOMPARE(log.pane.Model().rowCount(), 0);
     log.Search();
     // Condition 0 of a new log: that station, newest first.
-    QCOMPARE(log.Numbers(), QStringList({QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("1")}));
+    QCOMPARE(log.Numbers(),
+             QStringList({QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("1")}));
     QCOMPARE(log.pane.currentIndex().row(), 0);
 }
 
@@ -109,7 +109,8 @@ void QsoResultViewTest::aHeaderSortReplacesTheTemplatesOrder() {
     QVERIFY(log.ready);
     log.Search();
     log.pane.SortByColumn(0);  // No., ascending, in place of the template's [DATE] DESC
-    QCOMPARE(log.Numbers(), QStringList({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
+    QCOMPARE(log.Numbers(),
+             QStringList({QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("4")}));
     QVERIFY(log.ui.asked.empty());  // no statement with two ORDER BY clauses was refused
     const std::string sql = log.doc.Search(0).results->GetSQL();
     QCOMPARE(sql.find("ORDER BY"), sql.rfind("ORDER BY"));

@@ -88,8 +88,10 @@ struct CLikePattern::Element {
 
     bool MatchesChar(char32_t c) const {
         switch (kind) {
-            case literal: return FoldAscii(c) == ch;
-            case anyOne: return true;
+            case literal:
+                return FoldAscii(c) == ch;
+            case anyOne:
+                return true;
             case charClass: {
                 const char32_t lower = FoldAscii(c);
                 const char32_t upper = (lower >= 'a' && lower <= 'z') ? lower - 32 : lower;
@@ -102,7 +104,8 @@ struct CLikePattern::Element {
                 }
                 return in != negate;
             }
-            case anyRun: return true;
+            case anyRun:
+                return true;
         }
         return false;
     }
@@ -207,8 +210,8 @@ struct Token {
 };
 
 bool IsWordChar(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '$' || c >= 0x80;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || c >= 0x80;
 }
 
 // Splits SQL into tokens; quoted text, bracketed names and comments are single tokens, so that
@@ -374,8 +377,8 @@ std::string FixedPrefix(std::string_view pattern) {
 bool IsOperand(std::string_view sql, const Token& t) {
     if (t.kind == TokKind::bracket || t.kind == TokKind::dquoted) return true;
     if (t.kind != TokKind::word) return false;
-    for (const char* keyword : {"NOT", "AND", "OR", "WHERE", "ON", "SELECT", "WHEN", "THEN",
-                                "ELSE", "CASE", "BETWEEN", "IN", "IS"})
+    for (const char* keyword : {"NOT", "AND", "OR", "WHERE", "ON", "SELECT", "WHEN", "THEN", "ELSE",
+                                "CASE", "BETWEEN", "IN", "IS"})
         if (IsWord(sql, t, keyword)) return false;
     return true;
 }
@@ -443,11 +446,11 @@ std::optional<CPlainSelect> SqlParsePlainSelect(std::string_view sql) {
         if (t.kind != TokKind::space && t.kind != TokKind::comment) toks.push_back(t);
     if (toks.empty() || !IsWord(sql, toks[0], "SELECT")) return std::nullopt;
 
-    static constexpr std::array kAggregates = {"COUNT", "SUM", "AVG", "MIN", "MAX",
+    static constexpr std::array kAggregates = {"COUNT", "SUM",          "AVG",   "MIN", "MAX",
                                                "TOTAL", "GROUP_CONCAT", "FIRST", "LAST"};
-    static constexpr std::array kRefused = {"DISTINCT", "DISTINCTROW", "TOP", "GROUP",
-                                            "HAVING", "UNION", "INTERSECT", "EXCEPT",
-                                            "LIMIT", "JOIN", "WINDOW", "INTO", "OFFSET"};
+    static constexpr std::array kRefused = {"DISTINCT", "DISTINCTROW", "TOP",    "GROUP", "HAVING",
+                                            "UNION",    "INTERSECT",   "EXCEPT", "LIMIT", "JOIN",
+                                            "WINDOW",   "INTO",        "OFFSET"};
 
     // The select list runs to the first top-level FROM.
     std::size_t i = 1;

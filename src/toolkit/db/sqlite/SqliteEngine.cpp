@@ -6,9 +6,9 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
+#include "toolkit/db/dialect/AccessSql.h"
 
 namespace {
 
@@ -23,8 +23,10 @@ int RetCodeOf(int sqliteCode) {
         case SQLITE_RANGE:
         case SQLITE_TOOBIG:
         case SQLITE_SCHEMA:
-        case SQLITE_ABORT: return SQL_ERROR;
-        default: return DB_ERROR_ENGINE_FAILURE;
+        case SQLITE_ABORT:
+            return SQL_ERROR;
+        default:
+            return DB_ERROR_ENGINE_FAILURE;
     }
 }
 
@@ -38,8 +40,8 @@ public:
     CStatement() = default;
     CStatement(sqlite3* db, std::string_view sql) : m_db(db) {
         const char* tail = nullptr;
-        const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt,
-                                          &tail);
+        const int rc =
+            sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_stmt, &tail);
         if (rc != SQLITE_OK) ThrowError(db, rc);
         if (m_stmt == nullptr) throw CDBException(SQL_ERROR, "SQL 文がありません。");
     }
@@ -91,14 +93,21 @@ public:
         for (int c = 0; c < n; ++c) {
             CDbValue& v = row[static_cast<std::size_t>(c)];
             switch (sqlite3_column_type(m_stmt, c)) {
-                case SQLITE_INTEGER: v = sqlite3_column_int64(m_stmt, c); break;
-                case SQLITE_FLOAT: v = sqlite3_column_double(m_stmt, c); break;
-                case SQLITE_NULL: v = std::monostate{}; break;
+                case SQLITE_INTEGER:
+                    v = sqlite3_column_int64(m_stmt, c);
+                    break;
+                case SQLITE_FLOAT:
+                    v = sqlite3_column_double(m_stmt, c);
+                    break;
+                case SQLITE_NULL:
+                    v = std::monostate{};
+                    break;
                 default: {
                     const auto* text = sqlite3_column_text(m_stmt, c);
                     const int bytes = sqlite3_column_bytes(m_stmt, c);
                     if (auto* s = std::get_if<std::string>(&v)) {
-                        s->assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+                        s->assign(reinterpret_cast<const char*>(text),
+                                  static_cast<std::size_t>(bytes));
                     } else {
                         v = std::string(reinterpret_cast<const char*>(text),
                                         static_cast<std::size_t>(bytes));
@@ -136,16 +145,19 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (e != nullptr && e[0] != 0) escape = e[0];
     }
     const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const std::string_view patternText(pattern, static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
+    const std::string_view patternText(pattern,
+                                       static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
     auto* compiled = static_cast<CLikePattern*>(sqlite3_get_auxdata(ctx, 0));
     if (compiled == nullptr || compiled->Text() != patternText || argc == 3) {
         compiled = new CLikePattern(patternText, escape);
-        sqlite3_set_auxdata(ctx, 0, compiled, [](void* p) { delete static_cast<CLikePattern*>(p); });
+        sqlite3_set_auxdata(ctx, 0, compiled,
+                            [](void* p) { delete static_cast<CLikePattern*>(p); });
         // set_auxdata may already have deleted it when memory ran out.
         compiled = static_cast<CLikePattern*>(sqlite3_get_auxdata(ctx, 0));
         if (compiled == nullptr) {
-            sqlite3_result_int(ctx, CLikePattern(patternText, escape).Matches(
-                                        reinterpret_cast<const char*>(sqlite3_value_text(argv[1]))));
+            sqlite3_result_int(
+                ctx, CLikePattern(patternText, escape)
+                         .Matches(reinterpret_cast<const char*>(sqlite3_value_text(argv[1]))));
             return;
         }
     }
@@ -204,8 +216,8 @@ public:
         // order a plain select gives.
         keySql += " ORDER BY " + (select.orderBy.empty() ? std::string("rowid") : select.orderBy);
         m_keyStmt = CStatement(db, keySql);
-        m_rowStmt = CStatement(db, "SELECT " + select.selectList + " FROM " + select.table +
-                                       " WHERE rowid=?");
+        m_rowStmt = CStatement(
+            db, "SELECT " + select.selectList + " FROM " + select.table + " WHERE rowid=?");
         m_columns = m_rowStmt.ColumnNames();
         Requery();
     }
@@ -235,7 +247,8 @@ public:
 
     long FindBookmark(const CDbBookmark& bookmark, long hint) const override {
         if (!bookmark.valid) return -1;
-        if (hint >= 0 && hint < RowCount() && m_keys[static_cast<std::size_t>(hint)] == bookmark.value)
+        if (hint >= 0 && hint < RowCount() &&
+            m_keys[static_cast<std::size_t>(hint)] == bookmark.value)
             return hint;
         for (std::size_t i = 0; i < m_keys.size(); ++i)
             if (m_keys[i] == bookmark.value) return static_cast<long>(i);
@@ -283,7 +296,8 @@ public:
         CheckRow(index);
         m_session->RequireOpen();
         m_session->ReleaseRead();
-        if (!m_deleteStmt) m_deleteStmt = CStatement(m_db, "DELETE FROM " + m_table + " WHERE rowid=?");
+        if (!m_deleteStmt)
+            m_deleteStmt = CStatement(m_db, "DELETE FROM " + m_table + " WHERE rowid=?");
         Run(m_deleteStmt, {}, m_keys[static_cast<std::size_t>(index)]);
         m_deleted.insert(index);
     }
@@ -477,10 +491,9 @@ public:
             // nothing here reads them.
             sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         });
-        const int rc = sqlite3_open_v2(file.c_str(), &m_db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                           SQLITE_OPEN_NOMUTEX,
-                                       nullptr);
+        const int rc = sqlite3_open_v2(
+            file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (rc != SQLITE_OK) {
             std::string message = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
             sqlite3_close(m_db);
@@ -546,7 +559,8 @@ public:
         while (rest < end) {
             sqlite3_stmt* raw = nullptr;
             const char* tail = nullptr;
-            const int rc = sqlite3_prepare_v2(m_db, rest, static_cast<int>(end - rest), &raw, &tail);
+            const int rc =
+                sqlite3_prepare_v2(m_db, rest, static_cast<int>(end - rest), &raw, &tail);
             if (rc != SQLITE_OK) ThrowError(m_db, rc);
             if (raw == nullptr) break;  // only blanks or comments were left
             int step;

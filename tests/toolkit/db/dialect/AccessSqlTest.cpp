@@ -1,6 +1,6 @@
-#include "toolkit/db/dialect/AccessSql.h"
-
 #include <gtest/gtest.h>
+
+#include "toolkit/db/dialect/AccessSql.h"
 
 namespace {
 
@@ -125,8 +125,8 @@ TEST(AccessSqlQuote, NamesAndTexts) {
 }
 
 TEST(AccessSqlPlainSelect, RecognisesOneTableSelects) {
-    auto s = SqlParsePlainSelect(
-        "SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ' ORDER BY [DATE] DESC");
+    auto s =
+        SqlParsePlainSelect("SELECT * FROM [JA1ABC] WHERE [CALL]='JA1XYZ' ORDER BY [DATE] DESC");
     ASSERT_TRUE(s.has_value());
     EXPECT_EQ(s->selectList, "*");
     EXPECT_EQ(s->table, "[JA1ABC]");
