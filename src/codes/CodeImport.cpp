@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "import/ImportRun.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/dialect/AccessSql.h"
@@ -14,42 +15,6 @@
 namespace {
 
 constexpr std::size_t kCodeBytes = 255;  // the width the recordset writes [CODE] with
-
-// Keeps the rows of an import without a caller's transaction in one of its own, committed
-// however the import ends: the rows added stay, as they would row by row, at one commit's cost.
-class COwnBatch {
-public:
-    explicit COwnBatch(CDatabase& database) : m_database(database) {
-        if (m_database.CanTransact() && !m_database.InTransaction()) {
-            m_database.BeginTrans();
-            m_active = true;
-        }
-    }
-    ~COwnBatch() {
-        if (!m_active) return;
-        try {
-            m_database.CommitTrans();
-        } catch (...) {
-            try {
-                m_database.Rollback();
-            } catch (...) {
-            }
-        }
-    }
-    COwnBatch(const COwnBatch&) = delete;
-    COwnBatch& operator=(const COwnBatch&) = delete;
-
-    // Commits now, so that a failing commit is reported like any other database failure.
-    void Commit() {
-        if (!m_active) return;
-        m_active = false;
-        m_database.CommitTrans();
-    }
-
-private:
-    CDatabase& m_database;
-    bool m_active = false;
-};
 
 // Codes that some engine's "=" may take for the same: ASCII case and trailing blanks ignored.
 std::string LooseKey(std::string_view code) {
@@ -222,16 +187,16 @@ CCodeImportResult CCodeImport::Run(const std::vector<CCodeRow>& rows,
         throw COrvException("%s", *refusal);
     m_imported = 0;
     CCodeImportResult result;
-    COwnBatch batch(m_database);
-    AddRows(rows, options, progress, abort, result);
+    CImportBatch batch(m_database);
+    CImportRun run(progress, abort);
+    AddRows(rows, options, run, result);
     CreateIndex(IndexStatement(options.table));
     batch.Commit();
     return result;
 }
 
 void CCodeImport::AddRows(const std::vector<CCodeRow>& rows, const CCodeImportOptions& options,
-                          const ProgressFn& progress, const bool* abort,
-                          CCodeImportResult& result) {
+                          CImportRun& run, CCodeImportResult& result) {
     CCodeSet target(&m_database);
     if (options.createTable) {
         try {
@@ -251,8 +216,7 @@ void CCodeImport::AddRows(const std::vector<CCodeRow>& rows, const CCodeImportOp
 
     const std::size_t first = options.firstLineIsHeader ? 1 : 0;
     for (std::size_t i = first; i < rows.size(); ++i) {
-        if (progress) progress({static_cast<int>(i), m_imported});
-        if (abort != nullptr && *abort) {
+        if (!run.Continue(static_cast<int>(i))) {
             result.aborted = true;
             break;
         }
@@ -262,7 +226,8 @@ void CCodeImport::AddRows(const std::vector<CCodeRow>& rows, const CCodeImportOp
         target.m_record = row;
         target.Update();
         if (duplicates) duplicates->Added(row.CODE);
-        result.imported = ++m_imported;
+        run.CountImported();
+        result.imported = m_imported = run.Imported();
     }
     if (duplicates) duplicates->Close();
     target.Close();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codes/CodeSet.h"
+#include "import/ImportRun.h"
 
 class CDatabase;
 
@@ -18,11 +19,7 @@ struct CCodeImportOptions {
     bool firstLineIsHeader = true;   // row 0 holds field names and is not imported
 };
 
-// Where an import stands, handed to the progress callback before every row.
-struct CCodeImportProgress {
-    int index = 0;     // the row about to be examined
-    int imported = 0;  // rows added so far
-};
+using CCodeImportProgress = CImportProgress;
 
 struct CCodeImportResult {
     int imported = 0;
@@ -37,7 +34,7 @@ struct CCodeImportResult {
 // that every added row stays as it would without transactions, without a commit for each row.
 class CCodeImport {
 public:
-    using ProgressFn = std::function<void(const CCodeImportProgress&)>;
+    using ProgressFn = CImportRun::ProgressFn;
 
     explicit CCodeImport(CDatabase& database);
 
@@ -65,7 +62,7 @@ public:
 
 private:
     void AddRows(const std::vector<CCodeRow>& rows, const CCodeImportOptions& options,
-                 const ProgressFn& progress, const bool* abort, CCodeImportResult& result);
+                 CImportRun& run, CCodeImportResult& result);
     void CreateIndex(const std::string& statement);
 
     CDatabase& m_database;

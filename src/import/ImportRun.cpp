@@ -1,0 +1,39 @@
+#include "import/ImportRun.h"
+
+#include "toolkit/db/Database.h"
+
+CImportBatch::CImportBatch(CDatabase& database) : m_database(database) {
+    if (m_database.CanTransact() && !m_database.InTransaction()) {
+        m_database.BeginTrans();
+        m_active = true;
+    }
+}
+
+CImportBatch::~CImportBatch() {
+    if (!m_active) return;
+    // Ended by a failure or an abort: what was added stays, as it would without a transaction.
+    try {
+        m_database.CommitTrans();
+        return;
+    } catch (...) {
+    }
+    try {
+        m_database.Rollback();
+    } catch (...) {
+    }
+}
+
+void CImportBatch::Commit() {
+    if (!m_active) return;
+    try {
+        m_database.CommitTrans();
+    } catch (...) {
+        m_active = false;
+        try {
+            m_database.Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+    m_active = false;
+}
