@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "document/Startup.h"
 #include "form/History.h"
 #include "toolkit/db/DBException.h"
@@ -404,19 +406,19 @@ int CKorvaneDoc::RunImportFrame(CDialogModel& dialog) {
 
 namespace {
 
-// The dialog each import command shows inside the import frame.
-const char* ImportDialogName(int command) {
+// The dialog each import command shows inside the import frame; none for another command.
+std::optional<CImportModel::Kind> ImportDialogOf(int command) {
     switch (command) {
         case ID_IMPORT_HAMLOG:
-            return "ImportHamlog";
+            return CImportModel::hamlog;
         case ID_IMPORT_HAMLOG_TEXT:
-            return "ImportHamlogText";
+            return CImportModel::hamlogText;
         case ID_IMPORT_TEXT:
-            return "ImportText";
+            return CImportModel::text;
         case ID_IMPORT_CODES:
-            return "ImportCodes";
+            return CImportModel::codes;
         default:
-            return nullptr;
+            return std::nullopt;
     }
 }
 
@@ -559,8 +561,8 @@ bool CKorvaneDoc::OnCommand(int command) {
         default:
             break;
     }
-    if (const char* name = ImportDialogName(command)) {
-        CImportModel model(name, *this);
+    if (const std::optional<CImportModel::Kind> kind = ImportDialogOf(command)) {
+        CImportModel model(*kind, *this);
         RunImportFrame(model);
         return true;
     }

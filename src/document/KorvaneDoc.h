@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/DialogModels.h"
 #include "document/SearchCondition.h"
 #include "form/History.h"
 #include "store/KorvaneSet.h"
@@ -14,60 +15,6 @@
 #include "toolkit/docview/Document.h"
 #include "toolkit/docview/UiServices.h"
 #include "util/Exception.h"
-
-// The data of the welcome dialog of a new log: the own call sign and the data source.
-class CWelcomeModel final : public CDialogModel {
-public:
-    const char* Name() const override { return "Welcome"; }
-
-    // The connection string a new log is offered: the built-in SQLite engine on Korvane.db in
-    // the program folder.
-    static std::string DefaultConnectString(std::string_view programFolder);
-    // The data source of a file DSN the operator browsed to.
-    static std::string FileDsnConnectString(std::string_view dsnPath);
-
-    // The call sign as the dialog shows it: upper case.
-    void SetCallSign(std::string_view text);
-
-    std::string callSign;
-    std::string dataSource;
-};
-
-// The data of the direct SQL dialog: the statement the operator typed.
-class CDirectSqlModel final : public CDialogModel {
-public:
-    explicit CDirectSqlModel(class CKorvaneDoc& doc) : document(doc) {}
-    const char* Name() const override { return "DirectSql"; }
-    CKorvaneDoc& document;
-};
-
-// The data of an import dialog (Turbo Hamlog files, Turbo Hamlog text, text QSOs, CODE.TXT),
-// run inside the document's import frame.
-class CImportModel final : public CDialogModel {
-public:
-    CImportModel(const char* dialogName, class CKorvaneDoc& doc)
-        : name(dialogName), document(doc) {}
-    const char* Name() const override { return name; }
-    const char* name;
-    CKorvaneDoc& document;
-};
-
-// The data of the history edit dialog: one history as plain text.
-class CHistoryEditModel final : public CDialogModel {
-public:
-    const char* Name() const override { return "HistoryEdit"; }
-    std::string title;
-    std::string text;  // the entries, each followed by CR LF
-};
-
-// The data of the background dialog.
-class CBackgroundModel final : public CDialogModel {
-public:
-    const char* Name() const override { return "Background"; }
-    int type = 0;
-    int startColor = 0;
-    int endColor = 0;
-};
 
 // The single document: one log's settings, its connection and log recordset, the current
 // position, the 41 QSO slots, the default QSO, histories, fonts, options and the five search

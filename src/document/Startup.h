@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/docview/UiServices.h"
+#include "document/DialogModels.h"
 
 class COrvProfile;
 
@@ -29,21 +29,6 @@ public:
 
 private:
     std::array<std::string, kSize> m_files;
-};
-
-// The data of the start-up chooser: four recent logs and the choice, 0 to 3 a recent log,
-// 4 "開くﾌｧｲﾙを選択", 5 "新規にﾌｧｲﾙを作成".
-class COpenChoiceModel final : public CDialogModel {
-public:
-    enum Choice { recent1 = 0, chooseFile = 4, createNew = 5 };
-
-    const char* Name() const override { return "OpenChoice"; }
-
-    std::array<std::string, 4> recentFiles;
-    int choice = -1;
-
-    // Recent file 1 when there is one, else a new log.
-    int InitialChoice() const { return recentFiles[0].empty() ? createNew : recent1; }
 };
 
 // What start-up does with the log.

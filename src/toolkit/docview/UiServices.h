@@ -47,7 +47,9 @@ struct FileDialogRequest {
 class CDialogModel {
 public:
     virtual ~CDialogModel() = default;
-    // The dialog's name, for example "Welcome".
+    // The dialog's name, for example "Welcome": the window the program shows for it. A model
+    // keeps its name in a constant kName (or, for one model of several windows, a constant per
+    // kind) that the program's registration of the window uses too.
     virtual const char* Name() const = 0;
 };
 
@@ -55,7 +57,8 @@ public:
 // chosen ones.
 class CFontChoiceModel final : public CDialogModel {
 public:
-    const char* Name() const override { return "FontChoice"; }
+    static constexpr const char kName[] = "FontChoice";
+    const char* Name() const override { return kName; }
     std::string face;
     int size = 0;  // tenths of a point; 0 for the chooser's own default
 };

@@ -22,7 +22,7 @@
 
 #include "document/KorvaneDoc.h"
 #include "form/FormRules.h"
-#include "toolkit/docview/CommandIds.h"
+#include "toolkit/docview/CommandTable.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/QsoListView.h"
@@ -36,81 +36,8 @@ constexpr const char* kWindowSection = "Window";
 constexpr int kStatusPaneWidth = 26;
 constexpr int kIdleUpdateMs = 250;
 
-// Who carries out a command.
-// The form takes its save and default commands while it is the active pane; the modify
-// command and the Alt+letter field commands reach it from anywhere in the window.
-enum class Handler { none, form, formAnywhere, loglist, document, frame, application };
-
-Handler HandlerOf(int command) {
-    if (ControlOfFocusCommand(command) != 0) return Handler::formAnywhere;
-    switch (command) {
-        case ID_QSO_SAVE:
-        case ID_QSO_MAKE_DEFAULT:
-            return Handler::form;
-        case ID_QSO_MODIFY:
-            return Handler::formAnywhere;
-        case ID_QSO_DELETE:
-            return Handler::loglist;
-        case ID_RECORD_FIRST:
-        case ID_RECORD_LAST:
-        case ID_RECORD_NEXT:
-        case ID_RECORD_PREV:
-        case ID_RECORD_PREV_PAGE:
-        case ID_RECORD_NEXT_PAGE:
-        case ID_OPTION_IME:
-        case ID_OPTION_NO_BEFORE_CHECK:
-        case ID_BACKGROUND:
-        case ID_IMPORT_HAMLOG:
-        case ID_IMPORT_HAMLOG_TEXT:
-        case ID_IMPORT_TEXT:
-        case ID_IMPORT_CODES:
-        case ID_DIRECT_SQL:
-            return Handler::document;
-        case ID_VIEW_TOOLBAR:
-        case ID_VIEW_STATUS_BAR:
-        case ID_WINDOW_SPLIT:
-        case ID_FONT_LOGLIST:
-        case ID_FONT_QSOLIST:
-            return Handler::frame;
-        case ID_FILE_NEW:
-        case ID_FILE_OPEN:
-        case ID_FILE_SAVE:
-        case ID_FILE_SAVE_AS:
-        case ID_FILE_PRINT_SETUP:
-        case ID_APP_EXIT:
-        case ID_APP_ABOUT:
-        case ID_STARTUP_CHOICE:
-            return Handler::application;
-        default:
-            break;
-    }
-    if ((command >= ID_NEW_A && command <= ID_NEW_F) ||
-        (command >= ID_WORK_SLOT_FIRST && command <= ID_WORK_SLOT_LAST) ||
-        (command >= ID_HISTORY_FIX_CALL && command <= ID_HISTORY_EDIT_REM))
-        return Handler::document;
-    if (command >= ID_FILE_MRU_FIRST && command <= ID_FILE_MRU_LAST) return Handler::application;
-    // Print, print preview and the edit menu have no handler: their items stay disabled.
-    return Handler::none;
-}
-
-bool IsCheckable(int command) {
-    return command == ID_VIEW_TOOLBAR || command == ID_VIEW_STATUS_BAR ||
-           command == ID_STARTUP_CHOICE || command == ID_OPTION_IME ||
-           command == ID_OPTION_NO_BEFORE_CHECK ||
-           (command >= ID_HISTORY_FIX_CALL && command <= ID_HISTORY_FIX_REM) ||
-           (command >= ID_NEW_A && command <= ID_NEW_F) ||
-           (command >= ID_WORK_SLOT_FIRST && command <= ID_WORK_SLOT_LAST);
-}
-
-// A menu item's prompt: the status bar text, then the tool tip after the line break.
-struct Prompt {
-    QString status;
-    QString tip;
-};
-Prompt SplitPrompt(const QString& prompt) {
-    const qsizetype cut = prompt.indexOf(QLatin1Char('\n'));
-    if (cut < 0) return {prompt, QString()};
-    return {prompt.left(cut), prompt.mid(cut + 1)};
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 bool Contains(const QWidget* outer, const QWidget* inner) {
@@ -263,26 +190,29 @@ void CMainFrame::showEvent(QShowEvent* event) {
         m_splitter->setSizes({FormRowHeight(), m_initialListHeight, m_initialListHeight});
 }
 
-QAction* CMainFrame::MakeAction(int command, const QString& text, const QString& prompt) {
+QAction* CMainFrame::MakeAction(int command, const QString& text) {
     auto found = m_actions.find(command);
     if (found != m_actions.end()) return found->second;
+    const CCommandInfo* info = FindCommand(command);
     auto* action = new QAction(text, this);
     action->setObjectName(QStringLiteral("command%1").arg(command));
     action->setData(command);
-    const Prompt parts = SplitPrompt(prompt);
-    action->setStatusTip(parts.status);
-    if (!parts.tip.isEmpty()) action->setToolTip(parts.tip);
-    action->setCheckable(IsCheckable(command));
+    if (info) {
+        action->setStatusTip(Utf8(info->StatusText()));
+        if (!info->ToolTip().empty()) action->setToolTip(Utf8(info->ToolTip()));
+        if (*info->shortcut)
+            action->setShortcut(
+                QKeySequence(QString::fromLatin1(info->shortcut), QKeySequence::PortableText));
+        action->setCheckable(info->checkable);
+    }
     connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
     m_actions[command] = action;
     return action;
 }
 
-QAction* CMainFrame::AddCommand(QMenu* menu, const QString& text, int command,
-                                const QString& prompt) {
-    QAction* action = MakeAction(command, text, prompt);
-    menu->addAction(action);
-    return action;
+QAction* CMainFrame::MakeAction(int command) {
+    const CCommandInfo* info = FindCommand(command);
+    return MakeAction(command, info ? QString::fromUtf8(info->text) : QString());
 }
 
 QAction* CMainFrame::Action(int command) const {
@@ -291,125 +221,54 @@ QAction* CMainFrame::Action(int command) const {
 }
 
 void CMainFrame::CreateMenus() {
+    // The layout, the texts and the prompts are the command table's (CommandTable.cpp).
     QMenuBar* bar = menuBar();
-    auto text = [](const char* utf8) { return QString::fromUtf8(utf8); };
-
-    QMenu* file = bar->addMenu(text("ﾌｧｲﾙ(&F)"));
-    m_fileMenu = file;
-    AddCommand(file, text("新規作成(&N)\tCtrl+N"), ID_FILE_NEW, text("新規にﾌｧｲﾙを作成\n新規ﾌｧｲﾙ"))
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    AddCommand(file, text("開く(&O)...\tCtrl+O"), ID_FILE_OPEN, text("既存のﾌｧｲﾙを開く\n開く"))
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    AddCommand(file, text("上書き保存(&S)\tCtrl+S"), ID_FILE_SAVE,
-               text("作業中のﾌｧｲﾙを上書きして保存\n保存"))
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    AddCommand(file, text("名前を付けて保存(&A)..."), ID_FILE_SAVE_AS,
-               text("作業中のﾌｧｲﾙを新しい名前で保存\n名前をつけて保存"));
-    file->addSeparator();
-    AddCommand(file, text("印刷(&P)...\tCtrl+P"), ID_FILE_PRINT, text("作業中のﾌｧｲﾙを印刷\n印刷"))
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    AddCommand(file, text("印刷ﾌﾟﾚﾋﾞｭｰ(&V)"), ID_FILE_PRINT_PREVIEW,
-               text("印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ"));
-    AddCommand(file, text("ﾌﾟﾘﾝﾀの設定(&R)..."), ID_FILE_PRINT_SETUP,
-               text("ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"));
-    file->addSeparator();
-    m_recentPlaceholder = file->addAction(text("最近使ったﾌｧｲﾙ"));
-    m_recentPlaceholder->setEnabled(false);
-    file->addSeparator();
-    AddCommand(file, text("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"), ID_APP_EXIT,
-               text("ｱﾌﾟﾘｹｰｼｮﾝを終了し､ﾌｧｲﾙの保存を指示\n終了"));
-
-    QMenu* edit = bar->addMenu(text("編集(&E)"));
-    AddCommand(edit, text("元に戻す(&U)\tCtrl+Z"), ID_EDIT_UNDO,
-               text("直前に行った動作を元に戻す\n元に戻す"));
-    edit->addSeparator();
-    AddCommand(edit, text("切り取り(&T)\tCtrl+X"), ID_EDIT_CUT,
-               text("選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\n切り取り"));
-    AddCommand(edit, text("ｺﾋﾟｰ(&C)\tCtrl+C"), ID_EDIT_COPY,
-               text("選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\nｺﾋﾟｰ"));
-    AddCommand(edit, text("貼り付け(&P)\tCtrl+V"), ID_EDIT_PASTE,
-               text("ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"));
-
-    QMenu* view = bar->addMenu(text("表示(&V)"));
-    AddCommand(view, text("ﾂｰﾙ ﾊﾞｰ(&T)"), ID_VIEW_TOOLBAR,
-               text("ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"));
-    AddCommand(view, text("ｽﾃｰﾀｽ ﾊﾞｰ(&S)"), ID_VIEW_STATUS_BAR,
-               text("ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"));
-    AddCommand(view, text("分割(&P)"), ID_WINDOW_SPLIT, text("作業中のｳｨﾝﾄﾞｳを分割\n分割"));
-
-    QMenu* record = bar->addMenu(text("ﾚｺｰﾄﾞ(&R)"));
-    AddCommand(record, text("1つ目のﾚｺｰﾄﾞ(&F)"), ID_RECORD_FIRST,
-               text("最初のﾚｺｰﾄﾞに移動\n最初のﾚｺｰﾄﾞ"));
-    AddCommand(record, text("前のﾚｺｰﾄﾞ(&P)"), ID_RECORD_PREV, text("前のﾚｺｰﾄﾞに移動\n前のﾚｺｰﾄﾞ"));
-    AddCommand(record, text("次のﾚｺｰﾄﾞ(&N)"), ID_RECORD_NEXT, text("次のﾚｺｰﾄﾞに移動\n次のﾚｺｰﾄﾞ"));
-    AddCommand(record, text("最後のﾚｺｰﾄﾞ(&L)"), ID_RECORD_LAST,
-               text("最後のﾚｺｰﾄﾞに移動\n最後のﾚｺｰﾄﾞ"));
-
-    QMenu* maintenance = bar->addMenu(text("ﾒﾝﾃﾅﾝｽ(&M)"));
-    AddCommand(maintenance, text("QSOﾃﾞｰﾀの削除(&D)"), ID_QSO_DELETE,
-               text("現在のQSOﾃﾞｰﾀを削除します｡\nQSO削除"));
-    AddCommand(maintenance, text("QSOﾃﾞｰﾀの修正(&M)"), ID_QSO_MODIFY,
-               text("現在のQSOﾃﾞｰﾀを修正します\nQSOﾃﾞｰﾀ修正"));
-    maintenance->addSeparator();
-    AddCommand(maintenance, text("JCC, JCG ﾃﾞｰﾀの読み込み(&J)"), ID_IMPORT_CODES,
-               text("JCC, JCG ﾃﾞｰﾀを読み込みます｡"));
-    AddCommand(maintenance, text("ﾃｷｽﾄﾃﾞｰﾀの読み込み(&T)"), ID_IMPORT_TEXT,
-               text("ﾃｷｽﾄﾃﾞｰﾀを読み込みﾃｰﾌﾞﾙを作成します"));
-    AddCommand(maintenance, text("Turbo Hamlog の QSOﾃﾞｰﾀの読み込み(&H)"), ID_IMPORT_HAMLOG,
-               QString());
-    AddCommand(maintenance, text("Turbo Hamlog 用ﾃｷｽﾄﾃﾞｰﾀの読み込み(&U)"), ID_IMPORT_HAMLOG_TEXT,
-               text("Turbo Hamlog 用のﾃｷｽﾄﾃﾞｰﾀを読み込みます｡"));
-    maintenance->addSeparator();
-    AddCommand(maintenance, text("SQL文の実行(&S)"), ID_DIRECT_SQL,
-               text("ﾀﾞｲｱﾛｸﾞにSQL文を入力して直接実行します｡"));
-
-    QMenu* settings = bar->addMenu(text("環境設定(&E)"));
-    AddCommand(settings, text("現在のQSOﾃﾞｰﾀをﾃﾞﾌｫﾙﾄにする"), ID_QSO_MAKE_DEFAULT,
-               text("このﾃﾞｰﾀをQSOﾃﾞｰﾀのﾃﾞﾌｫﾙﾄにします\nQSOﾃﾞﾌｫﾙﾄ"));
-    settings->addSeparator();
-    AddCommand(settings, text("起動時に開くﾌｧｲﾙを選択する"), ID_STARTUP_CHOICE,
-               text("ﾁｪｯｸすると起動に開くﾌｧｲﾙを選択するﾀﾞｲｱﾛｸﾞを表示します｡"));
-    AddCommand(settings, text("日本語入力を制御する(&I)"), ID_OPTION_IME,
-               text("QSOﾃﾞｰﾀ入力項目移動時にIMEのON/OFFを制御する"));
-    AddCommand(settings, text("保存前に確認をしない"), ID_OPTION_NO_BEFORE_CHECK, QString());
-    settings->addSeparator();
-    static const char* const kHistoryNames[] = {"Call", "Freq", "Mode", "Rem"};
-    QMenu* fix = settings->addMenu(text("ﾋｽﾄﾘを固定"));
-    for (int i = 0; i < 4; ++i)
-        AddCommand(fix, text(kHistoryNames[i]) + text(" 用 ﾋｽﾄﾘを固定する"),
-                   ID_HISTORY_FIX_CALL + i, QString());
-    QMenu* histories = settings->addMenu(text("ﾋｽﾄﾘの編集"));
-    for (int i = 0; i < 4; ++i)
-        AddCommand(histories, text(kHistoryNames[i]) + text(" 用 ﾋｽﾄﾘの編集"),
-                   ID_HISTORY_EDIT_CALL + i, QString());
-    settings->addSeparator();
-    QMenu* fonts = settings->addMenu(text("ﾌｫﾝﾄの変更"));
-    AddCommand(fonts, text("ﾛｸﾞ一覧表示ﾌｫﾝﾄ変更"), ID_FONT_LOGLIST,
-               text("ﾛｸﾞ一覧表示用ﾌｫﾝﾄの変更"));
-    AddCommand(fonts, text("検索結果一覧表示ﾌｫﾝﾄ変更"), ID_FONT_QSOLIST,
-               text("検索結果一覧表示ﾌｫﾝﾄ変更"));
-    AddCommand(settings, text("背景色の変更"), ID_BACKGROUND, text("背景色変更ﾀﾞｲｱﾛｸﾞを開きます"));
-
-    m_workSlotGroup = new QActionGroup(this);
-    m_workSlotGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (int menu = 0; menu < 2; ++menu) {
-        m_workSlotMenus[menu] = bar->addMenu(menu == 0 ? text("QSO1(&1)") : text("QSO2(&2)"));
-        m_workSlotMenus[menu]->setObjectName(QStringLiteral("QSO%1").arg(menu + 1));
-        for (int item = 0; item < 20; ++item) {
-            const int slot = menu * 20 + item + 1;
-            QAction* action = AddCommand(m_workSlotMenus[menu], WorkSlotMenuText(slot, {}, {}),
-                                         ID_WORK_SLOT_FIRST + slot - 1, QString());
-            m_workSlotGroup->addAction(action);
+    QMenu* menu = nullptr;
+    QMenu* topMenu = nullptr;
+    for (const CMenuEntry& entry : MenuBarLayout()) {
+        switch (entry.kind) {
+            case MenuEntryKind::menu:
+                topMenu = menu = bar->addMenu(QString::fromUtf8(entry.text));
+                break;
+            case MenuEntryKind::subMenu:
+                menu = topMenu->addMenu(QString::fromUtf8(entry.text));
+                break;
+            case MenuEntryKind::endSubMenu:
+                menu = topMenu;
+                break;
+            case MenuEntryKind::command:
+                menu->addAction(MakeAction(entry.first));
+                break;
+            case MenuEntryKind::separator:
+                menu->addSeparator();
+                break;
+            case MenuEntryKind::recentFiles:
+                m_fileMenu = menu;
+                m_recentPlaceholder = menu->addAction(QString::fromUtf8(entry.text));
+                m_recentPlaceholder->setEnabled(false);
+                break;
+            case MenuEntryKind::workSlots: {
+                if (!m_workSlotGroup) {
+                    m_workSlotGroup = new QActionGroup(this);
+                    m_workSlotGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+                }
+                const int index = (entry.first - ID_WORK_SLOT_FIRST) / 20;
+                m_workSlotMenus[index] = menu;
+                menu->setObjectName(QStringLiteral("QSO%1").arg(index + 1));
+                for (int command = entry.first; command <= entry.last; ++command) {
+                    const int slot = command - ID_WORK_SLOT_FIRST + 1;
+                    QAction* action = MakeAction(command, WorkSlotMenuText(slot, {}, {}));
+                    menu->addAction(action);
+                    m_workSlotGroup->addAction(action);
+                }
+                break;
+            }
         }
     }
 
-    QMenu* help = bar->addMenu(text("ﾍﾙﾌﾟ(&H)"));
-    AddCommand(help, text("Korvane のﾊﾞｰｼﾞｮﾝ情報(&A)..."), ID_APP_ABOUT,
-               text("ﾌﾟﾛｸﾞﾗﾑの情報､ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"));
-
     for (QAction* top : bar->actions()) {
-        if (QMenu* menu = top->menu())
-            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::OnMenuAboutToOpen);
+        if (QMenu* popup = top->menu())
+            connect(popup, &QMenu::aboutToShow, this, &CMainFrame::OnMenuAboutToOpen);
     }
 }
 
@@ -421,42 +280,35 @@ void CMainFrame::CreateToolBar() {
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
+    // The buttons the command table lists, with the platform style's pictures; a command
+    // without one (the five quick work slots) shows its name.
     QStyle* st = style();
-    auto add = [&](int command, QStyle::StandardPixmap icon) {
-        QAction* action = Action(command);
-        if (!action) return;
-        action->setIcon(st->standardIcon(icon));
-        m_toolBar->addAction(action);
+    static const std::map<int, QStyle::StandardPixmap> kIcons = {
+        {ID_FILE_NEW, QStyle::SP_FileIcon},
+        {ID_FILE_OPEN, QStyle::SP_DialogOpenButton},
+        {ID_FILE_SAVE, QStyle::SP_DialogSaveButton},
+        {ID_EDIT_CUT, QStyle::SP_DialogDiscardButton},
+        {ID_EDIT_COPY, QStyle::SP_FileDialogContentsView},
+        {ID_EDIT_PASTE, QStyle::SP_DialogApplyButton},
+        {ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward},
+        {ID_RECORD_PREV, QStyle::SP_MediaSeekBackward},
+        {ID_RECORD_NEXT, QStyle::SP_MediaSeekForward},
+        {ID_RECORD_LAST, QStyle::SP_MediaSkipForward},
+        {ID_QSO_SAVE, QStyle::SP_DialogOkButton},
+        {ID_QSO_DELETE, QStyle::SP_TrashIcon},
+        {ID_QSO_MODIFY, QStyle::SP_FileDialogDetailedView},
+        {ID_APP_ABOUT, QStyle::SP_MessageBoxQuestion},
     };
-    add(ID_FILE_NEW, QStyle::SP_FileIcon);
-    add(ID_FILE_OPEN, QStyle::SP_DialogOpenButton);
-    add(ID_FILE_SAVE, QStyle::SP_DialogSaveButton);
-    m_toolBar->addSeparator();
-    add(ID_EDIT_CUT, QStyle::SP_DialogDiscardButton);
-    add(ID_EDIT_COPY, QStyle::SP_FileDialogContentsView);
-    add(ID_EDIT_PASTE, QStyle::SP_DialogApplyButton);
-    m_toolBar->addSeparator();
-    add(ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward);
-    add(ID_RECORD_PREV, QStyle::SP_MediaSeekBackward);
-    add(ID_RECORD_NEXT, QStyle::SP_MediaSeekForward);
-    add(ID_RECORD_LAST, QStyle::SP_MediaSkipForward);
-    m_toolBar->addSeparator();
-    // The five quick work slots have no menu item; their buttons show their names.
-    static const char* const kNewNames[] = {"新規A", "新規B", "新規C", "新規E", "新規F"};
-    for (int i = 0; i < 5; ++i) {
-        const QString name = QString::fromUtf8(kNewNames[i]);
-        m_toolBar->addAction(MakeAction(ID_NEW_A + i, name, name + QLatin1Char('\n') + name));
+    for (const int command : ToolBarLayout()) {
+        if (command == kToolBarSeparator) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = MakeAction(command);
+        const auto icon = kIcons.find(command);
+        if (icon != kIcons.end()) action->setIcon(st->standardIcon(icon->second));
+        m_toolBar->addAction(action);
     }
-    m_toolBar->addSeparator();
-    // Saving a QSO has no menu item, only this button (and the form's keys).
-    MakeAction(ID_QSO_SAVE, QString::fromUtf8("QSO保存"),
-               QString::fromUtf8("現在表示されているQSOﾃﾞｰﾀを保存します｡\nQSO保存"));
-    add(ID_QSO_SAVE, QStyle::SP_DialogOkButton);
-    m_toolBar->addSeparator();
-    add(ID_QSO_DELETE, QStyle::SP_TrashIcon);
-    add(ID_QSO_MODIFY, QStyle::SP_FileDialogDetailedView);
-    m_toolBar->addSeparator();
-    add(ID_APP_ABOUT, QStyle::SP_MessageBoxQuestion);
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -572,7 +424,7 @@ void CMainFrame::RebuildRecentFiles() {
                                  .arg(shown % 10)
                                  .arg(AbbreviatedPath(QString::fromStdString(file))
                                           .replace(QLatin1Char('&'), QStringLiteral("&&")));
-        QAction* action = MakeAction(command, text, QString::fromUtf8("指定のﾌｧｲﾙを開く"));
+        QAction* action = MakeAction(command, text);
         m_fileMenu->insertAction(m_recentPlaceholder, action);
         m_recentActions.push_back(action);
     }
@@ -609,9 +461,9 @@ void CMainFrame::UpdateCommandUi() {
 
 bool CMainFrame::ActivePaneHandles(int command) const {
     switch (HandlerOf(command)) {
-        case Handler::form:
+        case CommandHandler::form:
             return ActivePane() == m_panes.form;
-        case Handler::loglist:
+        case CommandHandler::loglist:
             return ActivePane() == m_panes.loglist;
         default:
             return false;
@@ -621,19 +473,19 @@ bool CMainFrame::ActivePaneHandles(int command) const {
 CCommandState CMainFrame::GetCommandState(int command) const {
     CCommandState state;
     switch (HandlerOf(command)) {
-        case Handler::form:
+        case CommandHandler::form:
             if (ActivePaneHandles(command) && m_panes.formState) state = m_panes.formState(command);
             break;
-        case Handler::formAnywhere:
+        case CommandHandler::formAnywhere:
             if (m_panes.formState) state = m_panes.formState(command);
             break;
-        case Handler::loglist:
+        case CommandHandler::loglist:
             if (ActivePaneHandles(command)) state = m_panes.loglist->GetCommandState(command);
             break;
-        case Handler::document:
+        case CommandHandler::document:
             state = m_document.GetCommandState(command);
             break;
-        case Handler::frame:
+        case CommandHandler::frame:
             if (command == ID_VIEW_TOOLBAR) {
                 state = {true, m_toolBar && !m_toolBar->isHidden(), false};
             } else if (command == ID_VIEW_STATUS_BAR) {
@@ -644,10 +496,10 @@ CCommandState CMainFrame::GetCommandState(int command) const {
             if (command == ID_WINDOW_SPLIT)
                 state.enabled = m_splitter != nullptr && m_splitHandle == 0;
             break;
-        case Handler::application:
+        case CommandHandler::application:
             if (m_application) state = m_application->GetCommandState(command);
             break;
-        case Handler::none:
+        case CommandHandler::none:
             break;
     }
     return state;
@@ -660,17 +512,17 @@ bool CMainFrame::OnCommand(int command) {
     }
     bool handled = false;
     switch (HandlerOf(command)) {
-        case Handler::form:
-        case Handler::formAnywhere:
+        case CommandHandler::form:
+        case CommandHandler::formAnywhere:
             handled = m_panes.formCommand && m_panes.formCommand(command);
             break;
-        case Handler::loglist:
+        case CommandHandler::loglist:
             handled = m_panes.loglist->OnCommand(command);
             break;
-        case Handler::document:
+        case CommandHandler::document:
             handled = m_document.OnCommand(command);
             break;
-        case Handler::frame:
+        case CommandHandler::frame:
             handled = true;
             if (command == ID_VIEW_TOOLBAR) {
                 m_toolBar->setVisible(m_toolBar->isHidden());
@@ -686,10 +538,10 @@ bool CMainFrame::OnCommand(int command) {
                 handled = false;
             }
             break;
-        case Handler::application:
+        case CommandHandler::application:
             handled = m_application && m_application->OnCommand(command);
             break;
-        case Handler::none:
+        case CommandHandler::none:
             break;
     }
     UpdateTitle();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/docview/CommandIds.h"
 #include "toolkit/docview/Document.h"
 
 class CKorvaneDoc;
@@ -24,29 +25,6 @@ class QScrollArea;
 class QSplitter;
 class QTimer;
 class QToolBar;
-
-// Command numbers of the shell: the file, edit, view and help menus.
-inline constexpr int ID_FILE_NEW = 57600;
-inline constexpr int ID_FILE_OPEN = 57601;
-inline constexpr int ID_FILE_SAVE = 57603;
-inline constexpr int ID_FILE_SAVE_AS = 57604;
-inline constexpr int ID_FILE_PRINT_SETUP = 57606;
-inline constexpr int ID_FILE_PRINT = 57607;
-inline constexpr int ID_FILE_PRINT_PREVIEW = 57609;
-inline constexpr int ID_FILE_MRU_FIRST = 57616;
-inline constexpr int ID_FILE_MRU_LAST = 57631;
-inline constexpr int ID_EDIT_COPY = 57634;
-inline constexpr int ID_EDIT_CUT = 57635;
-inline constexpr int ID_EDIT_PASTE = 57637;
-inline constexpr int ID_EDIT_UNDO = 57643;
-inline constexpr int ID_WINDOW_SPLIT = 57653;
-inline constexpr int ID_APP_ABOUT = 57664;
-inline constexpr int ID_APP_EXIT = 57665;
-inline constexpr int ID_VIEW_TOOLBAR = 59392;
-inline constexpr int ID_VIEW_STATUS_BAR = 59393;
-inline constexpr int ID_STARTUP_CHOICE = 32803;
-inline constexpr int ID_FONT_LOGLIST = 32807;
-inline constexpr int ID_FONT_QSOLIST = 32808;
 
 // Something that carries out commands and says how their menu items look: the application.
 class ICommandTarget {
@@ -153,8 +131,10 @@ private:
     void CreateMenus();
     void CreateToolBar();
     void CreateStatusBar();
-    QAction* AddCommand(QMenu* menu, const QString& text, int command, const QString& prompt);
-    QAction* MakeAction(int command, const QString& text, const QString& prompt);
+    // The action of a command, made on first use with its prompt and checkability from the
+    // command table; text: the table's unless the frame makes it (recent logs, work slots).
+    QAction* MakeAction(int command, const QString& text);
+    QAction* MakeAction(int command);
     void ChangeListFont(int fontIndex, CQsoListViewBase* pane);
     void OnClock();
     void RebuildRecentFiles();

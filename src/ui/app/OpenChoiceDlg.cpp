@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "document/Startup.h"
+#include "document/DialogModels.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
 
@@ -59,12 +59,10 @@ void COpenChoiceDlg::accept() {
 }
 
 void RegisterOpenChoiceDialog(CQtUiServices& ui) {
-    ui.RegisterDialog(QStringLiteral("OpenChoice"), [](CDialogModel& model, QWidget* parent) {
-        auto* chooser = dynamic_cast<COpenChoiceModel*>(&model);
-        if (chooser == nullptr) return IDCANCEL;
-        COpenChoiceDlg dialog({chooser->recentFiles.begin(), chooser->recentFiles.end()}, parent);
+    ui.RegisterDialog<COpenChoiceModel>([](COpenChoiceModel& chooser, QWidget* parent) {
+        COpenChoiceDlg dialog({chooser.recentFiles.begin(), chooser.recentFiles.end()}, parent);
         if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
-        chooser->choice = dialog.Choice();
+        chooser.choice = dialog.Choice();
         return IDOK;
     });
 }

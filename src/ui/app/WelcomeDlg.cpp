@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QValidator>
 
-#include "document/KorvaneDoc.h"
+#include "document/DialogModels.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/FileChooser.h"
 #include "ui/common/QtUiServices.h"
@@ -108,10 +108,8 @@ void CWelcomeDlg::accept() {
 }
 
 void RegisterWelcomeDialog(CQtUiServices& ui) {
-    ui.RegisterDialog(QStringLiteral("Welcome"), [](CDialogModel& model, QWidget* parent) {
-        auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
-        if (welcome == nullptr) return IDCANCEL;
-        CWelcomeDlg dialog(*welcome, parent);
+    ui.RegisterDialog<CWelcomeModel>([](CWelcomeModel& welcome, QWidget* parent) {
+        CWelcomeDlg dialog(welcome, parent);
         return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
     });
 }

@@ -75,24 +75,22 @@ std::optional<std::string> ChosenPath(const QString& path) {
 }  // namespace
 
 CQtUiServices::CQtUiServices(QObject* parent) : QObject(parent) {
-    RegisterDialog(QStringLiteral("FontChoice"), [](CDialogModel& model, QWidget* owner) {
-        auto* choice = dynamic_cast<CFontChoiceModel*>(&model);
-        if (!choice) return IDCANCEL;
+    RegisterDialog<CFontChoiceModel>([](CFontChoiceModel& choice, QWidget* owner) {
         // A face this machine has only under another name (a Windows face mapped to a local
         // one) is shown as the face it is drawn with, and kept by its own name unless the
         // operator picks another face.
-        const QString stored = QString::fromStdString(choice->face);
+        const QString stored = QString::fromStdString(choice.face);
         const QString drawnWith = QFontInfo(QFont(stored)).family();
         QFont current(drawnWith);
-        if (choice->size > 0) current.setPointSizeF(choice->size / 10.0);
+        if (choice.size > 0) current.setPointSizeF(choice.size / 10.0);
         bool chosen = false;
         const QFont font =
             QFontDialog::getFont(&chosen, current, owner, QString(),
                                  QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
         if (!chosen) return IDCANCEL;
-        choice->face = (font.family() == drawnWith && !stored.isEmpty() ? stored : font.family())
-                           .toStdString();
-        choice->size = static_cast<int>(std::lround(font.pointSizeF() * 10.0));
+        choice.face = (font.family() == drawnWith && !stored.isEmpty() ? stored : font.family())
+                          .toStdString();
+        choice.size = static_cast<int>(std::lround(font.pointSizeF() * 10.0));
         return IDOK;
     });
 }

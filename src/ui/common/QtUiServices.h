@@ -30,8 +30,25 @@ public:
     void SetStatusText(const std::string& text) override;
     void PlaySound(const std::string& path) override;
 
-    // The window that shows the dialog of that name (CDialogModel::Name); it answers IDOK or
-    // IDCANCEL.
+    // The window that shows the dialog of a model type, under the name the model keeps in its
+    // constant kName, so that the two never differ; it gets the model as that type and answers
+    // IDOK or IDCANCEL. Another model that gives the same name is cancelled.
+    template <class Model>
+    requires requires { Model::kName; }
+    void RegisterDialog(std::function<int(Model& model, QWidget* parent)> factory) {
+        RegisterDialog(QString::fromUtf8(Model::kName), Typed<Model>(std::move(factory)));
+    }
+    // The same for one of the windows of a model that serves several (CImportModel), named by
+    // its kind.
+    template <class Model>
+    requires requires(typename Model::Kind kind) { Model::NameOf(kind); }
+    void RegisterDialog(typename Model::Kind kind,
+                        std::function<int(Model& model, QWidget* parent)> factory) {
+        RegisterDialog(QString::fromUtf8(Model::NameOf(kind)), Typed<Model>(std::move(factory)));
+    }
+
+    // The window that shows the dialog of that name (CDialogModel::Name), whatever the model's
+    // type: what the typed registrations above come down to, and for tests' stand-in models.
     using DialogFactory = std::function<int(CDialogModel& model, QWidget* parent)>;
     void RegisterDialog(const QString& name, DialogFactory factory);
 
@@ -45,6 +62,14 @@ signals:
     void soundRequested(const QString& path);
 
 private:
+    template <class Model>
+    static DialogFactory Typed(std::function<int(Model&, QWidget*)> factory) {
+        return [factory = std::move(factory)](CDialogModel& model, QWidget* parent) {
+            auto* typed = dynamic_cast<Model*>(&model);
+            return typed ? factory(*typed, parent) : IDCANCEL;
+        };
+    }
+
     QWidget* DialogParent() const;
 
     QPointer<QWidget> m_parentWidget;

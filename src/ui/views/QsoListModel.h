@@ -20,7 +20,7 @@ public:
 
     struct CColumn {
         const char* title;
-        int width;  // in characters: the column is (width + 2) times the width of "W"
+        int width;  // in characters: ReportColumnWidth gives the pixels
         const char* sortKey;
     };
     static const std::array<CColumn, kColumnCount>& Columns();

@@ -1,10 +1,7 @@
 #include "ui/views/QsoListView.h"
 
-#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,95 +11,21 @@
 #include "util/Exception.h"
 #include "util/OrvString.h"
 
-namespace {
-
-const char* const kDefaultFace = "ＭＳ ゴシック";
-constexpr int kDefaultSize = 90;
-
-// Draws a cell's text straight onto the row, cut with an ellipsis where it is wider than its
-// column, on the highlight colour when the row is selected. The standard delegate lays every
-// cell out through the style, which was most of the time a page of the log took to paint.
-class CCellDelegate final : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const bool selected = (option.state & QStyle::State_Selected) != 0;
-        const QPalette::ColorGroup group =
-            !(option.state & QStyle::State_Enabled) ? QPalette::Disabled
-            : (option.state & QStyle::State_Active) ? QPalette::Active
-                                                    : QPalette::Inactive;
-        if (selected)
-            painter->fillRect(option.rect, option.palette.brush(group, QPalette::Highlight));
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (text.isEmpty()) return;
-        const QRect area = option.rect.adjusted(kMargin, 0, -kMargin, 0);
-        if (area.width() <= 0) return;
-        const QString shown =
-            option.fontMetrics.horizontalAdvance(text) <= area.width()
-                ? text
-                : option.fontMetrics.elidedText(text, Qt::ElideRight, area.width());
-        painter->setPen(
-            option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
-    }
-
-private:
-    static constexpr int kMargin = 3;
-};
-
-}  // namespace
-
-CQsoListViewBase::CQsoListViewBase(QWidget* parent) : QTableView(parent), m_model(this) {
+CQsoListViewBase::CQsoListViewBase(QWidget* parent) : CReportList(parent), m_model(this) {
     setModel(&m_model);
-    setItemDelegate(new CCellDelegate(this));
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setShowGrid(true);
-    setWordWrap(false);
-    setTabKeyNavigation(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSortingEnabled(false);
-    setFrameShape(QFrame::StyledPanel);
-    verticalHeader()->hide();
-    // Fixed row heights: a header that measured its rows would read every row of the log.
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { SortByColumn(column); });
 }
 
 CQsoListViewBase::~CQsoListViewBase() = default;
 
-void CQsoListViewBase::SetListFont(const char* face, int size) {
-    QString family = QString::fromUtf8(face != nullptr ? face : kDefaultFace);
-    if (face == nullptr || size <= 0) size = kDefaultSize;
-    QFont font(family);
-    font.setPointSizeF(size / 10.0);
-    setFont(font);
-    const QFontMetrics metrics(font);
-    verticalHeader()->setDefaultSectionSize(metrics.height() + 4);
-    verticalHeader()->setMinimumSectionSize(metrics.height() + 2);
-    // The header's own minimum grows with the font and would widen the one-letter columns.
-    horizontalHeader()->setMinimumSectionSize(metrics.horizontalAdvance(QLatin1Char('W')));
-}
-
-int CQsoListViewBase::ColumnPixelWidth(int characters) const {
-    return (characters + 2) * QFontMetrics(font()).horizontalAdvance(QStringLiteral("W"));
-}
-
 void CQsoListViewBase::InsertColumns() {
     if (m_columnsInserted) return;
     m_model.SetColumnsShown(false);
     m_model.SetColumnsShown(true);
     for (int c = 0; c < CQsoListModel::kColumnCount; ++c)
-        setColumnWidth(
-            c, ColumnPixelWidth(CQsoListModel::Columns()[static_cast<std::size_t>(c)].width));
+        SetColumnCharacters(c, CQsoListModel::Columns()[static_cast<std::size_t>(c)].width);
     m_columnsInserted = true;
 }
 

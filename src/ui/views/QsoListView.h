@@ -1,21 +1,20 @@
 #pragma once
 
-#include <QTableView>
-
 #include "toolkit/docview/View.h"
+#include "ui/common/ReportList.h"
 #include "ui/views/QsoListModel.h"
 
 // The base of both list panes: a virtual report list of the 16 QSO columns over one
 // CKorvaneSet that the document or a search condition owns, sorted by a click on a header.
-class CQsoListViewBase : public QTableView, public IView {
+// The list font, the column widths and the cell painting are those of every list
+// (CReportList).
+class CQsoListViewBase : public CReportList, public IView {
     Q_OBJECT
 
 public:
     explicit CQsoListViewBase(QWidget* parent = nullptr);
     ~CQsoListViewBase() override;
 
-    // A null face gives "ＭＳ ゴシック" at 9 points whatever the size; sizes are tenths of a point.
-    void SetListFont(const char* face, int size);
     // Lays out the 16 columns for the current font, once per font.
     void InsertColumns();
     // The row count becomes the bound recordset's (0 without one).
@@ -34,8 +33,6 @@ public:
 
     CQsoListModel& Model() { return m_model; }
     int LastSortColumn() const { return m_lastSortColumn; }
-    // The pixel width of a column of that many characters in the list font.
-    int ColumnPixelWidth(int characters) const;
 
 protected:
     // Puts the sort on the bound recordset in place of its statement's own order.

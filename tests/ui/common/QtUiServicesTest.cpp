@@ -78,6 +78,8 @@ private slots:
     void aSoundFileIsPlayedAndANewOneCutsItOff();
     void dataSourceIsAnSqliteFile();
     void dialogsAreShownByTheirRegisteredWindow();
+    void aModelTypeIsShownByTheWindowRegisteredForIt();
+    void eachKindOfAModelOfSeveralWindowsHasItsOwn();
     void fontChooserStartsFromTheModelAndAnswersTheChosenFont();
 };
 
@@ -356,6 +358,65 @@ void QtUiServicesTest::dialogsAreShownByTheirRegisteredWindow() {
     });
     QCOMPARE(ui.ShowDialog(model), IDOK);
     QCOMPARE(QString::fromStdString(model.value), QStringLiteral("JA1ABC"));
+}
+
+namespace {
+
+class CNamedModel final : public CDialogModel {
+public:
+    static constexpr const char kName[] = "Named";
+    const char* Name() const override { return kName; }
+    std::string value;
+};
+
+class CKindsModel final : public CDialogModel {
+public:
+    enum Kind { first, second };
+    static constexpr const char* NameOf(Kind kind) { return kind == first ? "First" : "Second"; }
+    explicit CKindsModel(Kind k) : kind(k) {}
+    const char* Name() const override { return NameOf(kind); }
+    Kind kind;
+};
+
+}  // namespace
+
+void QtUiServicesTest::aModelTypeIsShownByTheWindowRegisteredForIt() {
+    CQtUiServices ui;
+    int calls = 0;
+    ui.RegisterDialog<CNamedModel>([&calls](CNamedModel& model, QWidget*) {
+        ++calls;
+        model.value = "JA1ABC";
+        return IDOK;
+    });
+    CNamedModel model;
+    QCOMPARE(ui.ShowDialog(model), IDOK);
+    QCOMPARE(QString::fromStdString(model.value), QStringLiteral("JA1ABC"));
+
+    // Another model that gives the same name never reaches the window.
+    class CStranger final : public CDialogModel {
+    public:
+        const char* Name() const override { return CNamedModel::kName; }
+    } stranger;
+    QCOMPARE(ui.ShowDialog(stranger), IDCANCEL);
+    QCOMPARE(calls, 1);
+}
+
+void QtUiServicesTest::eachKindOfAModelOfSeveralWindowsHasItsOwn() {
+    CQtUiServices ui;
+    QStringList shown;
+    ui.RegisterDialog<CKindsModel>(CKindsModel::first, [&shown](CKindsModel& model, QWidget*) {
+        shown << QStringLiteral("first %1").arg(model.kind);
+        return IDOK;
+    });
+    ui.RegisterDialog<CKindsModel>(CKindsModel::second, [&shown](CKindsModel& model, QWidget*) {
+        shown << QStringLiteral("second %1").arg(model.kind);
+        return IDCANCEL;
+    });
+    CKindsModel second(CKindsModel::second);
+    CKindsModel first(CKindsModel::first);
+    QCOMPARE(ui.ShowDialog(second), IDCANCEL);
+    QCOMPARE(ui.ShowDialog(first), IDOK);
+    QCOMPARE(shown, (QStringList{QStringLiteral("second 1"), QStringLiteral("first 0")}));
 }
 
 void QtUiServicesTest::fontChooserStartsFromTheModelAndAnswersTheChosenFont() {

@@ -102,7 +102,6 @@ private slots:
     void selectRowSelectsOnlyTheTarget();
     void selectRowOnTheSelectedRowDoesNotScroll();
     void fontChangeKeepsSixteenColumns();
-    void missingFaceGivesTheDefaultFont();
 };
 
 void QsoListViewTest::columnsHaveTheirTitlesAndWidths() {
@@ -415,16 +414,6 @@ void QsoListViewTest::fontChangeKeepsSixteenColumns() {
     view.InsertColumns();
     QCOMPARE(view.model()->columnCount(), 16);
     QCOMPARE(view.model()->rowCount(), 4);
-}
-
-void QsoListViewTest::missingFaceGivesTheDefaultFont() {
-    CQsoListViewBase view;
-    view.SetListFont(nullptr, 240);
-    QCOMPARE(view.font().family(), QStringLiteral("ＭＳ ゴシック"));
-    QCOMPARE(view.font().pointSizeF(), 9.0);
-    view.SetListFont("FixedSys", 140);
-    QCOMPARE(view.font().family(), QStringLiteral("FixedSys"));
-    QCOMPARE(view.font().pointSizeF(), 14.0);
 }
 
 QTEST_MAIN(QsoListViewTest)

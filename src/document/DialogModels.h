@@ -1,0 +1,93 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "toolkit/docview/UiServices.h"
+
+class CKorvaneDoc;
+
+// The data of every dialog the document and start-up show (the font chooser, which the toolkit
+// itself asks for, is CFontChoiceModel in UiServices.h). Each model names its window with a
+// constant, kName, that the program's registration uses as well (CQtUiServices::RegisterDialog
+// with the model type), so that a name the two sides spell differently does not compile.
+
+// The data of the welcome dialog of a new log: the own call sign and the data source.
+class CWelcomeModel final : public CDialogModel {
+public:
+    static constexpr const char kName[] = "Welcome";
+    const char* Name() const override { return kName; }
+
+    // The connection string a new log is offered: the built-in SQLite engine on Korvane.db in
+    // the program folder.
+    static std::string DefaultConnectString(std::string_view programFolder);
+    // The data source of a file DSN the operator browsed to.
+    static std::string FileDsnConnectString(std::string_view dsnPath);
+
+    // The call sign as the dialog shows it: upper case.
+    void SetCallSign(std::string_view text);
+
+    std::string callSign;
+    std::string dataSource;
+};
+
+// The data of the start-up chooser: four recent logs and the choice, 0 to 3 a recent log,
+// 4 "開くﾌｧｲﾙを選択", 5 "新規にﾌｧｲﾙを作成".
+class COpenChoiceModel final : public CDialogModel {
+public:
+    enum Choice { recent1 = 0, chooseFile = 4, createNew = 5 };
+
+    static constexpr const char kName[] = "OpenChoice";
+    const char* Name() const override { return kName; }
+
+    std::array<std::string, 4> recentFiles;
+    int choice = -1;
+
+    // Recent file 1 when there is one, else a new log.
+    int InitialChoice() const { return recentFiles[0].empty() ? createNew : recent1; }
+};
+
+// The data of the direct SQL dialog: the statement the operator typed.
+class CDirectSqlModel final : public CDialogModel {
+public:
+    static constexpr const char kName[] = "DirectSql";
+    explicit CDirectSqlModel(CKorvaneDoc& doc) : document(doc) {}
+    const char* Name() const override { return kName; }
+    CKorvaneDoc& document;
+};
+
+// The data of an import dialog (Turbo Hamlog files, Turbo Hamlog text, text QSOs, CODE.TXT),
+// run inside the document's import frame. One model for four windows: the kind names the
+// window.
+class CImportModel final : public CDialogModel {
+public:
+    enum Kind { hamlog, hamlogText, text, codes, kindCount };
+    static constexpr std::array<const char*, kindCount> kNames = {
+        "ImportHamlog", "ImportHamlogText", "ImportText", "ImportCodes"};
+    static constexpr const char* NameOf(Kind kind) { return kNames[kind]; }
+
+    CImportModel(Kind dialogKind, CKorvaneDoc& doc) : kind(dialogKind), document(doc) {}
+    const char* Name() const override { return NameOf(kind); }
+    Kind kind;
+    CKorvaneDoc& document;
+};
+
+// The data of the history edit dialog: one history as plain text.
+class CHistoryEditModel final : public CDialogModel {
+public:
+    static constexpr const char kName[] = "HistoryEdit";
+    const char* Name() const override { return kName; }
+    std::string title;
+    std::string text;  // the entries, each followed by CR LF
+};
+
+// The data of the background dialog.
+class CBackgroundModel final : public CDialogModel {
+public:
+    static constexpr const char kName[] = "Background";
+    const char* Name() const override { return kName; }
+    int type = 0;
+    int startColor = 0;
+    int endColor = 0;
+};
