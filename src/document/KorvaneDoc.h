@@ -25,7 +25,9 @@ public:
     static constexpr int kSearches = 5;
 
     enum FontIndex { fontLogList, fontQsoList, fontCodeList, fontSearchSql, fontCount };
-    enum HistoryIndex { historyCall, historyFreq, historyMode, historyRem, historyCount };
+    // The four histories (form/History.h), also as CKorvaneDoc::historyCall and so on.
+    using HistoryIndex = ::HistoryIndex;
+    using enum ::HistoryIndex;
 
     struct CFontSetting {
         std::string name;
@@ -105,17 +107,33 @@ public:
     const std::string& LogOrder() const { return m_logOrder; }
     CSearchCondition& Search(int index) { return m_searches[static_cast<std::size_t>(index)]; }
 
-    std::string m_strConnect;
-    std::string m_strCall;
-    CQsoRecord m_defaultQso;
-    std::array<CFontSetting, fontCount> m_fonts;
-    std::array<CHistoryList, historyCount> m_histories;
-    std::array<int, historyCount> m_historyFix{};
-    int m_imeControl = 1;
-    int m_noBeforeCheck = 0;
-    int m_bgType = 0;
-    int m_bgStart = 16750899;
-    int m_bgEnd = 16777215;
+    // The log's settings (Part 2.1). The flags are kept as the settings file holds them.
+    const std::string& ConnectString() const { return m_strConnect; }
+    void SetConnectString(std::string connect) { m_strConnect = std::move(connect); }
+    // The own call sign, which names the QSO table.
+    const std::string& Call() const { return m_strCall; }
+    void SetCall(std::string call) { m_strCall = std::move(call); }
+    CQsoRecord& DefaultQso() { return m_defaultQso; }
+    const CQsoRecord& DefaultQso() const { return m_defaultQso; }
+    std::array<CFontSetting, fontCount>& Fonts() { return m_fonts; }
+    const std::array<CFontSetting, fontCount>& Fonts() const { return m_fonts; }
+    CHistoryList& History(HistoryIndex index) { return m_histories[index]; }
+    const CHistoryList& History(HistoryIndex index) const { return m_histories[index]; }
+    // Whether the history keeps its order when an entry is taken from it (its "Fix" key).
+    int HistoryFixed(HistoryIndex index) const { return m_historyFix[index]; }
+    void SetHistoryFixed(HistoryIndex index, int fixed) { m_historyFix[index] = fixed; }
+    int ImeControl() const { return m_imeControl; }
+    void SetImeControl(int on) { m_imeControl = on; }
+    int NoBeforeCheck() const { return m_noBeforeCheck; }
+    void SetNoBeforeCheck(int on) { m_noBeforeCheck = on; }
+    int BackgroundType() const { return m_bgType; }
+    int BackgroundStart() const { return m_bgStart; }
+    int BackgroundEnd() const { return m_bgEnd; }
+    void SetBackground(int type, int start, int end) {
+        m_bgType = type;
+        m_bgStart = start;
+        m_bgEnd = end;
+    }
 
     // The settings file: every key in its order (write), the keys before the connection and
     // those after it (read).
@@ -131,6 +149,18 @@ private:
     bool IsLogBrowsable() const;
     void EditHistory(HistoryIndex index);
     void EditBackground();
+
+    std::string m_strConnect;
+    std::string m_strCall;
+    CQsoRecord m_defaultQso;
+    std::array<CFontSetting, fontCount> m_fonts;
+    std::array<CHistoryList, historyCount> m_histories;
+    std::array<int, historyCount> m_historyFix{};
+    int m_imeControl = 1;
+    int m_noBeforeCheck = 0;
+    int m_bgType = 0;
+    int m_bgStart = 16750899;
+    int m_bgEnd = 16777215;
 
     std::string m_programFolder;
     std::unique_ptr<CDatabase> m_pDatabase;

@@ -11,6 +11,10 @@ class COrvProfile;
 // at most kMaxStoredHistory entries go into the settings file.
 using CHistoryList = std::vector<std::string>;
 
+// The four histories of a log: Call (with the portable suffix), Freq, Mode, and Rem, which both
+// remark fields share.
+enum HistoryIndex : int { historyCall, historyFreq, historyMode, historyRem, historyCount };
+
 inline constexpr int kMaxStoredHistory = 100;
 
 // A hand-edited "Count" far beyond what a save writes reads no more keys than this, so that a

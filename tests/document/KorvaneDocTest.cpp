@@ -204,16 +204,16 @@ TEST_F(KorvaneDocTest, AMissingSettingsFileOpensWithDefaultsAndAChosenDataSource
     ui.AnswerDataSource(chosen);
     ui.Answer(IDYES);
     ASSERT_TRUE(doc.OnOpenDocument(dir.File("missing.krv")));
-    EXPECT_EQ(doc.m_strCall, "NOCALL");
-    EXPECT_EQ(doc.m_strConnect, chosen);
+    EXPECT_EQ(doc.Call(), "NOCALL");
+    EXPECT_EQ(doc.ConnectString(), chosen);
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(ui.asked[0].text, "テーブル NOCALL を作成しますか？");
-    EXPECT_EQ(doc.m_defaultQso.QSL, "J");
-    EXPECT_EQ(doc.m_fonts[CKorvaneDoc::fontSearchSql].name, "FixedSys");
-    EXPECT_EQ(doc.m_historyFix[CKorvaneDoc::historyRem], 1);
-    EXPECT_EQ(doc.m_historyFix[CKorvaneDoc::historyCall], 0);
-    EXPECT_EQ(doc.m_imeControl, 1);
-    EXPECT_EQ(doc.m_bgEnd, 16777215);
+    EXPECT_EQ(doc.DefaultQso().QSL, "J");
+    EXPECT_EQ(doc.Fonts()[CKorvaneDoc::fontSearchSql].name, "FixedSys");
+    EXPECT_EQ(doc.HistoryFixed(CKorvaneDoc::historyRem), 1);
+    EXPECT_EQ(doc.HistoryFixed(CKorvaneDoc::historyCall), 0);
+    EXPECT_EQ(doc.ImeControl(), 1);
+    EXPECT_EQ(doc.BackgroundEnd(), 16777215);
     EXPECT_EQ(doc.Search(0).autoSearch, 1);  // the read default
     EXPECT_FALSE(doc.Search(0).results);     // no template, no results
 
@@ -224,9 +224,9 @@ TEST_F(KorvaneDocTest, AMissingSettingsFileOpensWithDefaultsAndAChosenDataSource
 
 TEST_F(KorvaneDocTest, SettingsSurviveASaveWithTheLinesTheProgramDoesNotKnow) {
     NewLog();
-    doc.m_histories[CKorvaneDoc::historyCall].clear();
+    doc.History(CKorvaneDoc::historyCall).clear();
     for (int i = 0; i < 150; ++i)
-        doc.m_histories[CKorvaneDoc::historyCall].push_back("JA" + std::to_string(i));
+        doc.History(CKorvaneDoc::historyCall).push_back("JA" + std::to_string(i));
     ASSERT_TRUE(doc.OnSaveDocument(doc.GetPathName()));
 
     // Another program's keys and a comment, added by hand.
@@ -241,9 +241,9 @@ TEST_F(KorvaneDocTest, SettingsSurviveASaveWithTheLinesTheProgramDoesNotKnow) {
 
     CKorvaneDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(dir.File("JA1ABC.krv")));
-    EXPECT_EQ(reopened.m_histories[CKorvaneDoc::historyCall].size(), 100u);
-    EXPECT_EQ(reopened.m_histories[CKorvaneDoc::historyCall].front(), "JA0");
-    EXPECT_EQ(reopened.m_histories[CKorvaneDoc::historyMode], (CHistoryList{"A3J", "F3", "A1"}));
+    EXPECT_EQ(reopened.History(CKorvaneDoc::historyCall).size(), 100u);
+    EXPECT_EQ(reopened.History(CKorvaneDoc::historyCall).front(), "JA0");
+    EXPECT_EQ(reopened.History(CKorvaneDoc::historyMode), (CHistoryList{"A3J", "F3", "A1"}));
     EXPECT_EQ(reopened.Search(4).caption, "JCCG");
     EXPECT_TRUE(reopened.Search(0).results);
     ASSERT_TRUE(reopened.OnSaveDocument(reopened.GetPathName()));
@@ -457,8 +457,8 @@ TEST_F(KorvaneDocTest, OptionCommandsToggleTheirMarks) {
         EXPECT_TRUE(doc.OnCommand(command));
         EXPECT_NE(doc.GetCommandState(command).checked, before);
     }
-    EXPECT_EQ(doc.m_imeControl, 0);
-    EXPECT_EQ(doc.m_historyFix[CKorvaneDoc::historyRem], 1);
+    EXPECT_EQ(doc.ImeControl(), 0);
+    EXPECT_EQ(doc.HistoryFixed(CKorvaneDoc::historyRem), 1);
 }
 
 TEST_F(KorvaneDocTest, TheHistoryEditDialogRewritesItsHistory) {
@@ -472,7 +472,7 @@ TEST_F(KorvaneDocTest, TheHistoryEditDialogRewritesItsHistory) {
     };
     doc.OnCommand(ID_HISTORY_EDIT_CALL + 2);  // Mode
     EXPECT_EQ(shown, "A3J\r\nF3\r\nA1\r\n");
-    EXPECT_EQ(doc.m_histories[CKorvaneDoc::historyMode], (CHistoryList{"abc", "", "def"}));
+    EXPECT_EQ(doc.History(CKorvaneDoc::historyMode), (CHistoryList{"abc", "", "def"}));
 }
 
 TEST(WelcomeModel, DefaultsAndBrowsedDataSource) {

@@ -550,7 +550,7 @@ bool CMainFrame::OnCommand(int command) {
 }
 
 void CMainFrame::ChangeListFont(int fontIndex, CQsoListViewBase* pane) {
-    CKorvaneDoc::CFontSetting& setting = m_document.m_fonts[static_cast<std::size_t>(fontIndex)];
+    CKorvaneDoc::CFontSetting& setting = m_document.Fonts()[static_cast<std::size_t>(fontIndex)];
     CFontChoiceModel choice;
     choice.face = setting.name;
     choice.size = setting.size;

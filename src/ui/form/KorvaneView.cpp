@@ -12,23 +12,15 @@
 #include <QPushButton>
 #include <QValidator>
 
-#include "codes/PlaceName.h"
 #include "document/KorvaneDoc.h"
-#include "form/FieldConversions.h"
 #include "form/FormRules.h"
 #include "form/History.h"
 #include "form/QsoStatus.h"
 #include "toolkit/docview/CommandIds.h"
-#include "toolkit/docview/UiServices.h"
 #include "ui/common/DialogUnits.h"
 #include "util/OrvText.h"
 
 namespace {
-
-constexpr char kSaveQuestion[] = "保存しますか？";
-constexpr char kLeaveRowQuestion[] = "現在の QSOﾃﾞｰﾀ は修正されています｡\n保存しますか？";
-constexpr char kDiscardQuestion[] =
-    "現在の QSOﾃﾞｰﾀ は修正されています｡\n編集を無効にしてもよろしいですか？";
 
 // Upper case, digits only and the byte limit, applied to every edit of a field: an edit that
 // breaks the limit is refused as a whole.
@@ -100,24 +92,11 @@ int CharacterAt(const QString& text, int bytes) {
     return static_cast<int>(text.size());
 }
 
-std::optional<std::string> PlaceNameOf(CDatabase* database, std::string_view code) {
-    if (!database) return std::nullopt;
-    std::optional<std::string> name = LookupPlaceName(*database, code);
-    if (name && name->empty()) return std::nullopt;
-    return name;
-}
-
 int Index(int control) { return control - ctlNo; }
 
-// Where each drop-down lies over the form and the history it shows, for lists 1023 to 1027.
-struct CHistoryPlace {
-    CKorvaneDoc::HistoryIndex history;
-    CPlace place;
-};
-constexpr CHistoryPlace kHistoryPlaces[] = {
-    {CKorvaneDoc::historyCall, {32, 24, 66, 46}},  {CKorvaneDoc::historyFreq, {221, 24, 40, 46}},
-    {CKorvaneDoc::historyMode, {262, 24, 20, 46}}, {CKorvaneDoc::historyRem, {32, 0, 221, 76}},
-    {CKorvaneDoc::historyRem, {32, 0, 221, 76}},  // both remark fields share the Rem history
+// Where each drop-down lies over the form, for lists 1023 to 1027.
+constexpr CPlace kHistoryPlaces[] = {
+    {32, 24, 66, 46}, {221, 24, 40, 46}, {262, 24, 20, 46}, {32, 0, 221, 76}, {32, 0, 221, 76},
 };
 
 std::size_t ListIndex(int list) { return static_cast<std::size_t>(list - ctlListCall); }
@@ -149,16 +128,18 @@ void CQtFormInputMethod::Close(QWidget* field) {
 // Construction
 
 CKorvaneView::CKorvaneView(CKorvaneDoc& document, QWidget* parent)
-    : QWidget(parent), m_doc(document) {
+    : QWidget(parent), m_doc(document), m_formDocument(document), m_form(m_formDocument) {
     setFont(DialogFont("FixedSys", 14));
     BuildControls();
-    // First display: the fields' enabled state follows with the first position the document
-    // selects.
+    // First display: the texts and the status only; the fields' enabled state follows with the
+    // first position the document selects.
     RefreshSearchBoxes();
-    LoadQso();
+    m_form.SetView(this);
+    m_form.LoadQso();
 }
 
 CKorvaneView::~CKorvaneView() {
+    m_form.SetView(nullptr);
     // The fields go before the members the filter reads.
     for (QLineEdit* field : m_fields)
         if (field) field->removeEventFilter(this);
@@ -186,8 +167,8 @@ void CKorvaneView::BuildControls() {
                     kFieldPlaces[Index(control)].cx, kFieldPlaces[Index(control)].cy);
         edit->setTextMargins(0, 0, 0, 0);
         edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textChanged, this, [this] {
-            if (!m_writing) m_modified = 1;
+        connect(edit, &QLineEdit::textChanged, this, [this, control](const QString& text) {
+            if (!m_writing) m_form.TextEdited(control, text.toStdString());
         });
         m_fields[static_cast<std::size_t>(Index(control))] = edit;
     }
@@ -206,7 +187,7 @@ void CKorvaneView::BuildControls() {
     }
     // Made last, so that they lie over the fields they drop down from.
     for (int control = ctlListCall; control <= ctlListRem2; ++control) {
-        const CPlace& place = kHistoryPlaces[ListIndex(control)].place;
+        const CPlace& place = kHistoryPlaces[ListIndex(control)];
         auto* list = new QListWidget(this);
         list->setObjectName(QStringLiteral("List%1").arg(control));
         list->setSortingEnabled(false);
@@ -247,100 +228,64 @@ QWidget* CKorvaneView::ControlWidget(int control) const {
     return nullptr;
 }
 
-CKorvaneView::CTexts CKorvaneView::ReadControls() const {
-    CTexts texts;
-    for (int control = ctlNo; control <= ctlRcv; ++control)
-        texts[static_cast<std::size_t>(Index(control))] = LimitFieldText(
-            *FindFormField(control),
-            m_fields[static_cast<std::size_t>(Index(control))]->text().toStdString());
-    return texts;
-}
+// ---------------------------------------------------------------------------------------------
+// What the form model shows
 
-void CKorvaneView::WriteControls(const CTexts& texts) {
+void CKorvaneView::ShowTexts() {
     const bool writing = m_writing;
     m_writing = true;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const QString text = QString::fromStdString(texts[i]);
-        if (m_fields[i]->text() != text) m_fields[i]->setText(text);
+    for (int control = ctlNo; control <= ctlRcv; ++control) {
+        QLineEdit* field = m_fields[static_cast<std::size_t>(Index(control))];
+        const std::string& text = m_form.Text(control);
+        const QString shown = QString::fromStdString(text);
+        if (field->text() != shown) field->setText(shown);
+        // Bytes that are no text come back as the field holds them, as a read of it would.
+        const std::string held = field->text().toStdString();
+        if (held != text) m_form.TextShown(control, held);
     }
     m_writing = writing;
 }
 
-namespace {
-
-// The form fields that hold a record's text as it stands, in both directions.
-struct CTextField {
-    int control;
-    std::string CQsoRecord::*member;
-};
-constexpr CTextField kTextFields[] = {
-    {ctlCall, &CQsoRecord::CALL}, {ctlPtbl, &CQsoRecord::PTBL}, {ctlHis, &CQsoRecord::HIS},
-    {ctlMy, &CQsoRecord::MY},     {ctlFreq, &CQsoRecord::FREQ}, {ctlMode, &CQsoRecord::MODE},
-    {ctlCode, &CQsoRecord::CODE}, {ctlQth, &CQsoRecord::QTH},   {ctlGl, &CQsoRecord::GL},
-    {ctlName, &CQsoRecord::NAME}, {ctlRem1, &CQsoRecord::REM1}, {ctlRem2, &CQsoRecord::REM2},
-    {ctlQsl, &CQsoRecord::QSL},   {ctlSend, &CQsoRecord::SEND}, {ctlRcv, &CQsoRecord::RCV},
-};
-
-}  // namespace
-
-void CKorvaneView::StoreTexts(const CTexts& t, CQsoRecord& r) {
-    auto at = [&t](int control) -> const std::string& {
-        return t[static_cast<std::size_t>(Index(control))];
-    };
-    r.NO = ParseQsoNumber(at(ctlNo));
-    r.DATE = DateFromTexts(at(ctlDate), at(ctlTime));
-    for (const CTextField& field : kTextFields) r.*field.member = at(field.control);
+void CKorvaneView::ShowLocked(bool locked) {
+    const bool writing = m_writing;
+    m_writing = true;  // disabling a focused field moves the focus: not a move to remember
+    // The locked fields cannot keep the focus; the form takes it so that its keys still work. A
+    // focus elsewhere (the log list the operator steps through) stays where it is.
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusHere = focus == nullptr || focus == this || isAncestorOf(focus);
+    for (int control = ctlCall; control <= ctlRcv; ++control)
+        m_fields[static_cast<std::size_t>(Index(control))]->setEnabled(!locked);
+    if (locked && focusHere) setFocus(Qt::OtherFocusReason);
+    m_writing = writing;
 }
 
-void CKorvaneView::StoreForm(CQsoRecord& record) const { StoreTexts(ReadControls(), record); }
-
-void CKorvaneView::LoadQso() {
-    const CQsoRecord& r = m_doc.CurrentRecord();
-    CTexts t;
-    auto at = [&t](int control) -> std::string& {
-        return t[static_cast<std::size_t>(Index(control))];
-    };
-    const CDateTimeTexts date = FormatQsoDate(r.DATE);
-    at(ctlNo) = FormatQsoNumber(r.NO);
-    at(ctlDate) = date.date;
-    at(ctlTime) = date.time;
-    for (const CTextField& field : kTextFields) at(field.control) = r.*field.member;
-    WriteControls(t);
-    m_modified = r.modified;
-    m_focusControl = r.focusControl;
-    m_caret = r.caret;
-    ShowStatus(r.statusKind);
+void CKorvaneView::ShowStatus() {
+    // Its own pane: the message pane belongs to the field hints and progress texts.
+    emit qsoStatusChanged(QString::fromStdString(std::string(QsoStatusText(m_form.StatusKind()))));
 }
+
+void CKorvaneView::MoveFocus(int control, FormCaret mode, int position) {
+    MoveFocus(control, static_cast<CaretMode>(mode), position);
+}
+
+CFormFocus CKorvaneView::FocusNow() const {
+    const int control = ControlOf(window()->focusWidget());
+    return {control, IsRingField(control) ? CaretBytes(control) : 0};
+}
+
+int CKorvaneView::CaretBytes(int control) const {
+    const QLineEdit* edit = m_fields[static_cast<std::size_t>(Index(control))];
+    const int end =
+        edit->hasSelectedText() ? static_cast<int>(edit->selectionEnd()) : edit->cursorPosition();
+    return ByteLength(edit->text(), end);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hints and commands
 
 void CKorvaneView::Reload() {
     RefreshSearchBoxes();
-    const bool writing = m_writing;
-    m_writing = true;  // disabling a focused field moves the focus: not a move to remember
-    LoadQso();
-    if (m_fields[0]->text().isEmpty()) {
-        SetLocked(false);
-        m_writing = writing;
-        RestoreFocus();
-    } else {
-        // The locked fields cannot keep the focus; the form takes it so that its keys still
-        // work. A focus elsewhere (the log list the operator steps through) stays where it is.
-        QWidget* focus = QApplication::focusWidget();
-        const bool focusHere = focus == nullptr || focus == this || isAncestorOf(focus);
-        SetLocked(true);
-        if (focusHere) setFocus(Qt::OtherFocusReason);
-        m_writing = writing;
-    }
-}
-
-void CKorvaneView::SetLocked(bool locked) {
-    m_locked = locked ? 1 : 0;
-    for (int control = ctlCall; control <= ctlRcv; ++control)
-        m_fields[static_cast<std::size_t>(Index(control))]->setEnabled(!locked);
-}
-
-void CKorvaneView::Unlock() {
-    SetLocked(false);
-    MoveFocus(ctlCall, SelectAll);
+    m_form.Load();
 }
 
 void CKorvaneView::FocusCall() {
@@ -349,27 +294,20 @@ void CKorvaneView::FocusCall() {
     OnFieldFocusIn(ctlCall);
 }
 
-// ---------------------------------------------------------------------------------------------
-// Hints and commands
-
 void CKorvaneView::OnUpdate(IView*, int hint, long) {
     switch (hint) {
         case HintCurrentRecord:
             Reload();
             break;
         case HintLeaveRecord:
-            LeaveQso();
+            m_form.Leave();
             break;
         case HintSearchResults:
             RefreshSearchBoxes();
             break;
-        case HintStoreForm: {
-            // Also the live modified flag, so that the slot lists and the closing question see it.
-            CQsoRecord& record = m_doc.CurrentRecord();
-            StoreForm(record);
-            record.modified = m_modified;
+        case HintStoreForm:
+            m_form.StoreIntoCurrent();
             break;
-        }
         case HintRepaint:
             update();
             break;
@@ -381,17 +319,14 @@ void CKorvaneView::OnUpdate(IView*, int hint, long) {
 bool CKorvaneView::OnCommand(int command) {
     switch (command) {
         case ID_QSO_SAVE:
-            SaveCommand();
+            m_form.Save();
             return true;
         case ID_QSO_MODIFY:
-            if (!m_fields[0]->text().isEmpty() && m_locked) Unlock();
+            m_form.Modify();
             return true;
-        case ID_QSO_MAKE_DEFAULT: {
-            CQsoRecord scratch;
-            StoreForm(scratch);
-            m_doc.MakeDefault(scratch);
+        case ID_QSO_MAKE_DEFAULT:
+            m_form.MakeDefault();
             return true;
-        }
         default:
             break;
     }
@@ -406,102 +341,23 @@ CCommandState CKorvaneView::GetCommandState(int command) const {
     CCommandState state;
     switch (command) {
         case ID_QSO_SAVE:
-            state.enabled = m_modified != 0;
+            state.enabled = m_form.IsModified();
             break;
         case ID_QSO_MODIFY:
-            state.enabled = !m_fields[0]->text().isEmpty() && m_locked != 0;
+            state.enabled = m_form.CanModify();
             break;
         case ID_QSO_MAKE_DEFAULT:
             state.enabled = true;
             break;
         default:
-            state.enabled = ControlOfFocusCommand(command) != 0 && m_locked == 0;
+            state.enabled = ControlOfFocusCommand(command) != 0 && !m_form.IsLocked();
             break;
     }
     return state;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Saving, leaving and discarding
-
-void CKorvaneView::SaveCommand() {
-    if (m_doc.m_noBeforeCheck == 0 &&
-        UiServices().MessageBox(kSaveQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON1) !=
-            IDYES)
-        return;
-    SaveQso();
-}
-
-void CKorvaneView::SaveQso() {
-    // Taken before the store: a new row moves the work slots one position on.
-    const int slot = m_doc.CurrentSlot();
-    CQsoRecord& record = m_doc.Slot(slot);
-    StoreForm(record);
-    if (!record.DATE.IsValid()) {
-        UiServices().MessageBox(kInvalidDateMessage, mb::OK);
-        return;
-    }
-    if (m_doc.StoreQso(record) != 0) return;
-    m_modified = 0;
-    if (slot == 0) return;
-    record.CopyFrom(m_doc.m_defaultQso);
-    // The new row moved the work slots one position on: until the slot is selected again the
-    // position names the row or the slot before this one, whose kept edits the leave hint must
-    // not overwrite. The focus stays where the save was made.
-    RememberFocus();
-    record.focusControl = m_focusControl;
-    record.caret = m_caret;
-    m_skipLeave = true;
-    m_doc.GoToWorkSlot(slot);
-    m_skipLeave = false;
-    m_doc.CloseSearches();
-}
-
-void CKorvaneView::LeaveQso() {
-    if (m_skipLeave) return;
-    if (m_doc.Position() < 1) {
-        // No QSO was shown (the log's contents were discarded): nothing to keep or to save.
-        m_modified = 0;
-        return;
-    }
-    if (m_doc.CurrentSlot() != 0) {
-        CQsoRecord& record = m_doc.CurrentRecord();
-        if (m_modified) StoreForm(record);
-        record.modified = m_modified;
-        RememberFocus();
-        record.focusControl = m_focusControl;
-        record.caret = m_caret;
-        record.statusKind = m_statusKind;
-        m_modified = 0;
-        return;
-    }
-    if (m_modified && UiServices().MessageBox(kLeaveRowQuestion, mb::YESNO | mb::ICONQUESTION |
-                                                                     mb::DEFBUTTON2) == IDYES)
-        SaveCommand();
-    m_modified = 0;
-}
-
-void CKorvaneView::Discard() {
-    const bool row = !m_fields[0]->text().isEmpty();
-    if (!row && !m_modified) return;
-    if (m_modified && UiServices().MessageBox(
-                          kDiscardQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != IDYES)
-        return;
-    m_modified = 0;
-    if (row)
-        m_doc.GoToWorkSlot(m_doc.LastWorkSlot());
-    else
-        m_doc.ResetCurrent();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Look-ups
-
-void CKorvaneView::ShowStatus(int statusKind) {
-    m_statusKind = statusKind;
-    // Its own pane: the message pane belongs to the field hints and progress texts.
-    emit qsoStatusChanged(QString::fromStdString(std::string(QsoStatusText(statusKind))));
-}
+// Search check boxes
 
 void CKorvaneView::RefreshSearchBoxes() {
     for (int i = 0; i < CKorvaneDoc::kSearches; ++i) {
@@ -524,78 +380,6 @@ void CKorvaneView::OnSearchBoxClicked(int index) {
     m_searchBoxes[static_cast<std::size_t>(index)]->setChecked(
         m_searchChecked[static_cast<std::size_t>(index)]);
     m_doc.UpdateAllViews(this, HintShowSearch, index);
-}
-
-void CKorvaneView::CompleteCall() {
-    CTexts texts = ReadControls();
-    CDateTimeTexts date{texts[Index(ctlDate)], texts[Index(ctlTime)]};
-    FillEmptyDateTime(date, COrvDateTime::Now());
-    texts[Index(ctlDate)] = date.date;
-    texts[Index(ctlTime)] = date.time;
-    WriteControls(texts);
-
-    CDatabase* database = m_doc.GetDatabase();
-    const auto placeName = [database](std::string_view code) {
-        return PlaceNameOf(database, code);
-    };
-    for (int i = 0; i < CKorvaneDoc::kSearches; ++i) {
-        CSearchCondition& search = m_doc.Search(i);
-        if (!search.results || search.autoSearch == 0) continue;
-        // Made anew for each search, so that it sees what the searches before it captured.
-        CQsoRecord record;
-        StoreForm(record);
-        m_doc.RunSearch(i, record);
-        if (search.ResultCount() <= 0) continue;
-        search.Capture(record, placeName);
-        texts = ReadControls();
-        // Rows from other programs may hold more than a field takes: cut as typing would.
-        const auto take = [&texts](int control, const std::string& text) {
-            texts[Index(control)] = LimitFieldText(*FindFormField(control), text);
-        };
-        take(ctlGl, record.GL);
-        take(ctlCode, record.CODE);
-        take(ctlQth, record.QTH);
-        take(ctlName, record.NAME);
-        take(ctlRem1, record.REM1);
-        take(ctlRem2, record.REM2);
-        WriteControls(texts);
-    }
-    m_doc.UpdateAllViews(nullptr, HintSearchResults, 0);
-
-    if (!m_fields[Index(ctlCode)]->text().isEmpty() && database) {
-        CQsoRecord record;
-        StoreForm(record);
-        ShowStatus(static_cast<int>(ComputeQsoStatus(*database, m_doc.m_strCall, record)));
-    }
-    MoveFocus(ctlPtbl, SelectAll);
-}
-
-void CKorvaneView::CompleteCode() {
-    CTexts texts = ReadControls();
-    if (texts[Index(ctlCode)].empty()) return;
-    CDatabase* database = m_doc.GetDatabase();
-    if (std::optional<std::string> name = PlaceNameOf(database, texts[Index(ctlCode)])) {
-        texts[Index(ctlQth)] = LimitFieldText(*FindFormField(ctlQth), *name);
-        WriteControls(texts);
-    }
-    CQsoRecord record;
-    StoreForm(record);
-    if (database)
-        ShowStatus(static_cast<int>(ComputeQsoStatus(*database, m_doc.m_strCall, record)));
-    m_doc.RunFifthSearch(record);
-    RefreshSearchBoxes();
-    MoveFocus(ctlName, SelectAll);
-}
-
-void CKorvaneView::FillDateTimeNow() {
-    CDateTimeTexts date;
-    OverwriteDateTime(date, COrvDateTime::Now());
-    // Through the controls, so that it counts as typing.
-    m_fields[Index(ctlDate)]->setText(QString::fromStdString(date.date));
-    m_fields[Index(ctlTime)]->setText(QString::fromStdString(date.time));
-    // The same minute again changes no text and so signals nothing; it is still a fill.
-    m_modified = 1;
-    MoveFocus(ctlHis, SelectAll);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -624,38 +408,22 @@ void CKorvaneView::MoveFocus(int control, CaretMode mode, int position) {
 }
 
 void CKorvaneView::StepFocus(int control, int step, CaretMode mode) {
-    if (const int target = StepRing(control, step)) MoveFocus(target, mode);
+    m_form.StepFocus(control, step, static_cast<FormCaret>(mode));
 }
 
-void CKorvaneView::RememberFocusOf(int control) {
-    if (control == 0) return;
-    m_focusControl = control;
-    if (IsRingField(control)) {
-        const QLineEdit* edit = m_fields[static_cast<std::size_t>(Index(control))];
-        const int end = edit->hasSelectedText() ? static_cast<int>(edit->selectionEnd())
-                                                : edit->cursorPosition();
-        m_caret = ByteLength(edit->text(), end);
-    }
-}
+void CKorvaneView::RememberFocus() { m_form.RememberFocus(); }
 
-void CKorvaneView::RememberFocus() { RememberFocusOf(ControlOf(window()->focusWidget())); }
-
-void CKorvaneView::RestoreFocus() {
-    if (m_focusControl == 0)
-        StepFocus(ctlCall, 0, SelectAll);
-    else
-        MoveFocus(m_focusControl, CaretAt, m_caret);
-}
+void CKorvaneView::RestoreFocus() { m_form.RestoreFocus(); }
 
 void CKorvaneView::OnFieldFocusIn(int control) {
     if (control > ctlRcv) return;
     emit fieldHintChanged(QString::fromUtf8(FieldHintText(control).data(),
                                             static_cast<qsizetype>(FieldHintText(control).size())));
-    if (m_doc.m_imeControl == 0 || !IsRingField(control)) return;
+    const std::optional<bool> wanted = m_form.InputMethodWanted(control);
+    if (!wanted) return;
     QWidget* field = ControlWidget(control);
-    const bool wanted = WantsInputMethodOpen(control);
-    if (m_inputMethod->IsOpen(field) == wanted) return;
-    if (wanted)
+    if (m_inputMethod->IsOpen(field) == *wanted) return;
+    if (*wanted)
         m_inputMethod->Open(field);
     else
         m_inputMethod->Close(field);
@@ -667,17 +435,7 @@ void CKorvaneView::OnFieldFocusOut(int control) {
         return;
     }
     if (m_writing) return;
-    if (!m_locked) {
-        const CTexts texts = ReadControls();
-        if (control == ctlCall || control == ctlPtbl)
-            FeedCallHistory(m_doc.m_histories[CKorvaneDoc::historyCall], texts[Index(ctlCall)],
-                            texts[Index(ctlPtbl)]);
-        else if (control == ctlFreq)
-            FeedTrimmedHistory(m_doc.m_histories[CKorvaneDoc::historyFreq], texts[Index(ctlFreq)]);
-        else if (control == ctlMode)
-            FeedTrimmedHistory(m_doc.m_histories[CKorvaneDoc::historyMode], texts[Index(ctlMode)]);
-    }
-    RememberFocusOf(control);
+    m_form.FieldLeft(control, IsRingField(control) ? CaretBytes(control) : 0);
 }
 
 void CKorvaneView::changeEvent(QEvent* event) {
@@ -704,26 +462,12 @@ void CKorvaneView::ShowHistory(QListWidget* list, const CHistoryList& history) {
 }
 
 void CKorvaneView::TakeHistoryEntry(int list) {
-    const CHistoryDrop* drop = FindHistoryDrop(list);
-    if (!drop) return;
+    if (!FindHistoryDrop(list)) return;
     const QList<QListWidgetItem*> selected = m_historyLists[ListIndex(list)]->selectedItems();
     if (selected.isEmpty()) return;
     // By its text, not its row: the history may have gained the field's text since it dropped
     // down.
-    const std::string entry = selected.front()->data(kEntryRole).toByteArray().toStdString();
-    if (list == ctlListCall) {
-        const auto [call, suffix] = SplitCallEntry(entry);
-        m_fields[Index(ctlCall)]->setText(QString::fromStdString(call));
-        m_fields[Index(ctlPtbl)]->setText(QString::fromStdString(suffix));
-    } else {
-        m_fields[static_cast<std::size_t>(Index(drop->field))]->setText(
-            QString::fromStdString(entry));
-    }
-    // Also when the entry equals the text already there.
-    m_modified = 1;
-    const CKorvaneDoc::HistoryIndex history = kHistoryPlaces[ListIndex(list)].history;
-    if (m_doc.m_historyFix[history] == 0) AddToHistory(m_doc.m_histories[history], entry);
-    MoveFocus(drop->field, CaretEnd);
+    m_form.TakeHistoryEntry(list, selected.front()->data(kEntryRole).toByteArray().toStdString());
 }
 
 void CKorvaneView::CloseHistory(int list) {
@@ -815,13 +559,13 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
 
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (ctrl) {
-            SaveCommand();
+            m_form.Save();
             return true;
         }
         if (none && control == ctlCall)
-            CompleteCall();
+            m_form.CompleteCall();
         else if (none && control == ctlCode)
-            CompleteCode();
+            m_form.CompleteCode();
         else if (ring)
             StepFocus(control, +1, SelectAll);
         else
@@ -829,11 +573,11 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
         return true;
     }
     if (key == Qt::Key_Escape && none) {
-        Discard();
+        m_form.Discard();
         return true;
     }
     if (key >= Qt::Key_F1 && key <= Qt::Key_F20 && (none || shift)) {
-        m_doc.GoToWorkSlot(WorkSlotOfFunctionKey(key - Qt::Key_F1 + 1, shift));
+        m_form.GoToWorkSlot(WorkSlotOfFunctionKey(key - Qt::Key_F1 + 1, shift));
         return true;
     }
     if (!none || !ring) return false;
@@ -853,12 +597,11 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
             return true;
         case Qt::Key_Down:
             if (control == ctlDate || control == ctlTime) {
-                FillDateTimeNow();
+                m_form.FillDateTimeNow();
                 return true;
             }
             if (const int list = HistoryListOfField(control)) {
-                ShowHistory(m_historyLists[ListIndex(list)],
-                            m_doc.m_histories[kHistoryPlaces[ListIndex(list)].history]);
+                ShowHistory(m_historyLists[ListIndex(list)], m_form.HistoryOfList(list));
                 return true;
             }
             return false;
@@ -888,12 +631,12 @@ bool CKorvaneView::HandleFrameKey(QKeyEvent* event) {
         // In an open history list Esc only closes the list; the list's own keys do that.
         for (const QListWidget* list : m_historyLists)
             if (list && list == QApplication::focusWidget()) return false;
-        Discard();
+        m_form.Discard();
         return true;
     }
     if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F8 &&
         (mods == Qt::NoModifier || mods == Qt::ShiftModifier)) {
-        m_doc.GoToWorkSlot(
+        m_form.GoToWorkSlot(
             WorkSlotOfFunctionKey(event->key() - Qt::Key_F1 + 1, mods == Qt::ShiftModifier));
         return true;
     }

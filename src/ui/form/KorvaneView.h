@@ -4,12 +4,13 @@
 #include <array>
 #include <string>
 
+#include "document/EntryFormDocument.h"
+#include "form/EntryForm.h"
 #include "form/History.h"
 #include "toolkit/docview/Document.h"
 #include "toolkit/docview/View.h"
 
 class CKorvaneDoc;
-class CQsoRecord;
 class QKeyEvent;
 class QLineEdit;
 class QListWidget;
@@ -34,9 +35,11 @@ public:
     void Close(QWidget* field) override;
 };
 
-// The QSO entry form: the top pane of the main window. It shows the document's current slot,
-// stores the operator's typing back into it and carries out the form's commands.
-class CKorvaneView : public QWidget, public IView {
+// The QSO entry form: the top pane of the main window. It shows the texts of its form model
+// (CEntryForm, which holds the state and makes every decision), hands the operator's typing,
+// keys and focus changes to it, and keeps only what needs Qt: the widgets and their validators,
+// the input method, the history drop-downs, the key map and the caret in characters.
+class CKorvaneView : public QWidget, public IView, private IEntryFormView {
     Q_OBJECT
 
 public:
@@ -66,11 +69,15 @@ public:
     enum CaretMode { SelectAll = 1, CaretStart = 2, CaretEnd = 3, CaretAt = 4 };
 
     // The form's state, as the document's slots keep it.
-    bool IsModified() const { return m_modified != 0; }
-    bool IsLocked() const { return m_locked != 0; }
-    int FocusControl() const { return m_focusControl; }
-    int Caret() const { return m_caret; }
-    int StatusKind() const { return m_statusKind; }
+    bool IsModified() const { return m_form.IsModified(); }
+    bool IsLocked() const { return m_form.IsLocked(); }
+    int FocusControl() const { return m_form.FocusControl(); }
+    int Caret() const { return m_form.Caret(); }
+    int StatusKind() const { return m_form.StatusKind(); }
+
+    // The form model behind the widgets.
+    CEntryForm& Form() { return m_form; }
+    const CEntryForm& Form() const { return m_form; }
 
     // Focus moves inside the form (control numbers 1000 to 1027).
     void MoveFocus(int control, CaretMode mode, int position = 0);
@@ -95,29 +102,20 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    using CTexts = std::array<std::string, 18>;  // the texts of controls 1000 to 1017
-
     void BuildControls();
     void Reload();
-    void LoadQso();
-    void SaveCommand();
-    void SaveQso();
-    void LeaveQso();
-    void Discard();
-    void Unlock();
-    void SetLocked(bool locked);
-
-    CTexts ReadControls() const;
-    void WriteControls(const CTexts& texts);
-    static void StoreTexts(const CTexts& texts, CQsoRecord& record);
-    void StoreForm(CQsoRecord& record) const;
-
-    void CompleteCall();
-    void CompleteCode();
-    void FillDateTimeNow();
-    void ShowStatus(int statusKind);
     void RefreshSearchBoxes();
     void OnSearchBoxClicked(int index);
+
+    // IEntryFormView
+    void ShowTexts() override;
+    void ShowLocked(bool locked) override;
+    void ShowStatus() override;
+    void MoveFocus(int control, FormCaret mode, int position) override;
+    CFormFocus FocusNow() const override;
+
+    // The caret of a ring field in CP932 bytes: the end of its selection.
+    int CaretBytes(int control) const;
 
     // Drops the history down in the list; the field keeps its text until an entry is taken.
     void ShowHistory(QListWidget* list, const CHistoryList& history);
@@ -128,20 +126,15 @@ private:
     bool HandleFormKey(int control, QKeyEvent* event);
     void OnFieldFocusIn(int control);
     void OnFieldFocusOut(int control);
-    void RememberFocusOf(int control);
 
     CKorvaneDoc& m_doc;
+    CEntryFormDocument m_formDocument;
+    CEntryForm m_form;
     CQtFormInputMethod m_qtInputMethod;
     IFormInputMethod* m_inputMethod = &m_qtInputMethod;
     std::array<QLineEdit*, 18> m_fields{};
     std::array<QPushButton*, 5> m_searchBoxes{};
     std::array<bool, 5> m_searchChecked{};
     std::array<QListWidget*, 5> m_historyLists{};  // controls 1023 to 1027
-    int m_modified = 0;
-    int m_focusControl = 0;
-    int m_caret = 0;
-    int m_statusKind = 0;
-    int m_locked = 0;
-    bool m_skipLeave = false;  // a save selects its slot again: nothing to leave
-    bool m_writing = false;    // the form writes its own controls: no modified flag, no memory
+    bool m_writing = false;  // the form writes its own controls: no modified flag, no memory
 };

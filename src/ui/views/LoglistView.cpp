@@ -33,7 +33,7 @@ void CLoglistView::OnInitialUpdate() {
     // keeps the list off a recordset that is gone.
     CKorvaneDoc* document = &m_document;
     m_model.Bind(CQsoListModel::RecordsetSource([document] { return document->GetLogSet(); }));
-    const CKorvaneDoc::CFontSetting& font = m_document.m_fonts[CKorvaneDoc::fontLogList];
+    const CKorvaneDoc::CFontSetting& font = m_document.Fonts()[CKorvaneDoc::fontLogList];
     SetListFont(font.name.empty() ? nullptr : font.name.c_str(), font.size);
     CQsoListViewBase::OnInitialUpdate();
     const CKorvaneSet* log = m_document.GetLogSet();

@@ -127,7 +127,7 @@ void CQsoListView::OnInitialUpdate() {
     const int* slot = &m_shownSlot;
     m_model.Bind(CQsoListModel::RecordsetSource(
         [document, slot] { return document->Search(*slot).results.get(); }));
-    const CKorvaneDoc::CFontSetting& font = m_document.m_fonts[CKorvaneDoc::fontQsoList];
+    const CKorvaneDoc::CFontSetting& font = m_document.Fonts()[CKorvaneDoc::fontQsoList];
     SetListFont(font.name.empty() ? nullptr : font.name.c_str(), font.size);
     CQsoListViewBase::OnInitialUpdate();
 }

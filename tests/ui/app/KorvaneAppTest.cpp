@@ -201,7 +201,7 @@ private slots:
         CKorvaneApp app(TestPanes);
         QVERIFY(app.InitInstance({}));
         QCOMPARE(QString::fromStdString(app.Document()->GetPathName()), log);
-        QCOMPARE(app.Document()->m_strCall, std::string("JR2XYZ"));
+        QCOMPARE(app.Document()->Call(), std::string("JR2XYZ"));
         QVERIFY(!app.Frame()->Action(ID_STARTUP_CHOICE)->isChecked());
         QTest::qWait(700);  // long enough for a chooser to have been answered
         QVERIFY(!chooserShown);

@@ -539,9 +539,9 @@ private slots:
         m_ui.fontAnswer = std::make_pair(std::string("IPAGothic"), 140);
         QVERIFY(frame->OnCommand(ID_FONT_LOGLIST));
         QCOMPARE(m_ui.fontPresets, QStringList{QString::fromUtf8("ＭＳ ゴシック 90")});
-        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontLogList].name, std::string("IPAGothic"));
-        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontLogList].size, 140);
-        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontQsoList].size, 90);
+        QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontLogList].name, std::string("IPAGothic"));
+        QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontLogList].size, 140);
+        QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontQsoList].size, 90);
         QVERIFY(m_doc->IsModified());
         QCOMPARE(loglist->font().pointSizeF(), 14.0);
         QCOMPARE(loglist->model()->columnCount(), 16);
@@ -553,13 +553,13 @@ private slots:
         m_ui.fontAnswer.reset();
         QVERIFY(frame->OnCommand(ID_FONT_LOGLIST));
         QCOMPARE(m_ui.fontPresets.last(), QStringLiteral("IPAGothic 140"));
-        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontLogList].size, 140);
+        QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontLogList].size, 140);
         QCOMPARE(loglist->font().pointSizeF(), 14.0);
 
         m_ui.fontAnswer = std::make_pair(std::string("IPAGothic"), 120);
         QVERIFY(frame->OnCommand(ID_FONT_QSOLIST));
-        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontQsoList].size, 120);
-        QCOMPARE(m_doc->m_fonts[CKorvaneDoc::fontLogList].size, 140);
+        QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontQsoList].size, 120);
+        QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontLogList].size, 140);
         QCOMPARE(loglist->font().pointSizeF(), 14.0);
         QCOMPARE(results->font().pointSizeF(), 12.0);
         QVERIFY(resultSize != 12.0);

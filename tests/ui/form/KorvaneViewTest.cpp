@@ -117,14 +117,14 @@ public:
         return list->isVisible() && list->isEnabled() && list->hasFocus();
     }
     void SetHistory(CKorvaneDoc::HistoryIndex index, const QStringList& entries, int fixed) {
-        CHistoryList& history = doc.m_histories[index];
+        CHistoryList& history = doc.History(index);
         history.clear();
         for (const QString& entry : entries) history.push_back(entry.toStdString());
-        doc.m_historyFix[index] = fixed;
+        doc.SetHistoryFixed(index, fixed);
     }
     QStringList History(CKorvaneDoc::HistoryIndex index) const {
         QStringList entries;
-        for (const std::string& entry : doc.m_histories[index])
+        for (const std::string& entry : doc.History(index))
             entries << QString::fromStdString(entry);
         return entries;
     }
@@ -259,8 +259,8 @@ void KorvaneViewTest::fieldsTakeTheirInputKinds() {
 void KorvaneViewTest::saveAsksFirstAndRefillsTheWorkSlot() {
     CFormLog log;
     QVERIFY(log.ready);
-    log.doc.m_defaultQso.HIS = "59";
-    log.doc.m_defaultQso.MODE = "A3J";
+    log.doc.DefaultQso().HIS = "59";
+    log.doc.DefaultQso().MODE = "A3J";
     log.Field("Rem1")->setFocus();
     log.Type("Call", "JA2XYZ");
     log.Type("Date", "2024-06-01");
@@ -338,7 +338,7 @@ void KorvaneViewTest::saveAnsweredNoChangesNothing() {
 void KorvaneViewTest::saveWithoutTheQuestionWhenTheOptionIsOn() {
     CFormLog log;
     QVERIFY(log.ready);
-    log.doc.m_noBeforeCheck = 1;
+    log.doc.SetNoBeforeCheck(1);
     QVERIFY(!log.form.GetCommandState(ID_QSO_SAVE).enabled);
     log.Type("Call", "JA2XYZ");
     log.Type("Date", "2024-06-01");
@@ -380,7 +380,7 @@ void KorvaneViewTest::anInvalidDateRefusesTheSave() {
 void KorvaneViewTest::escInAWorkSlot() {
     CFormLog log;
     QVERIFY(log.ready);
-    log.doc.m_defaultQso.MY = "59";
+    log.doc.DefaultQso().MY = "59";
     log.Press("Call", Qt::Key_Escape);  // clean: nothing, no question
     QCOMPARE(log.Asked(), QStringList());
     log.Type("Call", "JA2XYZ");
@@ -652,7 +652,7 @@ void KorvaneViewTest::keyTable() {
 void KorvaneViewTest::downInDateFillsBothAndModifies() {
     CFormLog log;
     QVERIFY(log.ready);
-    log.doc.m_defaultQso.HIS = "599";
+    log.doc.DefaultQso().HIS = "599";
     log.doc.ResetCurrent();
     log.Field("Date")->setText("2001-01-01");
     log.Field("Time")->setText("01:02");
@@ -728,7 +728,7 @@ void KorvaneViewTest::inputMethodFollowsTheFields() {
     log.form.OnCommand(32778);
     QCOMPARE(log.ime.calls,
              QStringList({"open QTH", "open Name", "open Rem1", "-", "open Name", "close Call"}));
-    log.doc.m_imeControl = 0;
+    log.doc.SetImeControl(0);
     log.ime.calls.clear();
     log.form.OnCommand(32786);
     log.form.OnCommand(32785);
@@ -745,10 +745,10 @@ void KorvaneViewTest::makeDefaultTakesTheDefaultFields() {
     log.Type("Rem2", "QRP");
     QVERIFY(log.form.OnCommand(ID_QSO_MAKE_DEFAULT));
     QVERIFY(log.doc.IsModified());
-    QCOMPARE(QString::fromStdString(log.doc.m_defaultQso.CALL), QString());
-    QCOMPARE(QString::fromStdString(log.doc.m_defaultQso.HIS), QStringLiteral("57"));
-    QCOMPARE(QString::fromStdString(log.doc.m_defaultQso.FREQ), QStringLiteral("7.025"));
-    QCOMPARE(QString::fromStdString(log.doc.m_defaultQso.REM2), QStringLiteral("QRP"));
+    QCOMPARE(QString::fromStdString(log.doc.DefaultQso().CALL), QString());
+    QCOMPARE(QString::fromStdString(log.doc.DefaultQso().HIS), QStringLiteral("57"));
+    QCOMPARE(QString::fromStdString(log.doc.DefaultQso().FREQ), QStringLiteral("7.025"));
+    QCOMPARE(QString::fromStdString(log.doc.DefaultQso().REM2), QStringLiteral("QRP"));
 }
 
 void KorvaneViewTest::focusShowsTheFieldHintAndFeedsTheHistories() {
@@ -769,8 +769,8 @@ void KorvaneViewTest::focusShowsTheFieldHintAndFeedsTheHistories() {
     for (const QList<QVariant>& args : hints) texts << args.at(0).toString();
     QCOMPARE(texts, QStringList({"↓でﾋｽﾄﾘｰを表示します", "", "↓で現在の日時が入力されます",
                                  "↓でCODE選択ﾀﾞｲｱﾛｸﾞが開きます", "↓でﾋｽﾄﾘｰを表示します", ""}));
-    QCOMPARE(log.doc.m_histories[CKorvaneDoc::historyCall], CHistoryList({"JA1XYZ/3"}));
-    QCOMPARE(log.doc.m_histories[CKorvaneDoc::historyFreq], CHistoryList({"7.025"}));
+    QCOMPARE(log.doc.History(CKorvaneDoc::historyCall), CHistoryList({"JA1XYZ/3"}));
+    QCOMPARE(log.doc.History(CKorvaneDoc::historyFreq), CHistoryList({"7.025"}));
 }
 
 void KorvaneViewTest::storeFormHintKeepsTheEditsInTheSlot() {

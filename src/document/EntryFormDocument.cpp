@@ -1,0 +1,61 @@
+#include "document/EntryFormDocument.h"
+
+#include "document/KorvaneDoc.h"
+
+static_assert(IEntryFormDocument::kSearches == CKorvaneDoc::kSearches);
+
+int CEntryFormDocument::CurrentSlot() const { return m_doc.CurrentSlot(); }
+
+long CEntryFormDocument::Position() const { return m_doc.Position(); }
+
+CQsoRecord& CEntryFormDocument::Slot(int index) { return m_doc.Slot(index); }
+
+int CEntryFormDocument::LastWorkSlot() const { return m_doc.LastWorkSlot(); }
+
+void CEntryFormDocument::GoToWorkSlot(int slot) { m_doc.GoToWorkSlot(slot); }
+
+void CEntryFormDocument::ResetCurrent() { m_doc.ResetCurrent(); }
+
+int CEntryFormDocument::StoreQso(CQsoRecord& record) { return m_doc.StoreQso(record); }
+
+const CQsoRecord& CEntryFormDocument::DefaultQso() const { return m_doc.DefaultQso(); }
+
+void CEntryFormDocument::MakeDefault(const CQsoRecord& record) { m_doc.MakeDefault(record); }
+
+bool CEntryFormDocument::NoBeforeCheck() const { return m_doc.NoBeforeCheck() != 0; }
+
+bool CEntryFormDocument::ImeControl() const { return m_doc.ImeControl() != 0; }
+
+std::string_view CEntryFormDocument::MyCall() const { return m_doc.Call(); }
+
+CDatabase* CEntryFormDocument::GetDatabase() const { return m_doc.GetDatabase(); }
+
+CHistoryList& CEntryFormDocument::History(HistoryIndex index) { return m_doc.History(index); }
+
+bool CEntryFormDocument::HistoryFixed(HistoryIndex index) const {
+    return m_doc.HistoryFixed(index) != 0;
+}
+
+bool CEntryFormDocument::IsAutoSearch(int index) const {
+    const CSearchCondition& search = m_doc.Search(index);
+    return search.results && search.autoSearch != 0;
+}
+
+long CEntryFormDocument::RunSearch(int index, const CQsoRecord& record) {
+    m_doc.RunSearch(index, record);
+    return m_doc.Search(index).ResultCount();
+}
+
+void CEntryFormDocument::Capture(
+    int index, CQsoRecord& record,
+    const std::function<std::optional<std::string>(std::string_view code)>& placeName) {
+    m_doc.Search(index).Capture(record, placeName);
+}
+
+void CEntryFormDocument::RunFifthSearch(const CQsoRecord& record) { m_doc.RunFifthSearch(record); }
+
+void CEntryFormDocument::CloseSearches() { m_doc.CloseSearches(); }
+
+void CEntryFormDocument::SearchResultsChanged() {
+    m_doc.UpdateAllViews(nullptr, HintSearchResults, 0);
+}

@@ -1,0 +1,365 @@
+#include "form/EntryForm.h"
+
+#include <utility>
+
+#include "codes/PlaceName.h"
+#include "form/FieldConversions.h"
+#include "form/QsoStatus.h"
+#include "store/QsoRecord.h"
+#include "toolkit/docview/UiServices.h"
+
+namespace {
+
+constexpr char kSaveQuestion[] = "保存しますか？";
+constexpr char kLeaveRowQuestion[] = "現在の QSOﾃﾞｰﾀ は修正されています｡\n保存しますか？";
+constexpr char kDiscardQuestion[] =
+    "現在の QSOﾃﾞｰﾀ は修正されています｡\n編集を無効にしてもよろしいですか？";
+
+std::size_t Index(int control) { return static_cast<std::size_t>(control - ctlNo); }
+
+bool IsField(int control) { return control >= ctlNo && control <= ctlRcv; }
+
+// The form fields that hold a record's text as it stands, in both directions.
+struct CTextField {
+    int control;
+    std::string CQsoRecord::*member;
+};
+constexpr CTextField kTextFields[] = {
+    {ctlCall, &CQsoRecord::CALL}, {ctlPtbl, &CQsoRecord::PTBL}, {ctlHis, &CQsoRecord::HIS},
+    {ctlMy, &CQsoRecord::MY},     {ctlFreq, &CQsoRecord::FREQ}, {ctlMode, &CQsoRecord::MODE},
+    {ctlCode, &CQsoRecord::CODE}, {ctlQth, &CQsoRecord::QTH},   {ctlGl, &CQsoRecord::GL},
+    {ctlName, &CQsoRecord::NAME}, {ctlRem1, &CQsoRecord::REM1}, {ctlRem2, &CQsoRecord::REM2},
+    {ctlQsl, &CQsoRecord::QSL},   {ctlSend, &CQsoRecord::SEND}, {ctlRcv, &CQsoRecord::RCV},
+};
+
+// The history each drop-down 1023 to 1027 shows; both remark fields share the Rem history.
+constexpr HistoryIndex kListHistories[] = {historyCall, historyFreq, historyMode, historyRem,
+                                           historyRem};
+
+HistoryIndex HistoryOf(int list) {
+    return kListHistories[static_cast<std::size_t>(list - ctlListCall)];
+}
+
+}  // namespace
+
+CEntryForm::CEntryForm(IEntryFormDocument& document, CClock clock) : m_doc(document) {
+    SetClock(std::move(clock));
+}
+
+void CEntryForm::SetClock(CClock clock) {
+    m_clock = clock ? std::move(clock) : CClock([] { return COrvDateTime::Now(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts and records
+
+const std::string& CEntryForm::Text(int control) const { return m_texts[Index(control)]; }
+
+void CEntryForm::TextEdited(int control, std::string_view text) {
+    if (!IsField(control)) return;
+    m_texts[Index(control)] = text;
+    m_modified = 1;
+}
+
+void CEntryForm::TextShown(int control, std::string_view text) {
+    if (IsField(control)) m_texts[Index(control)] = text;
+}
+
+CEntryForm::CTexts CEntryForm::ReadTexts() const {
+    // As the data exchange reads the controls: each text cut to its field's limit.
+    CTexts texts;
+    for (int control = ctlNo; control <= ctlRcv; ++control)
+        texts[Index(control)] = LimitFieldText(*FindFormField(control), Text(control));
+    return texts;
+}
+
+void CEntryForm::WriteTexts(const CTexts& texts) {
+    m_texts = texts;
+    if (m_view) m_view->ShowTexts();
+}
+
+void CEntryForm::StoreForm(CQsoRecord& r) const {
+    const CTexts t = ReadTexts();
+    r.NO = ParseQsoNumber(t[Index(ctlNo)]);
+    r.DATE = DateFromTexts(t[Index(ctlDate)], t[Index(ctlTime)]);
+    for (const CTextField& field : kTextFields) r.*field.member = t[Index(field.control)];
+}
+
+void CEntryForm::Load() {
+    LoadQso();
+    if (ShowsStoredRow()) {
+        SetLocked(true);
+    } else {
+        SetLocked(false);
+        RestoreFocus();
+    }
+}
+
+void CEntryForm::LoadQso() {
+    const CQsoRecord& r = m_doc.Slot(m_doc.CurrentSlot());
+    CTexts t;
+    const CDateTimeTexts date = FormatQsoDate(r.DATE);
+    t[Index(ctlNo)] = FormatQsoNumber(r.NO);
+    t[Index(ctlDate)] = date.date;
+    t[Index(ctlTime)] = date.time;
+    for (const CTextField& field : kTextFields) t[Index(field.control)] = r.*field.member;
+    WriteTexts(t);
+    m_modified = r.modified;
+    m_focusControl = r.focusControl;
+    m_caret = r.caret;
+    ShowStatus(r.statusKind);
+}
+
+void CEntryForm::StoreIntoCurrent() {
+    // Also the live modified flag, so that the slot lists and the closing question see it.
+    CQsoRecord& record = m_doc.Slot(m_doc.CurrentSlot());
+    StoreForm(record);
+    record.modified = m_modified;
+}
+
+void CEntryForm::SetLocked(bool locked) {
+    m_locked = locked ? 1 : 0;
+    if (m_view) m_view->ShowLocked(locked);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saving, leaving and discarding
+
+void CEntryForm::Save() {
+    if (!m_doc.NoBeforeCheck() &&
+        UiServices().MessageBox(kSaveQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON1) !=
+            IDYES)
+        return;
+    SaveQso();
+}
+
+void CEntryForm::SaveQso() {
+    // Taken before the store: a new row moves the work slots one position on.
+    const int slot = m_doc.CurrentSlot();
+    CQsoRecord& record = m_doc.Slot(slot);
+    StoreForm(record);
+    if (!record.DATE.IsValid()) {
+        UiServices().MessageBox(kInvalidDateMessage, mb::OK);
+        return;
+    }
+    if (m_doc.StoreQso(record) != 0) return;
+    m_modified = 0;
+    if (slot == 0) return;
+    record.CopyFrom(m_doc.DefaultQso());
+    // The new row moved the work slots one position on: until the slot is selected again the
+    // position names the row or the slot before this one, whose kept edits the leave hint must
+    // not overwrite. The focus stays where the save was made.
+    RememberFocus();
+    record.focusControl = m_focusControl;
+    record.caret = m_caret;
+    m_skipLeave = true;
+    m_doc.GoToWorkSlot(slot);
+    m_skipLeave = false;
+    m_doc.CloseSearches();
+}
+
+void CEntryForm::Leave() {
+    if (m_skipLeave) return;
+    if (m_doc.Position() < 1) {
+        // No QSO was shown (the log's contents were discarded): nothing to keep or to save.
+        m_modified = 0;
+        return;
+    }
+    if (m_doc.CurrentSlot() != 0) {
+        CQsoRecord& record = m_doc.Slot(m_doc.CurrentSlot());
+        if (m_modified) StoreForm(record);
+        record.modified = m_modified;
+        RememberFocus();
+        record.focusControl = m_focusControl;
+        record.caret = m_caret;
+        record.statusKind = m_statusKind;
+        m_modified = 0;
+        return;
+    }
+    if (m_modified && UiServices().MessageBox(kLeaveRowQuestion, mb::YESNO | mb::ICONQUESTION |
+                                                                     mb::DEFBUTTON2) == IDYES)
+        Save();
+    m_modified = 0;
+}
+
+void CEntryForm::Discard() {
+    const bool row = ShowsStoredRow();
+    if (!row && !m_modified) return;
+    if (m_modified && UiServices().MessageBox(
+                          kDiscardQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != IDYES)
+        return;
+    m_modified = 0;
+    if (row)
+        m_doc.GoToWorkSlot(m_doc.LastWorkSlot());
+    else
+        m_doc.ResetCurrent();
+}
+
+void CEntryForm::Modify() {
+    if (!CanModify()) return;
+    SetLocked(false);
+    MoveFocus(ctlCall, FormCaret::selectAll);
+}
+
+void CEntryForm::MakeDefault() {
+    CQsoRecord scratch;
+    StoreForm(scratch);
+    m_doc.MakeDefault(scratch);
+}
+
+void CEntryForm::GoToWorkSlot(int slot) { m_doc.GoToWorkSlot(slot); }
+
+// ---------------------------------------------------------------------------------------------
+// Look-ups
+
+void CEntryForm::ShowStatus(int statusKind) {
+    m_statusKind = statusKind;
+    if (m_view) m_view->ShowStatus();
+}
+
+std::optional<std::string> CEntryForm::PlaceName(std::string_view code) const {
+    CDatabase* database = m_doc.GetDatabase();
+    if (!database) return std::nullopt;
+    std::optional<std::string> name = LookupPlaceName(*database, code);
+    if (name && name->empty()) return std::nullopt;
+    return name;
+}
+
+void CEntryForm::CompleteCall() {
+    CTexts texts = ReadTexts();
+    CDateTimeTexts date{texts[Index(ctlDate)], texts[Index(ctlTime)]};
+    FillEmptyDateTime(date, m_clock());
+    texts[Index(ctlDate)] = date.date;
+    texts[Index(ctlTime)] = date.time;
+    WriteTexts(texts);
+
+    const auto placeName = [this](std::string_view code) { return PlaceName(code); };
+    for (int i = 0; i < IEntryFormDocument::kSearches; ++i) {
+        if (!m_doc.IsAutoSearch(i)) continue;
+        // Made anew for each search, so that it sees what the searches before it captured.
+        CQsoRecord record;
+        StoreForm(record);
+        if (m_doc.RunSearch(i, record) <= 0) continue;
+        m_doc.Capture(i, record, placeName);
+        texts = ReadTexts();
+        // Rows from other programs may hold more than a field takes: cut as typing would.
+        const auto take = [&texts](int control, const std::string& text) {
+            texts[Index(control)] = LimitFieldText(*FindFormField(control), text);
+        };
+        take(ctlGl, record.GL);
+        take(ctlCode, record.CODE);
+        take(ctlQth, record.QTH);
+        take(ctlName, record.NAME);
+        take(ctlRem1, record.REM1);
+        take(ctlRem2, record.REM2);
+        WriteTexts(texts);
+    }
+    m_doc.SearchResultsChanged();
+
+    CDatabase* database = m_doc.GetDatabase();
+    if (!Text(ctlCode).empty() && database) {
+        CQsoRecord record;
+        StoreForm(record);
+        ShowStatus(static_cast<int>(ComputeQsoStatus(*database, m_doc.MyCall(), record)));
+    }
+    MoveFocus(ctlPtbl, FormCaret::selectAll);
+}
+
+void CEntryForm::CompleteCode() {
+    CTexts texts = ReadTexts();
+    if (texts[Index(ctlCode)].empty()) return;
+    if (std::optional<std::string> name = PlaceName(texts[Index(ctlCode)])) {
+        texts[Index(ctlQth)] = LimitFieldText(*FindFormField(ctlQth), *name);
+        WriteTexts(texts);
+    }
+    CQsoRecord record;
+    StoreForm(record);
+    if (CDatabase* database = m_doc.GetDatabase())
+        ShowStatus(static_cast<int>(ComputeQsoStatus(*database, m_doc.MyCall(), record)));
+    m_doc.RunFifthSearch(record);
+    MoveFocus(ctlName, FormCaret::selectAll);
+}
+
+void CEntryForm::FillDateTimeNow() {
+    CDateTimeTexts date;
+    OverwriteDateTime(date, m_clock());
+    CTexts texts = m_texts;
+    texts[Index(ctlDate)] = date.date;
+    texts[Index(ctlTime)] = date.time;
+    WriteTexts(texts);
+    // Counts as typing, also when the same minute again changes no text.
+    m_modified = 1;
+    MoveFocus(ctlHis, FormCaret::selectAll);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Histories
+
+const CHistoryList& CEntryForm::HistoryOfList(int list) { return m_doc.History(HistoryOf(list)); }
+
+void CEntryForm::TakeHistoryEntry(int list, std::string_view entry) {
+    const CHistoryDrop* drop = FindHistoryDrop(list);
+    if (!drop) return;
+    CTexts texts = m_texts;
+    if (list == ctlListCall) {
+        const auto [call, suffix] = SplitCallEntry(entry);
+        texts[Index(ctlCall)] = call;
+        texts[Index(ctlPtbl)] = suffix;
+    } else {
+        texts[Index(drop->field)] = entry;
+    }
+    WriteTexts(texts);
+    // Also when the entry equals the text already there.
+    m_modified = 1;
+    const HistoryIndex history = HistoryOf(list);
+    if (!m_doc.HistoryFixed(history)) AddToHistory(m_doc.History(history), entry);
+    MoveFocus(drop->field, FormCaret::caretEnd);
+}
+
+void CEntryForm::FieldLeft(int control, int caret) {
+    if (!m_locked) {
+        const CTexts texts = ReadTexts();
+        if (control == ctlCall || control == ctlPtbl)
+            FeedCallHistory(m_doc.History(historyCall), texts[Index(ctlCall)],
+                            texts[Index(ctlPtbl)]);
+        else if (control == ctlFreq)
+            FeedTrimmedHistory(m_doc.History(historyFreq), texts[Index(ctlFreq)]);
+        else if (control == ctlMode)
+            FeedTrimmedHistory(m_doc.History(historyMode), texts[Index(ctlMode)]);
+    }
+    RememberFocusAt(control, caret);
+}
+
+std::optional<bool> CEntryForm::InputMethodWanted(int control) const {
+    if (!m_doc.ImeControl() || !IsRingField(control)) return std::nullopt;
+    return WantsInputMethodOpen(control);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus
+
+void CEntryForm::MoveFocus(int control, FormCaret mode, int position) {
+    if (m_view) m_view->MoveFocus(control, mode, position);
+}
+
+void CEntryForm::StepFocus(int control, int step, FormCaret mode) {
+    if (const int target = StepRing(control, step)) MoveFocus(target, mode);
+}
+
+void CEntryForm::RememberFocus() {
+    const CFormFocus focus = m_view ? m_view->FocusNow() : CFormFocus{};
+    RememberFocusAt(focus.control, focus.caret);
+}
+
+void CEntryForm::RememberFocusAt(int control, int caret) {
+    if (control == 0) return;
+    m_focusControl = control;
+    if (IsRingField(control)) m_caret = caret;
+}
+
+void CEntryForm::RestoreFocus() {
+    if (m_focusControl == 0)
+        StepFocus(ctlCall, 0, FormCaret::selectAll);
+    else
+        MoveFocus(m_focusControl, FormCaret::caretAt, m_caret);
+}
