@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineConnects.h"
+#include "support/FaultyEngine.h"
 #include "support/TempDir.h"
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
@@ -195,6 +196,64 @@ TEST_F(SqliteDatabaseTest, AFailedCommitIsRolledBack) {
     CPairSet rs(&db);
     rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
     EXPECT_EQ(Ids(rs), std::vector<int>{2});
+}
+
+// A transaction writing every way the program writes, as a save or an import does: a failure
+// anywhere in it, the commit included, leaves the table as it was, and the connection begins
+// the next transaction as if nothing had happened.
+TEST_P(DatabaseTest, AFailureAnywhereInATransactionRollsItAllBack) {
+    Insert(1, "one");
+    Insert(2, "two");
+    auto rows = [this] {
+        CPairSet rs(&db);
+        rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+        std::vector<std::string> found;
+        for (; !rs.IsEOF(); rs.MoveNext()) found.push_back(std::to_string(rs.id) + " " + rs.name);
+        return found;
+    };
+    CFaultyEngine engine;
+    CDatabase faulty;
+    faulty.OpenEx(connect);
+    auto work = [&faulty] {
+        CDbTransaction guard(faulty);
+        faulty.ExecuteSQL("INSERT INTO [t] VALUES (3, 'three', NULL)");
+        CPairSet rs(&faulty);
+        rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+        rs.AddNew();
+        rs.id = 4;
+        rs.name = "four";
+        rs.Update();
+        rs.Edit();  // row 1
+        rs.name = "uno";
+        rs.Update();
+        rs.MoveNext();
+        rs.Delete();  // row 2
+        guard.Commit();
+    };
+    const DbCall failing[] = {DbCall::execute, DbCall::openCursor, DbCall::insert,
+                              DbCall::update,  DbCall::remove,     DbCall::commit};
+    for (DbCall call : failing) {
+        SCOPED_TRACE(static_cast<int>(call));
+        engine.Fail(call, 1, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+        try {
+            work();
+            ADD_FAILURE() << "no failure";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(e.m_nRetCode, DB_ERROR_ENGINE_FAILURE);
+            EXPECT_EQ(e.ErrorMessage(), "ディスクがいっぱいです。");
+        }
+        EXPECT_FALSE(engine.Pending());
+        EXPECT_FALSE(faulty.InTransaction());
+        EXPECT_EQ(rows(), (std::vector<std::string>{"1 one", "2 two"}));
+    }
+    EXPECT_EQ(engine.Failures(), 6);
+    EXPECT_EQ(engine.Count(DbCall::rollback), 6);
+    EXPECT_EQ(engine.Count(DbCall::commit), 0);
+
+    work();
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1 uno", "3 three", "4 four"}));
+    EXPECT_EQ(engine.Count(DbCall::commit), 1);
+    EXPECT_EQ(engine.Count(DbCall::begin), 7);
 }
 
 TEST_P(DatabaseTest, FilterAndSortAreAppendedAndRememberedSeparately) {

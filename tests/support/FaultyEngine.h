@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/db/DBException.h"
+#include "toolkit/db/DbEngine.h"
+
+// What the faulty engine counts, and can make fail.
+enum class DbCall {
+    execute,     // IDbConnection::ExecuteSQL
+    openCursor,  // IDbConnection::OpenCursor
+    insert,      // IDbCursor::Insert
+    update,      // IDbCursor::Update
+    remove,      // IDbCursor::Delete
+    begin,
+    commit,
+    rollback,
+    count_,
+};
+
+// An engine ahead of the real ones for its lifetime: every connection string goes to the engine
+// that would have opened it, wrapped so that its connection and cursors count every call and
+// fail the one asked for with a CDBException, before passing it on, so that a failed call has
+// changed nothing (a failed commit leaves the transaction open, as a real one can). The counts
+// cover every connection opened meanwhile, also those a recordset opens on its own.
+class CFaultyEngine {
+public:
+    CFaultyEngine();
+    ~CFaultyEngine();
+    CFaultyEngine(const CFaultyEngine&) = delete;
+    CFaultyEngine& operator=(const CFaultyEngine&) = delete;
+
+    // The nth call of that kind from now on (1: the next one) throws CDBException(retCode,
+    // message); one failure at a time, a later request replaces an earlier one. DbCall::count_
+    // stands for any statement: ExecuteSQL, OpenCursor, Insert, Update or Delete.
+    void Fail(DbCall call, int nth, int retCode, std::string message);
+    // The nth statement of any kind from now on.
+    void FailStatement(int nth, int retCode, std::string message) {
+        Fail(DbCall::count_, nth, retCode, std::move(message));
+    }
+    bool Pending() const;
+
+    // Calls passed on to the real engine so far (a call that failed is not among them).
+    int Count(DbCall call) const;
+    // Statements passed on: ExecuteSQL, OpenCursor, Insert, Update and Delete together.
+    int Statements() const;
+    int Failures() const;
+    // ExecuteSQL and OpenCursor texts passed on, in order.
+    const std::vector<std::string>& Sql() const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+    std::unique_ptr<CDbEngineInstall> m_install;
+};
