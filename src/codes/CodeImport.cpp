@@ -39,11 +39,20 @@ public:
     COwnBatch(const COwnBatch&) = delete;
     COwnBatch& operator=(const COwnBatch&) = delete;
 
-    // Commits now, so that a failing commit is reported like any other database failure.
+    // Commits now, so that a failing commit is reported like any other database failure. What
+    // a failed commit leaves open is rolled back, so that the connection can begin again.
     void Commit() {
         if (!m_active) return;
         m_active = false;
-        m_database.CommitTrans();
+        try {
+            m_database.CommitTrans();
+        } catch (const CDBException&) {
+            try {
+                m_database.Rollback();
+            } catch (...) {
+            }
+            throw;
+        }
     }
 
 private:
