@@ -3,11 +3,10 @@
 #include "toolkit/db/ConnectString.h"
 
 struct CFaultyEngine::State {
-    std::array<int, static_cast<std::size_t>(DbCall::count_)> counts{};
-    std::vector<std::string> sql;
+    std::array<int, static_cast<std::size_t>(DbCall::anyStatement)> counts{};
     int failures = 0;
 
-    DbCall failCall = DbCall::count_;
+    DbCall failCall = DbCall::anyStatement;
     int failIn = 0;  // calls of that kind still to pass before the failing one; 0: none pending
     int retCode = 0;
     std::string message;
@@ -20,7 +19,8 @@ struct CFaultyEngine::State {
     // Throws when this call is the one to fail; counts it otherwise.
     void Enter(DbCall call) {
         const bool matches =
-            failIn > 0 && (failCall == call || (failCall == DbCall::count_ && IsStatement(call)));
+            failIn > 0 &&
+            (failCall == call || (failCall == DbCall::anyStatement && IsStatement(call)));
         if (matches && --failIn == 0) {
             ++failures;
             throw CDBException(retCode, message);
@@ -92,13 +92,11 @@ public:
     }
     void ExecuteSQL(std::string_view sql) override {
         m_state->Enter(DbCall::execute);
-        m_state->sql.emplace_back(sql);
         m_inner->ExecuteSQL(sql);
     }
     std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                           bool readOnly) override {
         m_state->Enter(DbCall::openCursor);
-        m_state->sql.emplace_back(sql);
         return std::make_unique<CFaultyCursor>(m_state, m_inner->OpenCursor(sql, kind, readOnly));
     }
 
@@ -138,14 +136,4 @@ int CFaultyEngine::Count(DbCall call) const {
     return m_state->counts[static_cast<std::size_t>(call)];
 }
 
-int CFaultyEngine::Statements() const {
-    int total = 0;
-    for (DbCall call :
-         {DbCall::execute, DbCall::openCursor, DbCall::insert, DbCall::update, DbCall::remove})
-        total += Count(call);
-    return total;
-}
-
 int CFaultyEngine::Failures() const { return m_state->failures; }
-
-const std::vector<std::string>& CFaultyEngine::Sql() const { return m_state->sql; }

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/DbEngine.h"
@@ -19,7 +18,7 @@ enum class DbCall {
     begin,
     commit,
     rollback,
-    count_,
+    anyStatement,  // to fail: ExecuteSQL, OpenCursor, Insert, Update or Delete, whichever comes
 };
 
 // An engine ahead of the real ones for its lifetime: every connection string goes to the engine
@@ -35,22 +34,15 @@ public:
     CFaultyEngine& operator=(const CFaultyEngine&) = delete;
 
     // The nth call of that kind from now on (1: the next one) throws CDBException(retCode,
-    // message); one failure at a time, a later request replaces an earlier one. DbCall::count_
-    // stands for any statement: ExecuteSQL, OpenCursor, Insert, Update or Delete.
+    // message); one failure at a time, a later request replaces an earlier one.
     void Fail(DbCall call, int nth, int retCode, std::string message);
-    // The nth statement of any kind from now on.
-    void FailStatement(int nth, int retCode, std::string message) {
-        Fail(DbCall::count_, nth, retCode, std::move(message));
-    }
+    // Whether the failure asked for is still to come.
     bool Pending() const;
 
-    // Calls passed on to the real engine so far (a call that failed is not among them).
+    // Calls of a kind passed on to the real engine so far (a call that failed is not among
+    // them), and the failures made.
     int Count(DbCall call) const;
-    // Statements passed on: ExecuteSQL, OpenCursor, Insert, Update and Delete together.
-    int Statements() const;
     int Failures() const;
-    // ExecuteSQL and OpenCursor texts passed on, in order.
-    const std::vector<std::string>& Sql() const;
 
     struct State;
 

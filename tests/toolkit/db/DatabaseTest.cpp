@@ -214,7 +214,7 @@ TEST_P(DatabaseTest, AFailureAnywhereInATransactionRollsItAllBack) {
     CFaultyEngine engine;
     CDatabase faulty;
     faulty.OpenEx(connect);
-    auto work = [&faulty] {
+    auto work = [&faulty](bool commit) {
         CDbTransaction guard(faulty);
         faulty.ExecuteSQL("INSERT INTO [t] VALUES (3, 'three', NULL)");
         CPairSet rs(&faulty);
@@ -228,32 +228,45 @@ TEST_P(DatabaseTest, AFailureAnywhereInATransactionRollsItAllBack) {
         rs.Update();
         rs.MoveNext();
         rs.Delete();  // row 2
-        guard.Commit();
+        if (commit) guard.Commit();
     };
-    const DbCall failing[] = {DbCall::execute, DbCall::openCursor, DbCall::insert,
-                              DbCall::update,  DbCall::remove,     DbCall::commit};
-    for (DbCall call : failing) {
-        SCOPED_TRACE(static_cast<int>(call));
-        engine.Fail(call, 1, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+    auto failed = [&] {
         try {
-            work();
-            ADD_FAILURE() << "no failure";
+            work(true);
+            return false;
         } catch (const CDBException& e) {
             EXPECT_EQ(e.m_nRetCode, DB_ERROR_ENGINE_FAILURE);
             EXPECT_EQ(e.ErrorMessage(), "ディスクがいっぱいです。");
+            return true;
         }
+    };
+    auto statementsRun = [&engine] {
+        return engine.Count(DbCall::execute) + engine.Count(DbCall::openCursor) +
+               engine.Count(DbCall::insert) + engine.Count(DbCall::update) +
+               engine.Count(DbCall::remove);
+    };
+    work(false);  // rolled back; tells how many statements there are to fail
+    const int statements = statementsRun();
+    EXPECT_EQ(statements, 5);  // the insert, the open, the add, the edit and the delete
+    for (int n = 1; n <= statements; ++n) {
+        SCOPED_TRACE(n);
+        engine.Fail(DbCall::anyStatement, n, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+        EXPECT_TRUE(failed());
         EXPECT_FALSE(engine.Pending());
         EXPECT_FALSE(faulty.InTransaction());
         EXPECT_EQ(rows(), (std::vector<std::string>{"1 one", "2 two"}));
     }
-    EXPECT_EQ(engine.Failures(), 6);
-    EXPECT_EQ(engine.Count(DbCall::rollback), 6);
-    EXPECT_EQ(engine.Count(DbCall::commit), 0);
+    engine.Fail(DbCall::commit, 1, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+    EXPECT_TRUE(failed());
+    EXPECT_FALSE(faulty.InTransaction());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1 one", "2 two"}));
+    EXPECT_EQ(engine.Failures(), statements + 1);
+    EXPECT_EQ(engine.Count(DbCall::rollback), statements + 2);
 
-    work();
+    work(true);
     EXPECT_EQ(rows(), (std::vector<std::string>{"1 uno", "3 three", "4 four"}));
     EXPECT_EQ(engine.Count(DbCall::commit), 1);
-    EXPECT_EQ(engine.Count(DbCall::begin), 7);
+    EXPECT_EQ(engine.Count(DbCall::begin), statements + 3);
 }
 
 TEST_P(DatabaseTest, FilterAndSortAreAppendedAndRememberedSeparately) {
