@@ -31,7 +31,8 @@ struct CCodeImportResult {
 // transaction and never ends it: after an abort or a failure the rows added so far are still in
 // it, for the caller to commit or roll back. Only when the caller has none open does the import
 // keep its rows together in one transaction of its own, which it commits however it ends, so
-// that every added row stays as it would without transactions, without a commit for each row.
+// that every added row stays as it would without transactions, without a commit for each row;
+// when that commit fails, the batch is rolled back and the failure thrown.
 class CCodeImport {
 public:
     using ProgressFn = CImportRun::ProgressFn;

@@ -392,6 +392,7 @@ int CKorvaneDoc::RunImportFrame(CDialogModel& dialog) {
             if (answer == IDOK) transaction.Commit();
         } catch (const CException& e) {
             ReportDbError(e);
+            answer = IDCANCEL;  // nothing was kept: a failed commit is rolled back
         }
     } else {
         answer = UiServices().ShowDialog(dialog);

@@ -6,6 +6,7 @@
 
 #include "codes/CodeFile.h"
 #include "codes/CodeImport.h"
+#include "support/FaultyEngine.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/db/DBException.h"
@@ -401,6 +402,28 @@ TEST_F(CodeImportTest, WithoutATransactionOfTheCallerTheRowsAddedAreKept) {
     set.Open(CRecordset::dynaset, "SELECT * FROM [STRICT]", CRecordset::readOnly);
     EXPECT_EQ(set.CountRows(), 1);
     EXPECT_EQ(set.m_record.CODE, "1");
+}
+
+// Rows it cannot keep are not kept half: when the import's own commit fails, its batch is
+// rolled back, the table it replaced is back, and the connection is out of the transaction.
+TEST_F(CodeImportTest, WhenItsOwnCommitFailsNothingIsLeftHalfDone) {
+    Import({Code("1"), Code("2")}, Options(true, false));
+    CFaultyEngine engine;
+    CDatabase faulty;
+    faulty.OpenEx("Driver=SQLite3;Database=" + dir.File("Korvane.db") + ";");
+    CCodeImport own(faulty);
+    engine.Fail(DbCall::commit, 1, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+    try {
+        own.Run({Code("3")}, Options(true, false));
+        FAIL() << "no exception";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.ErrorMessage(), "ディスクがいっぱいです。");
+    }
+    EXPECT_FALSE(engine.Pending());
+    EXPECT_FALSE(faulty.InTransaction());
+    EXPECT_EQ(Table(), (std::vector<CCodeRow>{Code("1"), Code("2")}));
+    own.Run({Code("4")}, Options(false, false));
+    EXPECT_EQ(Table(), (std::vector<CCodeRow>{Code("1"), Code("2"), Code("4")}));
 }
 
 // The duplicate check as the filter "CODE='...'" does it on text codes: before each row, the

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "codes/CodeImport.h"
 #include "document/KorvaneDoc.h"
+#include "support/FaultyEngine.h"
+#include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -46,14 +49,7 @@ protected:
 
     // A new log through the welcome dialog, its table created after the question.
     void NewLog(const std::string& call = "JA1ABC") {
-        ui.onDialog = [call](CDialogModel& model) {
-            auto& welcome = dynamic_cast<CWelcomeModel&>(model);
-            welcome.SetCallSign(call);
-            return IDOK;
-        };
-        ui.Answer(IDYES);
-        ASSERT_TRUE(doc.OnNewDocument());
-        ui.asked.clear();
+        ASSERT_TRUE(MakeNewLog(doc, ui, dir.Path(), call));
     }
 
     void AddRows(int count) {
@@ -385,6 +381,152 @@ TEST_F(KorvaneDocTest, AFailedSaveIsReportedAndLeavesTheTable) {
     ASSERT_EQ(ui.asked.size(), 1u);
     EXPECT_EQ(ui.asked[0].type, mb::OK);
     EXPECT_EQ(doc.RowCount(), 2);
+}
+
+// Every row of the log table as the database holds it, in number order.
+std::vector<std::string> StoredRows(CKorvaneDoc& doc) {
+    CKorvaneSet set(doc.GetDatabase());
+    set.m_strSort = "[NO]";
+    set.Open(CRecordset::snapshot, CKorvaneSet::SelectAllStatement("JA1ABC"), CRecordset::readOnly);
+    std::vector<std::string> rows;
+    for (; !set.IsEOF(); set.MoveNext())
+        rows.push_back(std::to_string(set.m_record.NO) + " " + set.m_record.CALL + " " +
+                       set.m_record.NAME);
+    return rows;
+}
+
+// What a failed operation must leave: the engine's message shown once, the rows as they were,
+// no transaction left open.
+void ExpectRolledBackAndShown(CKorvaneDoc& doc, CScriptedUi& ui, CFaultyEngine& engine,
+                              const std::vector<std::string>& before, long rowCount) {
+    EXPECT_FALSE(engine.Pending());
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text, "ディスクがいっぱいです。");
+    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    EXPECT_FALSE(doc.GetDatabase()->InTransaction());
+    EXPECT_EQ(StoredRows(doc), before);
+    EXPECT_EQ(doc.RowCount(), rowCount);
+}
+
+TEST_F(KorvaneDocTest, AFailureAnywhereInASaveRollsItBackAndShowsTheEnginesMessage) {
+    CFaultyEngine engine;
+    NewLog();
+    AddRows(3);
+    const struct Case {
+        const char* name;
+        bool storedRow;
+        DbCall call;
+    } cases[] = {
+        {"new row, reading its number", false, DbCall::openCursor},
+        {"new row, adding it", false, DbCall::insert},
+        {"new row, committing", false, DbCall::commit},
+        {"stored row, writing it back", true, DbCall::update},
+        {"stored row, committing", true, DbCall::commit},
+    };
+    int edits = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = StoredRows(doc);
+        const long rows = doc.RowCount();
+        CQsoRecord record = MakeQso("JA9ZZZ", 30);
+        if (c.storedRow) {
+            doc.MoveTo(2);
+            record = doc.Slot(0);
+        }
+        record.NAME = "花子" + std::to_string(++edits);
+        ui.asked.clear();
+        engine.Fail(c.call, 1, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+        EXPECT_EQ(doc.StoreQso(record), 1);
+        ExpectRolledBackAndShown(doc, ui, engine, before, rows);
+
+        // The next save goes through.
+        ui.asked.clear();
+        EXPECT_EQ(doc.StoreQso(record), 0);
+        EXPECT_TRUE(ui.asked.empty());
+        EXPECT_EQ(doc.RowCount(), c.storedRow ? rows : rows + 1);
+        EXPECT_NE(StoredRows(doc), before);
+    }
+}
+
+TEST_F(KorvaneDocTest, AFailedDeleteRollsBackEveryRowAndShowsTheEnginesMessage) {
+    CFaultyEngine engine;
+    NewLog();
+    AddRows(5);
+    const struct Case {
+        const char* name;
+        DbCall call;
+        int nth;
+    } cases[] = {
+        {"the second of three rows", DbCall::remove, 2},
+        {"the last of three rows", DbCall::remove, 3},
+        {"the commit", DbCall::commit, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = StoredRows(doc);
+        doc.MoveTo(4);
+        ui.asked.clear();
+        engine.Fail(c.call, c.nth, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+        doc.DeleteRows({1, 3, 5});
+        ExpectRolledBackAndShown(doc, ui, engine, before, 5);
+        EXPECT_EQ(doc.Position(), 4);
+    }
+    ui.asked.clear();
+    doc.DeleteRows({1, 3, 5});
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(doc.RowCount(), 2);
+}
+
+// The code import runs inside the document's import frame: whether it fails on a row or the
+// frame's commit fails after "完了", the code table it replaced and the log are as they were.
+TEST_F(KorvaneDocTest, AFailedCodeImportRollsBackAndShowsTheEnginesMessage) {
+    CFaultyEngine engine;
+    NewLog();
+    AddRows(2);
+    auto codeRow = [](const char* code) {
+        CCodeRow row;
+        row.CODE = code;
+        row.KEN = "東京都";
+        return row;
+    };
+    CCodeImportOptions options;
+    options.firstLineIsHeader = false;  // createTable: the old table goes first
+    CCodeImport(*doc.GetDatabase()).Run({codeRow("100101"), codeRow("100102")}, options);
+    auto codes = [this] {
+        CCodeSet set(doc.GetDatabase());
+        set.Open(CRecordset::snapshot, CCodeSet::SelectAllStatement("CODE"), CRecordset::readOnly);
+        std::vector<std::string> found;
+        for (; !set.IsEOF(); set.MoveNext()) found.push_back(set.m_record.CODE);
+        return found;
+    };
+    ui.onDialog = [&](CDialogModel& model) {
+        auto& import = dynamic_cast<CImportModel&>(model);
+        CCodeImport(*import.document.GetDatabase())
+            .Run({codeRow("200101"), codeRow("200102"), codeRow("200103")}, options);
+        return IDOK;
+    };
+    const struct Case {
+        const char* name;
+        DbCall call;
+        int nth;
+    } cases[] = {
+        {"on the second row", DbCall::insert, 2},
+        {"committing after 完了", DbCall::commit, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = StoredRows(doc);
+        ui.asked.clear();
+        engine.Fail(c.call, c.nth, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+        CImportModel model(CImportModel::codes, doc);
+        EXPECT_NE(doc.RunImportFrame(model), IDOK);
+        ExpectRolledBackAndShown(doc, ui, engine, before, 2);
+        EXPECT_EQ(codes(), (std::vector<std::string>{"100101", "100102"}));
+    }
+    ui.asked.clear();
+    doc.OnCommand(ID_IMPORT_CODES);
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(codes(), (std::vector<std::string>{"200101", "200102", "200103"}));
 }
 
 TEST_F(KorvaneDocTest, ClosingWithAnEditedSlotAsksOnce) {

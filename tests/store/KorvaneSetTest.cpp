@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "store/KorvaneSet.h"
-#include "support/ScriptedUi.h"
+#include "support/EngineConnects.h"
 #include "support/TempDir.h"
 #include "toolkit/db/DBException.h"
 #include "util/OrvProfile.h"
@@ -31,10 +31,11 @@ CQsoRecord MakeQso(const std::string& call, int day, const std::string& freq = "
     return r;
 }
 
-class KorvaneSetTest : public ::testing::Test {
+// A log table JA1ABC and its log recordset, on each engine.
+class KorvaneSetTest : public ::testing::TestWithParam<CEngineConnect> {
 protected:
     void SetUp() override {
-        db.OpenEx("ODBC;Driver={SQLite3};Database=" + dir.File("Korvane.db") + ";");
+        db.OpenEx(GetParam().make(dir.File("Korvane.db")));
         db.ExecuteSQL(CKorvaneSet::CreateTableStatement(call));
         log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(call),
                  CRecordset::useBookmarks);
@@ -60,7 +61,16 @@ protected:
     CKorvaneSet log{&db};
 };
 
-TEST_F(KorvaneSetTest, NumbersGrowFromTheLargestAndDeletedOnesAreNotReused) {
+INSTANTIATE_TEST_SUITE_P(Engines, KorvaneSetTest, ::testing::ValuesIn(EngineConnects()),
+                         EngineConnectName);
+
+// The same on the built-in SQLite engine, for what only it can show.
+class SqliteKorvaneSetTest : public KorvaneSetTest {};
+
+INSTANTIATE_TEST_SUITE_P(BuiltIn, SqliteKorvaneSetTest, ::testing::Values(BuiltInSqlite()),
+                         EngineConnectName);
+
+TEST_P(KorvaneSetTest, NumbersGrowFromTheLargestAndDeletedOnesAreNotReused) {
     EXPECT_EQ(Save(MakeQso("JA1XYZ", 1)), 1);
     db.ExecuteSQL("UPDATE [JA1ABC] SET [NO] = 17");
     EXPECT_EQ(Save(MakeQso("JA1XYZ", 2)), 18);
@@ -81,7 +91,7 @@ TEST_F(KorvaneSetTest, NumbersGrowFromTheLargestAndDeletedOnesAreNotReused) {
     EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 5), 0);
 }
 
-TEST_F(KorvaneSetTest, RecordRoundTripsThroughTheTable) {
+TEST_P(KorvaneSetTest, RecordRoundTripsThroughTheTable) {
     const CQsoRecord written = MakeQso("JA1XYZ", 9);
     Save(written);
     CQsoRecord read;
@@ -96,7 +106,7 @@ TEST_F(KorvaneSetTest, RecordRoundTripsThroughTheTable) {
     EXPECT_EQ(read.DATE.Format("%Y-%m-%d %H:%M"), "2024-01-09 12:34");
 }
 
-TEST_F(KorvaneSetTest, NullDateAndColumnNullStatus) {
+TEST_P(KorvaneSetTest, NullDateAndColumnNullStatus) {
     db.ExecuteSQL("INSERT INTO [JA1ABC] ([NO], [CALL]) VALUES (1, 'JA1XYZ')");
     log.Requery();
     EXPECT_EQ(log.m_record.DATE.GetStatus(), COrvDateTime::null);
@@ -108,7 +118,7 @@ TEST_F(KorvaneSetTest, NullDateAndColumnNullStatus) {
     EXPECT_TRUE(log.IsColumnNull(-1));
 }
 
-TEST_F(KorvaneSetTest, MyAndHisGoToTheirOwnColumns) {
+TEST_P(KorvaneSetTest, MyAndHisGoToTheirOwnColumns) {
     CQsoRecord r = MakeQso("JA1XYZ", 1);
     r.MY = "55";
     r.HIS = "33";
@@ -119,7 +129,7 @@ TEST_F(KorvaneSetTest, MyAndHisGoToTheirOwnColumns) {
     EXPECT_EQ(raw.m_record.PTBL, "55");
 }
 
-TEST_F(KorvaneSetTest, CountRowsKeepsThePositionAndCurrentPositionCountsFromOne) {
+TEST_P(KorvaneSetTest, CountRowsKeepsThePositionAndCurrentPositionCountsFromOne) {
     for (int day = 1; day <= 6; ++day) Save(MakeQso("JA1XYZ", day));
     log.m_strSort = "[DATE] DESC";
     log.Requery();
@@ -140,7 +150,7 @@ TEST_F(KorvaneSetTest, CountRowsKeepsThePositionAndCurrentPositionCountsFromOne)
     EXPECT_EQ(forward.CountRows(), 0);
 }
 
-TEST_F(KorvaneSetTest, TablesOfEveryCallSignCanBeMadeAndDropped) {
+TEST_P(KorvaneSetTest, TablesOfEveryCallSignCanBeMadeAndDropped) {
     for (const char* sign : {"7K1ABC", "JA1ABC/1", "JR1[X]", "A'B"}) {
         SCOPED_TRACE(sign);
         CKorvaneSet rs(&db);
@@ -159,7 +169,7 @@ TEST_F(KorvaneSetTest, TablesOfEveryCallSignCanBeMadeAndDropped) {
     EXPECT_NO_THROW(db.ExecuteSQL(CKorvaneSet::CreateTableStatement("7K1ABC")));
 }
 
-TEST_F(KorvaneSetTest, CreateStatementsKeepTheirText) {
+TEST_P(KorvaneSetTest, CreateStatementsKeepTheirText) {
     EXPECT_EQ(CKorvaneSet::CreateTableStatement("JA1ABC"),
               "create table [JA1ABC] ( [NO] int NOT NULL, [CALL] varchar(255), [PTBL] "
               "varchar(255), [DATE] datetime, [HIS]  varchar(255), [MY]   varchar(255), [FREQ] "
@@ -170,7 +180,7 @@ TEST_F(KorvaneSetTest, CreateStatementsKeepTheirText) {
     EXPECT_EQ(log.GetTableColumns().substr(0, 20), "[NO] int NOT NULL, [");
 }
 
-TEST_F(KorvaneSetTest, OpeningTheLogMakesItsIndexesOnce) {
+TEST_P(SqliteKorvaneSetTest, OpeningTheLogMakesItsIndexesOnce) {
     CKorvaneSet opened(&db);
     opened.OpenLog(call);
     opened.Close();
@@ -274,7 +284,7 @@ TEST(ExtRecordset, ConditionsStatementsAndDates) {
     EXPECT_EQ(CExtRecordset::ParseDateTime("").GetStatus(), COrvDateTime::invalid);
 }
 
-TEST_F(KorvaneSetTest, StripOrderByCutsTheRememberedStatement) {
+TEST_P(KorvaneSetTest, StripOrderByCutsTheRememberedStatement) {
     class CStrippable : public CKorvaneSet {
     public:
         using CKorvaneSet::CKorvaneSet;
@@ -292,7 +302,7 @@ TEST_F(KorvaneSetTest, StripOrderByCutsTheRememberedStatement) {
     EXPECT_EQ(rs.GetRequerySQL(), "SELECT * FROM [JA1ABC] order by [NO]");
 }
 
-TEST_F(KorvaneSetTest, RecordsetsWithoutAConnectionUseTheCurrentOne) {
+TEST_P(KorvaneSetTest, RecordsetsWithoutAConnectionUseTheCurrentOne) {
     Save(MakeQso("JA1XYZ", 1));
     CExtRecordset::SetCurrentConnect(db.GetConnect());
     CKorvaneSet own(nullptr);

@@ -14,8 +14,14 @@ CScriptedUi& CScriptedUi::AnswerFile(std::optional<std::string> path) {
     return *this;
 }
 
+CScriptedUi& CScriptedUi::AnswerEveryQuestion(int answer) {
+    m_everyAnswer = answer;
+    return *this;
+}
+
 int CScriptedUi::MessageBox(const std::string& text, unsigned type) {
     asked.push_back({text, type});
+    if (m_answers.empty() && m_everyAnswer) return *m_everyAnswer;
     if (m_answers.empty()) {
         ++unexpected;
         return DefaultAnswer(type);

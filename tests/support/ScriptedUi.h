@@ -23,6 +23,9 @@ public:
 
     // The next message boxes answer these, in order.
     CScriptedUi& Answer(int answer);
+    // Every message box past the scripted answers answers this, and none is unexpected: for
+    // code that asks along the way, such as making a log outside the test's subject.
+    CScriptedUi& AnswerEveryQuestion(int answer);
     // The next file dialogs answer these (nullopt: the operator cancels).
     CScriptedUi& AnswerFile(std::optional<std::string> path);
 
@@ -48,6 +51,7 @@ public:
 
 private:
     std::deque<int> m_answers;
+    std::optional<int> m_everyAnswer;
     std::deque<std::optional<std::string>> m_files;
     std::deque<std::optional<std::string>> m_dataSources;
     IUiServices* m_previous;

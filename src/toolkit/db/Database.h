@@ -6,8 +6,8 @@
 
 #include "toolkit/db/DbEngine.h"
 
-// One database connection. The connection string picks the engine: "Driver=SQLite3" the
-// built-in SQLite engine, anything else the system's ODBC driver manager.
+// One database connection. The connection string picks the engine (OpenDbConnection):
+// "Driver=SQLite3" the built-in SQLite engine.
 class CDatabase {
 public:
     CDatabase();

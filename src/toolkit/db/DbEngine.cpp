@@ -1,16 +1,87 @@
 #include "toolkit/db/DbEngine.h"
 
+#include <algorithm>
+
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/sqlite/SqliteEngine.h"
 
-std::unique_ptr<IDbConnection> OpenDbConnection(std::string_view connectString) {
+namespace {
+
+struct CEngineEntry {
+    std::uint64_t id;  // 0 for the built-in engines
+    CDbEngine engine;
+};
+
+// Asked first to last. Installed engines go in front; the built-in SQLite engine claims only
+// "Driver=SQLite3", so that the ODBC driver manager, once it is an engine of its own, can come
+// last and claim every other string.
+std::vector<CEngineEntry>& Engines() {
+    static std::vector<CEngineEntry> engines{
+        {0,
+         {"SQLite", [](const CConnectString& parsed) { return parsed.NamesBuiltInSqlite(); },
+          [](std::string_view connectString) { return OpenSqliteConnection(connectString); }}},
+    };
+    return engines;
+}
+
+std::uint64_t g_nextInstallId = 1;
+
+using CEntryIt = std::vector<CEngineEntry>::const_iterator;
+
+CEntryIt FindClaimant(CEntryIt from, const CConnectString& parsed) {
+    return std::find_if(from, Engines().cend(), [&](const CEngineEntry& entry) {
+        return entry.engine.claims && entry.engine.claims(parsed);
+    });
+}
+
+std::unique_ptr<IDbConnection> OpenFrom(CEntryIt from, std::string_view connectString) {
     const CConnectString parsed = CConnectString::Parse(connectString);
-    if (parsed.NamesBuiltInSqlite()) return OpenSqliteConnection(connectString);
+    const auto claimant = FindClaimant(from, parsed);
+    if (claimant != Engines().cend()) {
+        // A copy: the engine may install or remove engines while it opens.
+        const auto open = claimant->engine.open;
+        return open(connectString);
+    }
     if (parsed.Pairs().empty())
         throw CDBException(DB_ERROR_NOT_CONNECTED, "データソースが指定されていません。");
     // The message names the driver only: the rest of the string may hold a password.
     const std::string driver = parsed.Has("DRIVER") ? parsed.Get("DRIVER") : parsed.Get("DSN");
     throw CDBException(DB_ERROR_DRIVER_NOT_AVAILABLE,
                        "データソースのドライバを使用できません: " + driver);
+}
+
+}  // namespace
+
+std::unique_ptr<IDbConnection> OpenDbConnection(std::string_view connectString) {
+    return OpenFrom(Engines().cbegin(), connectString);
+}
+
+std::vector<std::string> DbEngineNames() {
+    std::vector<std::string> names;
+    for (const CEngineEntry& entry : Engines()) names.push_back(entry.engine.name);
+    return names;
+}
+
+std::string DbEngineFor(std::string_view connectString) {
+    const auto claimant = FindClaimant(Engines().cbegin(), CConnectString::Parse(connectString));
+    return claimant != Engines().cend() ? claimant->engine.name : std::string();
+}
+
+CDbEngineInstall::CDbEngineInstall(CDbEngine engine) : m_id(g_nextInstallId++) {
+    Engines().insert(Engines().begin(), {m_id, std::move(engine)});
+}
+
+CDbEngineInstall::~CDbEngineInstall() {
+    auto& engines = Engines();
+    engines.erase(std::remove_if(engines.begin(), engines.end(),
+                                 [this](const CEngineEntry& entry) { return entry.id == m_id; }),
+                  engines.end());
+}
+
+std::unique_ptr<IDbConnection> CDbEngineInstall::OpenBelow(std::string_view connectString) const {
+    const auto& engines = Engines();
+    const auto own = std::find_if(engines.cbegin(), engines.cend(),
+                                  [this](const CEngineEntry& entry) { return entry.id == m_id; });
+    return OpenFrom(own == engines.cend() ? own : own + 1, connectString);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,5 +82,38 @@ public:
                                                   bool readOnly) = 0;
 };
 
-// Opens the engine the connection string names. Throws CDBException.
+class CConnectString;
+
+// One engine a connection string can be given to: its name, which connection strings it
+// claims and how it opens one of them (throwing CDBException when it cannot).
+struct CDbEngine {
+    std::string name;
+    std::function<bool(const CConnectString&)> claims;
+    std::function<std::unique_ptr<IDbConnection>(std::string_view connectString)> open;
+};
+
+// Opens the connection with the first engine, in order, that claims the string. Throws
+// CDBException, also when none claims it.
 std::unique_ptr<IDbConnection> OpenDbConnection(std::string_view connectString);
+
+// The names of the engines in the order they are asked, and the one a string would go to
+// (empty when none claims it).
+std::vector<std::string> DbEngineNames();
+std::string DbEngineFor(std::string_view connectString);
+
+// Puts an engine ahead of every other for its lifetime, so that a test can wrap or stand in for
+// the real ones. Installations nest; each one removes only its own engine.
+class CDbEngineInstall {
+public:
+    explicit CDbEngineInstall(CDbEngine engine);
+    ~CDbEngineInstall();
+    CDbEngineInstall(const CDbEngineInstall&) = delete;
+    CDbEngineInstall& operator=(const CDbEngineInstall&) = delete;
+
+    // Opens the connection with the engines that were there before this one, as if it were not
+    // installed: what an engine that wraps the real ones opens underneath.
+    std::unique_ptr<IDbConnection> OpenBelow(std::string_view connectString) const;
+
+private:
+    std::uint64_t m_id;
+};

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/EngineConnects.h"
+#include "support/FaultyEngine.h"
 #include "support/TempDir.h"
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
@@ -24,10 +26,14 @@ protected:
     }
 };
 
-class DatabaseTest : public ::testing::Test {
+// A connection to a fresh database with one table [t], on the engine Connect() names.
+template <class Base>
+class CTableFixture : public Base {
 protected:
+    virtual std::string Connect() const = 0;
+
     void SetUp() override {
-        connect = "ODBC;Driver={SQLite3};Database=" + dir.File("log.db") + ";";
+        connect = Connect();
         db.OpenEx(connect);
         db.ExecuteSQL("CREATE TABLE [t] ([ID] int, [NAME] varchar(255), [WHEN] datetime)");
     }
@@ -46,6 +52,21 @@ protected:
     CTempDir dir;
     std::string connect;
     CDatabase db;
+};
+
+// What every engine does the same, run on each of them.
+class DatabaseTest : public CTableFixture<::testing::TestWithParam<CEngineConnect>> {
+protected:
+    std::string Connect() const override { return GetParam().make(dir.File("log.db")); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::ValuesIn(EngineConnects()),
+                         EngineConnectName);
+
+// What the built-in SQLite engine does with its files and its own statements.
+class SqliteDatabaseTest : public CTableFixture<::testing::Test> {
+protected:
+    std::string Connect() const override { return BuiltInSqlite().make(dir.File("log.db")); }
 };
 
 TEST(ConnectString, PicksTheBuiltInEngineByDriver) {
@@ -69,16 +90,24 @@ TEST(ConnectString, PicksTheBuiltInEngineByDriver) {
     }
 }
 
-TEST_F(DatabaseTest, ConnectionReportsItsStateAndCompletedString) {
+TEST_P(DatabaseTest, ConnectionReportsItsStateAndCompletedString) {
     EXPECT_TRUE(db.IsOpen());
     EXPECT_TRUE(db.CanTransact());
-    EXPECT_EQ(db.GetConnect(), connect);
+    // The completed string reaches the same database.
+    const std::string completed = db.GetConnect();
+    EXPECT_EQ(completed.rfind("ODBC;", 0), 0u);
+    Insert(1, "a");
+    CDatabase again;
+    again.OpenEx(completed);
+    CPairSet rs(&again);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
+    EXPECT_EQ(Ids(rs), std::vector<int>{1});
     db.Close();
     EXPECT_FALSE(db.IsOpen());
     EXPECT_THROW(db.ExecuteSQL("SELECT 1"), CDBException);
 }
 
-TEST_F(DatabaseTest, ConnectionFailuresAreDatabaseErrors) {
+TEST_F(SqliteDatabaseTest, ConnectionFailuresAreDatabaseErrors) {
     CDatabase other;
     try {
         other.OpenEx("ODBC;Driver={SQLite3};Database=" + dir.File("missing/dir/x.db") + ";");
@@ -106,7 +135,9 @@ TEST_F(DatabaseTest, ConnectionFailuresAreDatabaseErrors) {
     EXPECT_FALSE(other.IsOpen());
 }
 
-TEST_F(DatabaseTest, MissingTableIsTheGeneralError) {
+TEST_F(SqliteDatabaseTest, TheCompletedStringIsTheOneGiven) { EXPECT_EQ(db.GetConnect(), connect); }
+
+TEST_P(DatabaseTest, MissingTableIsTheGeneralError) {
     CPairSet rs(&db);
     try {
         rs.Open(CRecordset::dynaset, "SELECT * FROM [nosuch]");
@@ -118,7 +149,7 @@ TEST_F(DatabaseTest, MissingTableIsTheGeneralError) {
     EXPECT_FALSE(rs.IsOpen());
 }
 
-TEST_F(DatabaseTest, RolledBackTransactionLeavesNothing) {
+TEST_P(DatabaseTest, RolledBackTransactionLeavesNothing) {
     Insert(1, "kept");
     db.BeginTrans();
     Insert(2, "gone");
@@ -146,7 +177,7 @@ TEST_F(DatabaseTest, RolledBackTransactionLeavesNothing) {
 
 // A commit can fail (here a deferred constraint, as a full disk or a lock would); the guard must
 // still roll back so that the connection can begin again.
-TEST_F(DatabaseTest, AFailedCommitIsRolledBack) {
+TEST_F(SqliteDatabaseTest, AFailedCommitIsRolledBack) {
     db.ExecuteSQL("PRAGMA foreign_keys = ON");
     db.ExecuteSQL("CREATE TABLE [p] ([ID] INTEGER PRIMARY KEY)");
     db.ExecuteSQL("CREATE TABLE [c] ([P] int REFERENCES [p]([ID]) DEFERRABLE INITIALLY DEFERRED)");
@@ -167,7 +198,78 @@ TEST_F(DatabaseTest, AFailedCommitIsRolledBack) {
     EXPECT_EQ(Ids(rs), std::vector<int>{2});
 }
 
-TEST_F(DatabaseTest, FilterAndSortAreAppendedAndRememberedSeparately) {
+// A transaction writing every way the program writes, as a save or an import does: a failure
+// anywhere in it, the commit included, leaves the table as it was, and the connection begins
+// the next transaction as if nothing had happened.
+TEST_P(DatabaseTest, AFailureAnywhereInATransactionRollsItAllBack) {
+    Insert(1, "one");
+    Insert(2, "two");
+    auto rows = [this] {
+        CPairSet rs(&db);
+        rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+        std::vector<std::string> found;
+        for (; !rs.IsEOF(); rs.MoveNext()) found.push_back(std::to_string(rs.id) + " " + rs.name);
+        return found;
+    };
+    CFaultyEngine engine;
+    CDatabase faulty;
+    faulty.OpenEx(connect);
+    auto work = [&faulty](bool commit) {
+        CDbTransaction guard(faulty);
+        faulty.ExecuteSQL("INSERT INTO [t] VALUES (3, 'three', NULL)");
+        CPairSet rs(&faulty);
+        rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+        rs.AddNew();
+        rs.id = 4;
+        rs.name = "four";
+        rs.Update();
+        rs.Edit();  // row 1
+        rs.name = "uno";
+        rs.Update();
+        rs.MoveNext();
+        rs.Delete();  // row 2
+        if (commit) guard.Commit();
+    };
+    auto failed = [&] {
+        try {
+            work(true);
+            return false;
+        } catch (const CDBException& e) {
+            EXPECT_EQ(e.m_nRetCode, DB_ERROR_ENGINE_FAILURE);
+            EXPECT_EQ(e.ErrorMessage(), "ディスクがいっぱいです。");
+            return true;
+        }
+    };
+    auto statementsRun = [&engine] {
+        return engine.Count(DbCall::execute) + engine.Count(DbCall::openCursor) +
+               engine.Count(DbCall::insert) + engine.Count(DbCall::update) +
+               engine.Count(DbCall::remove);
+    };
+    work(false);  // rolled back; tells how many statements there are to fail
+    const int statements = statementsRun();
+    EXPECT_EQ(statements, 5);  // the insert, the open, the add, the edit and the delete
+    for (int n = 1; n <= statements; ++n) {
+        SCOPED_TRACE(n);
+        engine.Fail(DbCall::anyStatement, n, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+        EXPECT_TRUE(failed());
+        EXPECT_FALSE(engine.Pending());
+        EXPECT_FALSE(faulty.InTransaction());
+        EXPECT_EQ(rows(), (std::vector<std::string>{"1 one", "2 two"}));
+    }
+    engine.Fail(DbCall::commit, 1, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+    EXPECT_TRUE(failed());
+    EXPECT_FALSE(faulty.InTransaction());
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1 one", "2 two"}));
+    EXPECT_EQ(engine.Failures(), statements + 1);
+    EXPECT_EQ(engine.Count(DbCall::rollback), statements + 2);
+
+    work(true);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"1 uno", "3 three", "4 four"}));
+    EXPECT_EQ(engine.Count(DbCall::commit), 1);
+    EXPECT_EQ(engine.Count(DbCall::begin), statements + 3);
+}
+
+TEST_P(DatabaseTest, FilterAndSortAreAppendedAndRememberedSeparately) {
     for (int i : {3, 1, 2}) Insert(i, "n" + std::to_string(i));
     CPairSet rs(&db);
     rs.m_strFilter = "[ID] > 1";
@@ -189,7 +291,7 @@ TEST_F(DatabaseTest, FilterAndSortAreAppendedAndRememberedSeparately) {
     EXPECT_EQ(bare.GetRecordCount(), 3);
 }
 
-TEST_F(DatabaseTest, MovesAndPositionsOverAKeysetCursor) {
+TEST_P(DatabaseTest, MovesAndPositionsOverAKeysetCursor) {
     for (int i = 1; i <= 5; ++i) Insert(i, "n");
     CPairSet rs(&db);
     rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]", CRecordset::useBookmarks);
@@ -213,7 +315,7 @@ TEST_F(DatabaseTest, MovesAndPositionsOverAKeysetCursor) {
     EXPECT_EQ(rs.id, 4);
 }
 
-TEST_F(DatabaseTest, EmptyResultIsBofAndEof) {
+TEST_P(DatabaseTest, EmptyResultIsBofAndEof) {
     CPairSet rs(&db);
     rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
     EXPECT_TRUE(rs.IsBOF());
@@ -222,7 +324,7 @@ TEST_F(DatabaseTest, EmptyResultIsBofAndEof) {
     EXPECT_THROW(rs.Edit(), CDBException);
 }
 
-TEST_F(DatabaseTest, BookmarkStaysOnItsRowAcrossRequery) {
+TEST_P(DatabaseTest, BookmarkStaysOnItsRowAcrossRequery) {
     for (int i = 1; i <= 5; ++i) Insert(i * 10, "n");
     CPairSet rs(&db);
     rs.m_strSort = "[ID] DESC";
@@ -245,7 +347,7 @@ TEST_F(DatabaseTest, BookmarkStaysOnItsRowAcrossRequery) {
     EXPECT_THROW(rs.SetBookmark(mark), CDBException);
 }
 
-TEST_F(DatabaseTest, AddEditDeleteThroughTheRecordset) {
+TEST_P(DatabaseTest, AddEditDeleteThroughTheRecordset) {
     Insert(1, "one");
     CPairSet rs(&db);
     rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
@@ -278,7 +380,7 @@ TEST_F(DatabaseTest, AddEditDeleteThroughTheRecordset) {
     EXPECT_EQ(Ids(rs), std::vector<int>{1});
 }
 
-TEST_F(DatabaseTest, RowDeletedBehindTheCursorReadsAsDeleted) {
+TEST_P(DatabaseTest, RowDeletedBehindTheCursorReadsAsDeleted) {
     Insert(1, "a");
     Insert(2, "b");
     CPairSet rs(&db);
@@ -289,7 +391,7 @@ TEST_F(DatabaseTest, RowDeletedBehindTheCursorReadsAsDeleted) {
     EXPECT_FALSE(rs.IsEOF());
 }
 
-TEST_F(DatabaseTest, TextIsCutToTheBoundLengthAndEmptyTextIsNull) {
+TEST_P(DatabaseTest, TextIsCutToTheBoundLengthAndEmptyTextIsNull) {
     CPairSet rs(&db);
     rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
     rs.AddNew();
@@ -311,7 +413,7 @@ TEST_F(DatabaseTest, TextIsCutToTheBoundLengthAndEmptyTextIsNull) {
     EXPECT_TRUE(rs.IsFieldNull(3));  // no such field
 }
 
-TEST_F(DatabaseTest, ForwardOnlyReadsOnceAndCannotWrite) {
+TEST_P(DatabaseTest, ForwardOnlyReadsOnceAndCannotWrite) {
     for (int i = 1; i <= 3; ++i) Insert(i, "n");
     CPairSet rs(&db);
     rs.Open(CRecordset::forwardOnly, "SELECT * FROM [t] ORDER BY [ID] DESC", CRecordset::readOnly);
@@ -324,7 +426,7 @@ TEST_F(DatabaseTest, ForwardOnlyReadsOnceAndCannotWrite) {
     EXPECT_EQ(rs.GetRecordCount(), 3);
 }
 
-TEST_F(DatabaseTest, StatementsKeysCannotServeFallBackToReadOnlySnapshots) {
+TEST_P(DatabaseTest, StatementsKeysCannotServeFallBackToReadOnlySnapshots) {
     Insert(1, "a");
     Insert(2, "a");
     Insert(3, "b");
@@ -343,7 +445,7 @@ TEST_F(DatabaseTest, StatementsKeysCannotServeFallBackToReadOnlySnapshots) {
     EXPECT_EQ(Ids(view), (std::vector<int>{1, 2}));
 }
 
-TEST_F(DatabaseTest, AccessFormsWorkInStatements) {
+TEST_P(DatabaseTest, AccessFormsWorkInStatements) {
     db.ExecuteSQL("INSERT INTO [t] VALUES (1, '7.025', '2001-01-05 10:00:00')");
     db.ExecuteSQL("INSERT INTO [t] VALUES (2, '3.798', '2001-02-05 10:00:00')");
     db.ExecuteSQL("INSERT INTO [t] VALUES (3, '100110a', NULL)");
@@ -359,7 +461,7 @@ TEST_F(DatabaseTest, AccessFormsWorkInStatements) {
     EXPECT_EQ(ids("[WHEN] BETWEEN #1/1/2001# AND #1/31/2001 23:59#"), std::vector<int>{1});
 }
 
-TEST_F(DatabaseTest, VisitingRowsNeitherBlocksNorHidesOtherConnections) {
+TEST_P(DatabaseTest, VisitingRowsNeitherBlocksNorHidesOtherConnections) {
     Insert(1, "a");
     Insert(2, "b");
     CPairSet rs(&db);
@@ -390,7 +492,7 @@ TEST_F(DatabaseTest, VisitingRowsNeitherBlocksNorHidesOtherConnections) {
     EXPECT_THROW(rs.SetAbsolutePosition(1), CDBException);
 }
 
-TEST_F(DatabaseTest, ANameWithABracketIsOneName) {
+TEST_P(DatabaseTest, ANameWithABracketIsOneName) {
     db.ExecuteSQL("CREATE TABLE [A]]B] ([ID] int)");
     db.ExecuteSQL("INSERT INTO [A]]B] VALUES (7)");
     CPairSet rs(&db);

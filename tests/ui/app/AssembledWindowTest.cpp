@@ -15,6 +15,7 @@
 #include <string>
 
 #include "document/KorvaneDoc.h"
+#include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -64,15 +65,9 @@ private slots:
             profile.WriteInt("Window", "Height", 740);
         }
         {
-            m_ui.onDialog = [](CDialogModel& model) {
-                dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
-                return IDOK;
-            };
-            m_ui.Answer(IDYES);
             IUiServices* previous = SetUiServices(&m_ui);
             CKorvaneDoc doc;
-            doc.SetProgramFolder(m_dir->Path());
-            QVERIFY(doc.OnNewDocument());
+            QVERIFY(MakeNewLog(doc, m_ui, m_dir->Path()));
             for (int day = 1; day <= 10; ++day) {
                 CQsoRecord r;
                 r.CALL = "JA2X" + std::string(1, static_cast<char>('A' + day - 1));

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "document/KorvaneDoc.h"
+#include "support/NewLog.h"
 #include "support/QtTestSupport.h"
+#include "support/ScriptedUi.h"
 #include "support/WorkingDir.h"
 #include "ui/app/KorvaneApp.h"
 #include "ui/app/OpenChoiceDlg.h"
@@ -52,25 +54,6 @@ CFramePanes TestPanes(CKorvaneDoc& document, QWidget* parent) {
     return panes;
 }
 
-// Answers the questions of making a log outside the application.
-class CSilentYesUi final : public IUiServices {
-public:
-    int MessageBox(const std::string&, unsigned) override { return IDYES; }
-    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> ChooseDataSource() override { return std::nullopt; }
-    int ShowDialog(CDialogModel& model) override {
-        dynamic_cast<CWelcomeModel&>(model).SetCallSign("JR2XYZ");
-        return IDOK;
-    }
-    void SetStatusText(const std::string&) override {}
-    void PlaySound(const std::string&) override {}
-};
-
 }  // namespace
 
 class KorvaneAppTest : public QObject {
@@ -86,12 +69,11 @@ private:
     // A log JR2XYZ made in the folder by a document of its own, with the QSOs given as
     // call, date, frequency, mode; answers its path.
     QString MakeLog(const std::vector<std::array<const char*, 4>>& qsos = {}) {
-        CSilentYesUi ui;
-        IUiServices* previous = SetUiServices(&ui);
+        CScriptedUi ui;
+        ui.AnswerEveryQuestion(IDYES);
         {
             CKorvaneDoc doc;
-            doc.SetProgramFolder(m_dir->path().toStdString());
-            if (doc.OnNewDocument()) {
+            if (MakeNewLog(doc, ui, m_dir->path().toStdString(), "JR2XYZ")) {
                 for (const auto& qso : qsos) {
                     CQsoRecord record;
                     record.CALL = qso[0];
@@ -106,7 +88,6 @@ private:
                 }
             }
         }
-        SetUiServices(previous);
         return InDir(QStringLiteral("JR2XYZ.krv"));
     }
 

@@ -12,13 +12,14 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "document/KorvaneDoc.h"
+#include "support/NewLog.h"
+#include "support/ScriptedUi.h"
 #include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
 #include "ui/app/MainFrame.h"
@@ -27,47 +28,6 @@
 #include "util/OrvProfile.h"
 
 namespace {
-
-// Answers every question from a queue (the default button once it is empty) and keeps each text.
-class CAnsweringUi final : public IUiServices {
-public:
-    int MessageBox(const std::string& text, unsigned type) override {
-        asked.push_back(QString::fromStdString(text));
-        if (answers.empty()) return DefaultAnswer(type);
-        const int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::optional<std::string> ChooseOpenFile(const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> ChooseSaveFile(const FileDialogRequest&) override {
-        return std::nullopt;
-    }
-    std::optional<std::string> ChooseDataSource() override { return std::nullopt; }
-    int ShowDialog(CDialogModel& model) override {
-        if (auto* welcome = dynamic_cast<CWelcomeModel*>(&model)) {
-            welcome->SetCallSign("JA1ABC");
-            return IDOK;
-        }
-        if (auto* font = dynamic_cast<CFontChoiceModel*>(&model)) {
-            fontPresets
-                << QStringLiteral("%1 %2").arg(QString::fromStdString(font->face)).arg(font->size);
-            if (!fontAnswer) return IDCANCEL;
-            font->face = fontAnswer->first;
-            font->size = fontAnswer->second;
-            return IDOK;
-        }
-        return IDCANCEL;
-    }
-    void SetStatusText(const std::string&) override {}
-    void PlaySound(const std::string&) override {}
-
-    std::deque<int> answers;
-    QStringList asked;
-    std::optional<std::pair<std::string, int>> fontAnswer;  // none: the chooser is cancelled
-    QStringList fontPresets;
-};
 
 // Stands for the entry form: takes F1 to F8 and Esc, and on HintStoreForm writes its text into
 // the current slot's call sign, as the form stores what the operator typed.
@@ -120,8 +80,9 @@ class MainFrameTest : public QObject {
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<CWorkingDir> m_cwd;
-    CAnsweringUi m_ui;
-    IUiServices* m_previousUi = nullptr;
+    std::unique_ptr<CScriptedUi> m_ui;
+    std::optional<std::pair<std::string, int>> m_fontAnswer;  // none: the chooser is cancelled
+    QStringList m_fontPresets;
     std::unique_ptr<CKorvaneDoc> m_doc;
     std::unique_ptr<COrvProfile> m_profile;
     CApplicationStandIn m_app;
@@ -156,10 +117,14 @@ private:
     }
 
     // A new log JA1ABC in the temporary folder, on work slot 1.
-    void OpenLog() {
-        m_ui.answers = {IDYES};  // create the table
-        QVERIFY(m_doc->OnNewDocument());
-        m_ui.asked.clear();
+    void OpenLog() { QVERIFY(MakeNewLog(*m_doc, *m_ui, m_dir->path().toStdString())); }
+
+    // The texts of the message boxes shown.
+    QStringList Asked() const {
+        QStringList texts;
+        for (const CScriptedUi::Asked& asked : m_ui->asked)
+            texts << QString::fromStdString(asked.text);
+        return texts;
     }
 
     void WritePlacement(int left, int top, int width, int height) {
@@ -176,11 +141,19 @@ private slots:
         QVERIFY(m_dir->isValid());
         m_cwd = std::make_unique<CWorkingDir>(m_dir->path().toStdString());
         QVERIFY(m_cwd->Entered());
-        m_ui.answers.clear();
-        m_ui.asked.clear();
-        m_ui.fontAnswer.reset();
-        m_ui.fontPresets.clear();
-        m_previousUi = SetUiServices(&m_ui);
+        m_fontAnswer.reset();
+        m_fontPresets.clear();
+        m_ui = std::make_unique<CScriptedUi>();
+        m_ui->onDialog = [this](CDialogModel& model) {
+            auto* font = dynamic_cast<CFontChoiceModel*>(&model);
+            if (font == nullptr) return IDCANCEL;
+            m_fontPresets
+                << QStringLiteral("%1 %2").arg(QString::fromStdString(font->face)).arg(font->size);
+            if (!m_fontAnswer) return IDCANCEL;
+            font->face = m_fontAnswer->first;
+            font->size = m_fontAnswer->second;
+            return IDOK;
+        };
         m_doc = std::make_unique<CKorvaneDoc>();
         m_doc->SetProgramFolder(m_dir->path().toStdString());
         m_app = CApplicationStandIn();
@@ -188,7 +161,7 @@ private slots:
 
     void cleanup() {
         m_doc.reset();
-        SetUiServices(m_previousUi);
+        m_ui.reset();
         if (m_cwd) QVERIFY(m_cwd->Restore());
         m_cwd.reset();
         m_dir.reset();
@@ -322,7 +295,7 @@ private slots:
     void freshPlacementIsTheWorkArea() {
         auto frame = MakeFrame();
         QVERIFY(frame->Create());
-        QVERIFY(m_ui.asked.isEmpty());
+        QVERIFY(m_ui->asked.empty());
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
@@ -371,11 +344,11 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, created);
         WritePlacement(0, 0, width, height);
-        m_ui.answers = {answer};
+        m_ui->Answer(answer);
         auto frame = MakeFrame();
         QCOMPARE(frame->Create(), created);
         QCOMPARE(
-            m_ui.asked,
+            Asked(),
             QStringList{
                 QString::fromUtf8(
                     "デスクトップが狭すぎます。(%1, %2)\n(最低でも 576 x 450 Pixel 必要です)\n\n"
@@ -393,7 +366,7 @@ private slots:
         WritePlacement(0, 0, 576, 450);
         auto frame = MakeFrame();
         QVERIFY(frame->Create());
-        QVERIFY(m_ui.asked.isEmpty());
+        QVERIFY(m_ui->asked.empty());
     }
 
     void listPaneHeights() {
@@ -536,9 +509,9 @@ private slots:
         const double resultSize = results->font().pointSizeF();
         m_doc->SetModifiedFlag(false);
 
-        m_ui.fontAnswer = std::make_pair(std::string("IPAGothic"), 140);
+        m_fontAnswer = std::make_pair(std::string("IPAGothic"), 140);
         QVERIFY(frame->OnCommand(ID_FONT_LOGLIST));
-        QCOMPARE(m_ui.fontPresets, QStringList{QString::fromUtf8("ＭＳ ゴシック 90")});
+        QCOMPARE(m_fontPresets, QStringList{QString::fromUtf8("ＭＳ ゴシック 90")});
         QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontLogList].name, std::string("IPAGothic"));
         QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontLogList].size, 140);
         QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontQsoList].size, 90);
@@ -550,13 +523,13 @@ private slots:
         QCOMPARE(loglist->columnWidth(1), (8 + 2) * w);
 
         // The chooser starts from the stored font; cancelling it changes nothing.
-        m_ui.fontAnswer.reset();
+        m_fontAnswer.reset();
         QVERIFY(frame->OnCommand(ID_FONT_LOGLIST));
-        QCOMPARE(m_ui.fontPresets.last(), QStringLiteral("IPAGothic 140"));
+        QCOMPARE(m_fontPresets.last(), QStringLiteral("IPAGothic 140"));
         QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontLogList].size, 140);
         QCOMPARE(loglist->font().pointSizeF(), 14.0);
 
-        m_ui.fontAnswer = std::make_pair(std::string("IPAGothic"), 120);
+        m_fontAnswer = std::make_pair(std::string("IPAGothic"), 120);
         QVERIFY(frame->OnCommand(ID_FONT_QSOLIST));
         QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontQsoList].size, 120);
         QCOMPARE(m_doc->Fonts()[CKorvaneDoc::fontLogList].size, 140);
@@ -573,15 +546,15 @@ private slots:
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
         m_doc->Slot(7).modified = 1;
-        m_ui.answers = {IDNO};
+        m_ui->Answer(IDNO);
         QVERIFY(!frame->close());
         QVERIFY(frame->isVisible());
-        QCOMPARE(m_ui.asked,
+        QCOMPARE(Asked(),
                  QStringList{QString::fromUtf8("編集中のデータがありますが終了しますか？")});
         // The placement is written before the question, whatever the answer.
         QCOMPARE(COrvProfile(IniPath()).GetInt("Window", "Width", -1),
                  frame->frameGeometry().width());
-        m_ui.answers = {IDYES};
+        m_ui->Answer(IDYES);
         QVERIFY(frame->close());
         QVERIFY(QFileInfo::exists(QDir(m_dir->path()).filePath(QStringLiteral("JA1ABC.krv"))));
     }

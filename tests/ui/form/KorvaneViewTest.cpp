@@ -10,6 +10,7 @@
 #include "form/FieldConversions.h"
 #include "form/FormRules.h"
 #include "form/QsoStatus.h"
+#include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -57,16 +58,10 @@ class CFormLog {
 public:
     CFormLog() : form(doc) {
         if (!m_cwd.Entered()) return;
-        doc.SetProgramFolder(m_dir.Path());
         doc.AddView(&form);
         doc.AddView(&other);
         form.SetInputMethod(&ime);
-        ui.onDialog = [](CDialogModel& model) {
-            dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
-            return IDOK;
-        };
-        ui.Answer(IDYES);
-        if (!doc.OnNewDocument()) return;
+        if (!MakeNewLog(doc, ui, m_dir.Path())) return;
         if (doc.ExecuteDirectSql("CREATE TABLE [CODE] ([CODE] varchar(255), [AREA] number, "
                                  "[TYPE] varchar(255), [KEN] varchar(255), [SI] varchar(255), "
                                  "[TYOU] varchar(255), [YOMI] varchar(255), [DEL] varchar(255), "

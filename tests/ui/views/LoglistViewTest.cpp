@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/KorvaneDoc.h"
+#include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -30,15 +31,9 @@ public:
 
     CListedLog() : view(doc) {
         if (!m_cwd.Entered()) return;
-        doc.SetProgramFolder(m_dir.Path());
         doc.AddView(&form);
         doc.AddView(&view);
-        ui.onDialog = [](CDialogModel& model) {
-            dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
-            return IDOK;
-        };
-        ui.Answer(IDYES);
-        if (!doc.OnNewDocument()) return;
+        if (!MakeNewLog(doc, ui, m_dir.Path())) return;
         for (int k = 1; k <= kRows; ++k) {
             CQsoRecord r;
             r.CALL = "JA1" + std::string(1, static_cast<char>('A' + (k * 3 + 1) % 10)) + "AA";

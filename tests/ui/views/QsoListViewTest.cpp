@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/KorvaneDoc.h"
+#include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -19,14 +20,7 @@ class CTestLog {
 public:
     CTestLog() {
         if (!m_cwd.Entered()) return;
-        doc.SetProgramFolder(m_dir.Path());
-        ui.onDialog = [](CDialogModel& model) {
-            dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
-            return IDOK;
-        };
-        ui.Answer(IDYES);
-        opened = doc.OnNewDocument();
-        ui.asked.clear();
+        opened = MakeNewLog(doc, ui, m_dir.Path());
     }
     ~CTestLog() {
         doc.DeleteContents();

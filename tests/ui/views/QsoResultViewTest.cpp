@@ -2,6 +2,7 @@
 #include <string>
 
 #include "document/KorvaneDoc.h"
+#include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -14,14 +15,8 @@ class CSearchedLog {
 public:
     CSearchedLog() : pane(doc) {
         if (!m_cwd.Entered()) return;
-        doc.SetProgramFolder(m_dir.Path());
         doc.AddView(&pane);
-        ui.onDialog = [](CDialogModel& model) {
-            dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
-            return IDOK;
-        };
-        ui.Answer(IDYES);
-        if (!doc.OnNewDocument()) return;
+        if (!MakeNewLog(doc, ui, m_dir.Path())) return;
         for (int k = 1; k <= 4; ++k) {
             CQsoRecord r;
             r.CALL = k == 2 ? "JA2OTHER" : "JA1XYZ";
