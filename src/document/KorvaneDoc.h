@@ -107,7 +107,7 @@ public:
     const std::string& LogOrder() const { return m_logOrder; }
     CSearchCondition& Search(int index) { return m_searches[static_cast<std::size_t>(index)]; }
 
-    // The log's settings (Part 2.1). The flags are kept as the settings file holds them.
+    // The log's settings. The flags are kept as the settings file holds them.
     const std::string& ConnectString() const { return m_strConnect; }
     void SetConnectString(std::string connect) { m_strConnect = std::move(connect); }
     // The own call sign, which names the QSO table.

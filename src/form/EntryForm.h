@@ -13,8 +13,8 @@
 class CDatabase;
 class CQsoRecord;
 
-// The log document as the entry form needs it (Part 2.2): its slots, the store and slot moves,
-// the default QSO, the options, the histories and the searches. The document layer implements
+// The log document as the entry form needs it: its slots, the store and slot moves, the
+// default QSO, the options, the histories and the searches. The document layer implements
 // it over CKorvaneDoc (document/EntryFormDocument.h); the form sits below the document and
 // knows it only through this.
 class IEntryFormDocument {
@@ -61,7 +61,7 @@ public:
     virtual void SearchResultsChanged() = 0;
 };
 
-// Caret modes of a focus move (Part 4.4).
+// Caret modes of a focus move.
 enum class FormCaret { selectAll = 1, caretStart = 2, caretEnd = 3, caretAt = 4 };
 
 // Where the keyboard focus is: a control of the form (0 for none) and, in a ring field, the end
@@ -90,10 +90,10 @@ public:
     virtual CFormFocus FocusNow() const = 0;
 };
 
-// The entry form without its window (Parts 4.1, 4.2, 4.4, 4.6): the texts of controls 1000 to
-// 1017, the modified, locked and focus-memory state, and every decision over them: loading and
-// storing the current slot, saving with its questions, leaving and discarding, the look-ups of
-// Enter in Call and in Code, the history feeding and the slot moves. Questions go through the
+// The entry form without its window: the texts of controls 1000 to 1017, the modified, locked
+// and focus-memory state, and every decision over them: loading and storing the current slot,
+// saving with its questions, leaving and discarding, the look-ups of Enter in Call and in Code,
+// the history feeding and the slot moves. Questions go through the
 // UI services; the clock is given, so that a test can set it.
 class CEntryForm {
 public:
@@ -131,7 +131,7 @@ public:
     // The current slot's texts, modified flag, focus memory and status into the form; the lock
     // and the focus stay (the form's first display).
     void LoadQso();
-    // The form's texts into a record (Part 4.1).
+    // The form's texts into a record.
     void StoreForm(CQsoRecord& record) const;
     // Hint 10: the form into the current slot with the live modified flag, no questions.
     void StoreIntoCurrent();
@@ -170,7 +170,7 @@ public:
     // when the form leaves it alone (the option is off, or not a ring field).
     std::optional<bool> InputMethodWanted(int control) const;
 
-    // Focus moves (Part 4.4) through the window.
+    // Focus moves through the window.
     void MoveFocus(int control, FormCaret mode, int position = 0);
     void StepFocus(int control, int step, FormCaret mode);
     // The window's focus now into focusControl and caret.
