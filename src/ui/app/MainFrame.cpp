@@ -58,6 +58,8 @@ CMainFrame::CMainFrame(CKorvaneDoc& document, COrvProfile& profile, ICommandTarg
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    // The window's own closing below moves the focus: this frame is no longer there to hear it.
+    disconnect(qApp, &QApplication::focusChanged, this, &CMainFrame::OnFocusChanged);
     // The panes go with the window; the document must not call them afterwards.
     if (m_panes.formView) m_document.RemoveView(m_panes.formView);
     if (m_panes.results) m_document.RemoveView(m_panes.results);
