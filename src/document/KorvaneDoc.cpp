@@ -30,7 +30,7 @@ void CWelcomeModel::SetCallSign(std::string_view text) { callSign = OrvAsciiUppe
 // ---------------------------------------------------------------------------------------------
 // Life of a log
 
-CKorvaneDoc::CKorvaneDoc() = default;
+CKorvaneDoc::CKorvaneDoc() { SetNewLogValues(); }
 
 CKorvaneDoc::~CKorvaneDoc() {
     for (CSearchCondition& search : m_searches) search.ReleaseResults();
@@ -65,34 +65,11 @@ bool CKorvaneDoc::OnNewDocument() {
 
     if (Connect() != 0 || OpenLogTable() != 0) return false;
 
-    SetSearch(0, "QSO", "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' ORDER BY [DATE] DESC", 1, 1,
-              "");
-    for (int i = 1; i <= 3; ++i) SetSearch(i, "", "", 0, 0, "");
-    SetSearch(4, "JCCG",
-              "SELECT * FROM [%MyCall%] WHERE ([CODE]='%Code%' or [CODE] like '%Code%[A-Z]') and "
-              "[MODE]='%Mode%' and  [FREQ] like '%Band%'",
-              0, 0, "");
+    SetNewLogSearches();
 
     if (!OnSaveDocument(GetPathName())) return false;
     MoveTo(m_nRows + 1);
     return true;
-}
-
-void CKorvaneDoc::SetNewLogValues() {
-    m_fonts[fontLogList] = {"ＭＳ ゴシック", 90};
-    m_fonts[fontQsoList] = {"ＭＳ ゴシック", 90};
-    m_fonts[fontCodeList] = {"ＭＳ ゴシック", 90};
-    m_fonts[fontSearchSql] = {"FixedSys", 140};
-    m_histories[historyCall].clear();
-    m_histories[historyFreq].clear();
-    m_histories[historyRem].clear();
-    m_histories[historyMode] = {"A3J", "F3", "A1"};
-    m_historyFix = {0, 0, 0, 0};
-    m_imeControl = 1;
-    m_noBeforeCheck = 0;
-    m_bgType = 0;
-    m_bgStart = 16750899;
-    m_bgEnd = 16777215;
 }
 
 bool CKorvaneDoc::OnOpenDocument(const std::string& path) {

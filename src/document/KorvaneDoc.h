@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,10 +141,17 @@ public:
     void ReadSettings(const std::string& path);
     void ReadSearchSettings(const std::string& path);
     void WriteSettings(const std::string& path);
-    // The values a new log starts with.
+    // The values a new log starts with: its settings, and its five search conditions.
     void SetNewLogValues();
+    void SetNewLogSearches();
 
 private:
+    struct CSettingKey;
+    // Every key of the settings file in the order a save writes them.
+    static std::span<const CSettingKey> SettingKeys();
+    std::string& SettingText(const CSettingKey& key);
+    int& SettingInt(const CSettingKey& key);
+
     void RequeryLog();
     void ReportDbError(const CException& e) const;
     bool IsLogBrowsable() const;
@@ -155,12 +163,13 @@ private:
     CQsoRecord m_defaultQso;
     std::array<CFontSetting, fontCount> m_fonts;
     std::array<CHistoryList, historyCount> m_histories;
+    // Set from the settings table, by the constructor as for a new log.
     std::array<int, historyCount> m_historyFix{};
-    int m_imeControl = 1;
+    int m_imeControl = 0;
     int m_noBeforeCheck = 0;
     int m_bgType = 0;
-    int m_bgStart = 16750899;
-    int m_bgEnd = 16777215;
+    int m_bgStart = 0;
+    int m_bgEnd = 0;
 
     std::string m_programFolder;
     std::unique_ptr<CDatabase> m_pDatabase;
