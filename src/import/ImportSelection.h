@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/OrvDateTime.h"
+
+// The selection commands of the import lists: which items the record-number and date commands
+// name, or the message that refuses the command. A refused command changes no selection; the
+// dialog applies an accepted one to its list.
+
+// Items first to last - 1 (counted from 0) of a list.
+struct CImportItemRange {
+    std::size_t first = 0;
+    std::size_t last = 0;  // empty when from lies above to
+};
+
+// Records from to to (counted from 1, both included) of a list of itemCount items; the message
+// "先頭ﾚｺｰﾄﾞ番号が不正です" or "末尾ﾚｺｰﾄﾞ番号が不正です" when a bound lies outside it.
+struct CImportRecordChoice {
+    CImportItemRange items;
+    std::optional<std::string> refusal;
+};
+CImportRecordChoice ChooseImportRecords(long from, long to, std::size_t itemCount);
+
+// A date range typed by the operator: from is included, to is not, an empty side is open.
+class CImportDateRange {
+public:
+    // The range of the two texts, or the message "先頭日時が不正です" or "末尾日時が不正です"
+    // for a side that cannot be read (or reads as the zero date 1899-12-30 00:00).
+    static CImportDateRange Parse(std::string_view from, std::string_view to);
+
+    const std::optional<std::string>& Refusal() const { return m_refusal; }
+    // Whether a record of that date lies in the range. A date that is not valid lies only in a
+    // range open on both sides: it cannot be compared with a bound.
+    bool Contains(const COrvDateTime& date) const;
+
+private:
+    std::optional<COrvDateTime> m_from;
+    std::optional<COrvDateTime> m_to;
+    std::optional<std::string> m_refusal;
+};
