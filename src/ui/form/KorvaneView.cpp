@@ -23,21 +23,42 @@
 namespace {
 
 // Upper case, digits only and the byte limit, applied to every edit of a field: an edit that
-// breaks the limit is refused as a whole.
+// breaks the limit is refused as a whole. Only the characters the operator types or pastes become
+// capitals; a text the form writes (a stored row, a capture, a history entry) stays as it is.
 class CFieldValidator final : public QValidator {
 public:
-    CFieldValidator(const CFormField& field, QObject* parent)
-        : QValidator(parent), m_field(field) {}
+    CFieldValidator(const CFormField& field, QObject* parent, const bool& writing)
+        : QValidator(parent), m_field(field), m_writing(writing) {}
 
     State validate(QString& input, int&) const override {
-        // Character by character, so that the text keeps its length and the caret its place.
-        if (m_field.input == FieldInput::upperCase)
-            for (QChar& c : input) c = c.toUpper();
-        return FieldAccepts(m_field, input.toStdString()) ? Acceptable : Invalid;
+        if (m_writing) {
+            m_shown = input;
+            return Acceptable;
+        }
+        if (m_field.input == FieldInput::upperCase) {
+            // What the edit put in: the part between what it kept of the text before, at the
+            // front and at the back. (The field already holds the new text when it asks.)
+            qsizetype start = 0;
+            while (start < m_shown.size() && start < input.size() && m_shown[start] == input[start])
+                ++start;
+            qsizetype end = input.size();
+            qsizetype kept = m_shown.size();
+            while (end > start && kept > start && m_shown[kept - 1] == input[end - 1]) {
+                --end;
+                --kept;
+            }
+            // Character by character, so that the text keeps its length and the caret its place.
+            for (qsizetype i = start; i < end; ++i) input[i] = input[i].toUpper();
+        }
+        if (!FieldAccepts(m_field, input.toStdString())) return Invalid;
+        m_shown = input;
+        return Acceptable;
     }
 
 private:
     const CFormField& m_field;
+    const bool& m_writing;
+    mutable QString m_shown;  // the text as the field last held it
 };
 
 struct CLabel {
@@ -162,7 +183,7 @@ void CKorvaneView::BuildControls() {
         const CFormField& field = *FindFormField(control);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromUtf8(field.objectName));
-        edit->setValidator(new CFieldValidator(field, edit));
+        edit->setValidator(new CFieldValidator(field, edit, m_writing));
         units.Place(edit, kFieldPlaces[Index(control)].x, kFieldPlaces[Index(control)].y,
                     kFieldPlaces[Index(control)].cx, kFieldPlaces[Index(control)].cy);
         edit->setTextMargins(0, 0, 0, 0);

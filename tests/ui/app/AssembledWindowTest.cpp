@@ -124,6 +124,41 @@ private slots:
         QVERIFY(!Frame()->GetCommandState(ID_QSO_MODIFY).enabled);
     }
 
+    // Rows written by imports, direct SQL or other programs may hold lower-case texts: shown,
+    // edited and captured, they keep them; only what the operator types becomes capitals.
+    void storedTextsKeepTheirCaseWhenShownEditedAndCaptured() {
+        QCOMPARE(Doc().ExecuteDirectSql("UPDATE [JA1ABC] SET [CALL]='ja1low', [GL]='pm95xb', "
+                                        "[MODE]='ssb' WHERE [NO]=10"),
+                 0);
+        ClickRow(0);
+        QCOMPARE(Field("Call")->text(), QStringLiteral("ja1low"));
+        QCOMPARE(Field("GL")->text(), QStringLiteral("pm95xb"));
+        QTRY_VERIFY(Frame()->Action(ID_QSO_MODIFY)->isEnabled());  // the toolbar's idle update
+        Frame()->Action(ID_QSO_MODIFY)->trigger();
+        QTest::keyClicks(Field("Rem2"), QStringLiteral("x"));
+        QTest::keyClicks(Field("Ptbl"), QStringLiteral("p"));  // typed: a capital
+        m_ui.Answer(IDYES);
+        QTest::keyClick(Field("Ptbl"), Qt::Key_Return, Qt::ControlModifier);
+        CQsoRecord stored;
+        Doc().GetLogSet()->SetAbsolutePosition(1);
+        Doc().GetLogSet()->GetCurrentRecord(stored);
+        QCOMPARE(QString::fromStdString(stored.CALL), QStringLiteral("ja1low"));
+        QCOMPARE(QString::fromStdString(stored.GL), QStringLiteral("pm95xb"));
+        QCOMPARE(QString::fromStdString(stored.MODE), QStringLiteral("ssb"));
+        QCOMPARE(QString::fromStdString(stored.PTBL), QStringLiteral("P"));
+        QCOMPARE(QString::fromStdString(stored.REM2), QStringLiteral("x"));
+
+        // Captured from the row of a call sign typed in a work slot.
+        QCOMPARE(Doc().ExecuteDirectSql("UPDATE [JA1ABC] SET [GL]='pm95xb' WHERE [NO]=9"), 0);
+        QTest::keyClick(Field("Call"), Qt::Key_F1);
+        QCOMPARE(Doc().CurrentSlot(), 1);
+        Field("Call")->setFocus();
+        QTest::keyClicks(Field("Call"), QStringLiteral("ja2xi"));
+        QCOMPARE(Field("Call")->text(), QStringLiteral("JA2XI"));
+        QTest::keyClick(Field("Call"), Qt::Key_Return);
+        QCOMPARE(Field("GL")->text(), QStringLiteral("pm95xb"));
+    }
+
     void altLettersFocusTheirFieldsAheadOfTheMenus() {
         Field("QTH")->setText(QStringLiteral("Tokyo"));
         Field("Freq")->setText(QStringLiteral("7.050"));
