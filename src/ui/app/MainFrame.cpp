@@ -676,6 +676,25 @@ bool CMainFrame::CycleMenusOfLetter(QObject* watched, QKeyEvent* key) {
     return true;
 }
 
+bool CMainFrame::OpenMenuOfAltKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    if ((mods & Qt::AltModifier) == 0 || (mods & (Qt::ControlModifier | Qt::MetaModifier)) != 0)
+        return false;
+    if (key.text().isEmpty() || !key.text().at(0).isPrint()) return false;
+    // The key, not its text, so that Shift or the keyboard layout does not change the letter.
+    QChar letter = key.text().at(0).toUpper();
+    if ((key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9) ||
+        (key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z))
+        letter = QChar(key.key());
+    for (QAction* action : menuBar()->actions()) {
+        if (action->isVisible() && AccessLetter(action) == letter) {
+            menuBar()->setActiveAction(action);
+            break;
+        }
+    }
+    return true;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress &&
         CycleMenusOfLetter(watched, static_cast<QKeyEvent*>(event)))
@@ -709,6 +728,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
             event->accept();
         return true;
     }
+    // Any other Alt key with a character belongs to the menus: it opens the menu of that access
+    // key, and is never typed into a field. The menu bar's own shortcut takes it first where the
+    // key comes the usual way; an input method hands keys it does not take straight to the
+    // field, past the shortcuts.
+    if (press && OpenMenuOfAltKey(*key)) return true;
     const bool routed =
         key->key() == Qt::Key_Escape || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F8);
     if (press && routed && m_panes.formKey && m_panes.formKey(key)) return true;

@@ -151,6 +151,9 @@ private:
     // A letter pressed in the menu bar or an open menu that two menus of the bar share: opens
     // the next of them. False when the letter is not such a one.
     bool CycleMenusOfLetter(QObject* watched, QKeyEvent* key);
+    // An Alt key with a character that is no field key: opens the menu of that access key, if
+    // any; true when the key was the menus' (and so is not typed).
+    bool OpenMenuOfAltKey(const QKeyEvent& key);
 
     CKorvaneDoc& m_document;
     COrvProfile& m_profile;

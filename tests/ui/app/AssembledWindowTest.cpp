@@ -159,6 +159,38 @@ private slots:
         QCOMPARE(Field("GL")->text(), QStringLiteral("pm95xb"));
     }
 
+    // An Alt key that is no field key opens its menu from the form as from the log list, and is
+    // never typed into the field.
+    void altKeysOfTheMenusOpenThemFromTheForm() {
+        const struct {
+            Qt::Key key;
+            const char* menu;
+        } keys[] = {{Qt::Key_1, "QSO1(&1)"}, {Qt::Key_2, "QSO2(&2)"}, {Qt::Key_V, "表示(&V)"}};
+        {
+            Field("Call")->setFocus();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::AltModifier, QStringLiteral("z"));
+            QApplication::sendEvent(Field("Call"), &press);
+            QCOMPARE(Field("Call")->text(), QString());  // a key of no menu is not typed either
+        }
+        for (const auto& k : keys) {
+            qInfo("%s", k.menu);
+            Field("Call")->setFocus();
+            // As an input method (fcitx5) hands on a key it does not take: the press alone,
+            // straight to the field, without the shortcut stage first.
+            const QString text = QKeySequence(k.key).toString().toLower();
+            QKeyEvent press(QEvent::KeyPress, k.key, Qt::AltModifier, text);
+            QApplication::sendEvent(Field("Call"), &press);
+            QKeyEvent release(QEvent::KeyRelease, k.key, Qt::AltModifier, text);
+            QApplication::sendEvent(Field("Call"), &release);
+            QCOMPARE(Field("Call")->text(), QString());
+            QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+            QCOMPARE(Frame()->menuBar()->activeAction()->text(), QString::fromUtf8(k.menu));
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QTest::keyClick(Frame()->menuBar(), Qt::Key_Escape);
+            QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        }
+    }
+
     void altLettersFocusTheirFieldsAheadOfTheMenus() {
         Field("QTH")->setText(QStringLiteral("Tokyo"));
         Field("Freq")->setText(QStringLiteral("7.050"));
