@@ -6,6 +6,8 @@ static_assert(IEntryFormDocument::kSearches == CKorvaneDoc::kSearches);
 
 int CEntryFormDocument::CurrentSlot() const { return m_doc.CurrentSlot(); }
 
+bool CEntryFormDocument::IsLogOpen() const { return m_doc.IsLogOpen(); }
+
 long CEntryFormDocument::Position() const { return m_doc.Position(); }
 
 CQsoRecord& CEntryFormDocument::Slot(int index) { return m_doc.Slot(index); }

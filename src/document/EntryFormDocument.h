@@ -11,6 +11,7 @@ public:
 
     int CurrentSlot() const override;
     long Position() const override;
+    bool IsLogOpen() const override;
     CQsoRecord& Slot(int index) override;
     int LastWorkSlot() const override;
     void GoToWorkSlot(int slot) override;

@@ -57,10 +57,18 @@ bool CKorvaneDoc::OnNewDocument() {
         m_programFolder.empty() ? OrvGetCurrentDir() : m_programFolder);
     if (UiServices().ShowDialog(welcome) != IDOK) return false;
 
+    // The settings file is named after the call sign: a log of that call sign may have one
+    // already, with its histories, searches and fonts, which a new log would write over.
+    const std::string path = OrvGetFullPath(OrvFormat("%s.krv", welcome.callSign));
+    if (OrvFileExists(path) && OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                                             "%s は既にあります。\n上書きしてもよろしいですか？",
+                                             welcome.callSign + ".krv") != IDYES)
+        return false;
+
     m_strCall = welcome.callSign;
     m_strConnect = welcome.dataSource;
     SetModifiedFlag(true);
-    SetPathName(OrvGetFullPath(OrvFormat("%s.krv", m_strCall)));
+    SetPathName(path);
     SetNewLogValues();
 
     if (Connect() != 0 || OpenLogTable() != 0) return false;
@@ -122,6 +130,17 @@ bool CKorvaneDoc::SaveModified() {
 bool CKorvaneDoc::SaveBeforeClosing() {
     UpdateAllViews(nullptr, HintStoreForm, 0);
     return !m_pLogSet || SaveModified();
+}
+
+bool CKorvaneDoc::CanDiscardWorkSlots() {
+    UpdateAllViews(nullptr, HintStoreForm, 0);
+    for (int slot = 1; slot <= kWorkSlots; ++slot) {
+        if (Slot(slot).modified != 0) {
+            return OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                                 "編集中のデータがありますが破棄しますか？") == IDYES;
+        }
+    }
+    return true;
 }
 
 bool CKorvaneDoc::CanCloseFrame() {

@@ -53,6 +53,11 @@ public:
     bool SaveBeforeClosing();
     // Before the main window closes: asks when a slot holds unsaved edits; false keeps it open.
     bool CanCloseFrame();
+    // Before another log replaces this one (new, open): asks when a work slot holds a QSO typed
+    // and not saved; false keeps the log and its slots.
+    bool CanDiscardWorkSlots();
+    // Whether a log is open: its table is there to store into.
+    bool IsLogOpen() const { return m_pLogSet != nullptr; }
     void DeleteContents();
 
     // Connection and log table; 0 on success, 1 on failure (reported).

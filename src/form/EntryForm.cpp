@@ -87,7 +87,7 @@ void CEntryForm::StoreForm(CQsoRecord& r) const {
 
 void CEntryForm::Load() {
     LoadQso();
-    if (ShowsStoredRow()) {
+    if (ShowsStoredRow() || !m_doc.IsLogOpen()) {
         SetLocked(true);
     } else {
         SetLocked(false);
@@ -126,7 +126,8 @@ void CEntryForm::SetLocked(bool locked) {
 // Saving, leaving and discarding
 
 void CEntryForm::Save() {
-    if (!m_doc.NoBeforeCheck() &&
+    // Without a log nothing can be saved: no question that offers it.
+    if (m_doc.IsLogOpen() && !m_doc.NoBeforeCheck() &&
         UiServices().MessageBox(kSaveQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON1) !=
             IDYES)
         return;
@@ -138,7 +139,7 @@ void CEntryForm::SaveQso() {
     const int slot = m_doc.CurrentSlot();
     CQsoRecord& record = m_doc.Slot(slot);
     StoreForm(record);
-    if (!record.DATE.IsValid()) {
+    if (m_doc.IsLogOpen() && !record.DATE.IsValid()) {
         UiServices().MessageBox(kInvalidDateMessage, mb::OK);
         return;
     }

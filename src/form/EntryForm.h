@@ -27,6 +27,8 @@ public:
     virtual int CurrentSlot() const = 0;
     // The current position; below 1 when no QSO is shown (the log's contents were discarded).
     virtual long Position() const = 0;
+    // Whether a log is open to store into.
+    virtual bool IsLogOpen() const = 0;
     virtual CQsoRecord& Slot(int index) = 0;
     virtual int LastWorkSlot() const = 0;
     virtual void GoToWorkSlot(int slot) = 0;
@@ -125,8 +127,8 @@ public:
     int Caret() const { return m_caret; }
     int StatusKind() const { return m_statusKind; }
 
-    // Hint 1: LoadQso, then locked for a stored row, or unlocked with the remembered focus for a
-    // work slot.
+    // Hint 1: LoadQso, then locked for a stored row (and while no log is open), or unlocked with
+    // the remembered focus for a work slot.
     void Load();
     // The current slot's texts, modified flag, focus memory and status into the form; the lock
     // and the focus stay (the form's first display).

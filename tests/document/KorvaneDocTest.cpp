@@ -67,6 +67,33 @@ protected:
     CKorvaneDoc doc;
 };
 
+// A new log of a call sign that has a log already would write its settings file over that log's
+// histories, searches and fonts: it asks first, and No writes nothing.
+TEST_F(KorvaneDocTest, ANewLogOverAnExistingSettingsFileAsksFirst) {
+    NewLog("JA1ABC");
+    AddToHistory(doc.History(CKorvaneDoc::historyCall), "JA2XYZ");
+    ASSERT_TRUE(doc.SaveBeforeClosing());
+    const std::string before = dir.ReadBytes("JA1ABC.krv");
+
+    ui.onDialog = [](CDialogModel& model) {
+        dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
+        return IDOK;
+    };
+    ui.Answer(IDNO);
+    EXPECT_FALSE(doc.OnNewDocument());
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text, "JA1ABC.krv は既にあります。\n上書きしてもよろしいですか？");
+    EXPECT_EQ(ui.asked[0].type, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2);
+    EXPECT_EQ(dir.ReadBytes("JA1ABC.krv"), before);
+    EXPECT_FALSE(doc.IsLogOpen());
+
+    ui.asked.clear();
+    ui.Answer(IDYES);
+    EXPECT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(ui.asked.size(), 1u);  // the table is there already: no question about it
+    EXPECT_EQ(COrvProfile(dir.File("JA1ABC.krv")).GetInt("HistoryCall", "Count", -1), 0);
+}
+
 TEST_F(KorvaneDocTest, NewLogAsksForTheTableAndWritesItsSettings) {
     std::string offered;
     ui.onDialog = [&](CDialogModel& model) {

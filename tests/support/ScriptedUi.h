@@ -23,6 +23,13 @@ public:
 
     // The next message boxes answer these, in order.
     CScriptedUi& Answer(int answer);
+    // Forgets the answers given and not yet asked for, and tells how many they were: a test that
+    // leaves some expected a question that never came, and they would answer the next test's.
+    std::size_t DropUnusedAnswers() {
+        const std::size_t unused = m_answers.size();
+        m_answers.clear();
+        return unused;
+    }
     // Every message box past the scripted answers answers this, and none is unexpected: for
     // code that asks along the way, such as making a log outside the test's subject.
     CScriptedUi& AnswerEveryQuestion(int answer);

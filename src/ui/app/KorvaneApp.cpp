@@ -113,17 +113,25 @@ int CKorvaneApp::ExitInstance() {
 // Logs
 
 bool CKorvaneApp::OpenLog(const std::string& path) {
-    if (!m_document->SaveBeforeClosing()) return false;
+    if (!m_document->CanDiscardWorkSlots() || !m_document->SaveBeforeClosing()) return false;
     const bool opened = m_document->OnOpenDocument(path);
-    if (m_frame) m_frame->InitialUpdatePanes();
+    ShowReplacedLog(opened);
     return opened;
 }
 
 bool CKorvaneApp::NewLog() {
-    if (!m_document->SaveBeforeClosing()) return false;
+    if (!m_document->CanDiscardWorkSlots() || !m_document->SaveBeforeClosing()) return false;
     const bool created = m_document->OnNewDocument();
-    if (m_frame) m_frame->InitialUpdatePanes();
+    ShowReplacedLog(created);
     return created;
+}
+
+void CKorvaneApp::ShowReplacedLog(bool opened) {
+    if (!m_frame) return;
+    m_frame->InitialUpdatePanes();
+    // The next letter typed is a call sign, as after the first start (which focuses the form
+    // itself once the window shows).
+    if (opened && m_frame->isVisible()) m_frame->FocusForm();
 }
 
 bool CKorvaneApp::SaveLog(bool askName) {

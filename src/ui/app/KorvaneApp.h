@@ -49,6 +49,8 @@ public:
 private:
     bool OpenLog(const std::string& path);
     bool NewLog();
+    // The panes after a log was opened or created (or was not, and none is open now).
+    void ShowReplacedLog(bool opened);
     bool SaveLog(bool askName);
 
     CMainFrame::PaneFactory m_paneFactory;

@@ -358,6 +358,8 @@ void CMainFrame::FocusForm() {
 }
 
 void CMainFrame::InitialUpdatePanes() {
+    // Also when no log opened: the form then shows that there is none to type into.
+    if (m_panes.formView) m_panes.formView->OnUpdate(nullptr, HintCurrentRecord, 0);
     m_panes.results->OnInitialUpdate();
     m_panes.loglist->OnInitialUpdate();
     UpdateTitle();
@@ -366,7 +368,9 @@ void CMainFrame::InitialUpdatePanes() {
 
 void CMainFrame::UpdateTitle() {
     const std::string& path = m_document.GetPathName();
-    if (path.empty()) {
+    if (!m_document.IsLogOpen()) {
+        setWindowTitle(QStringLiteral("ログが開かれていません - Korvane"));
+    } else if (path.empty()) {
         setWindowTitle(QStringLiteral("Korvane"));
     } else {
         setWindowTitle(QFileInfo(QString::fromStdString(path)).fileName() +

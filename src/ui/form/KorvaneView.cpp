@@ -362,7 +362,7 @@ CCommandState CKorvaneView::GetCommandState(int command) const {
     CCommandState state;
     switch (command) {
         case ID_QSO_SAVE:
-            state.enabled = m_form.IsModified();
+            state.enabled = m_form.IsModified() && m_doc.IsLogOpen();
             break;
         case ID_QSO_MODIFY:
             state.enabled = m_form.CanModify();

@@ -90,6 +90,7 @@ private slots:
     }
 
     void cleanup() {
+        QCOMPARE(m_ui.DropUnusedAnswers(), std::size_t{0});
         SetUiServices(m_appUi);
         m_app.reset();
         if (m_cwd) QVERIFY(m_cwd->Restore());
@@ -277,25 +278,64 @@ private slots:
         QCOMPARE(Frame()->statusBar()->currentMessage(), QString::fromUtf8("↓でﾋｽﾄﾘｰを表示します"));
     }
 
-    void closingAfterACancelledNewLogAsksAboutNoRow() {
+    // After a cancelled new log no log is open: the title says so, the form takes no typing,
+    // nothing offers to save, and closing asks about no row.
+    void aCancelledNewLogLeavesNoLogOpen() {
         m_ui.onDialog = [](CDialogModel&) { return IDCANCEL; };
-        QVERIFY(Frame()->OnCommand(ID_FILE_NEW));
+        QTest::keyClick(Field("Call"), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(Doc().GetLogSet(), nullptr);
-        Field("Call")->setFocus();
-        QTest::keyClicks(Field("Call"), QStringLiteral("JA3ZZ"));
-        QTest::keyClick(Field("Call"), Qt::Key_Return);  // the date and time from the clock
-        QVERIFY(m_ui.asked.empty());
-        m_ui.Answer(IDYES);  // the save question; the message that no log is open follows
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
-        QCOMPARE(m_ui.asked.size(), std::size_t{2});
-        QCOMPARE(m_ui.asked[1].text,
-                 std::string("ログが開かれていないため QSO を保存できません。"));
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("ログが開かれていません - Korvane"));
+        QVERIFY(!Field("Call")->isEnabled());
+        QVERIFY(!Frame()->GetCommandState(ID_QSO_SAVE).enabled);
+        QVERIFY(!Frame()->GetCommandState(ID_QSO_MODIFY).enabled);
         m_ui.asked.clear();
-        m_ui.Answer(IDYES).Answer(IDYES);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(m_ui.asked.empty());
+        // No stored row was shown and no QSO typed: closing asks nothing.
         QVERIFY(Frame()->close());
-        // No stored row was shown, so there is no row to ask about saving.
-        for (const CScriptedUi::Asked& asked : m_ui.asked)
-            QVERIFY2(asked.text.find("修正されています") == std::string::npos, asked.text.c_str());
+        QVERIFY(m_ui.asked.empty());
+    }
+
+    // Opening, creating and reopening a log put the focus into Call, as the first start does.
+    void aLogOpenedOrCreatedTakesTheFocusIntoCall() {
+        Field("Code")->setFocus();
+        QVERIFY(Frame()->OnCommand(ID_FILE_MRU_FIRST));  // the log itself, reopened
+        QVERIFY(Doc().GetLogSet() != nullptr);
+        QCOMPARE(Focused(), QStringLiteral("Call"));
+
+        Field("Code")->setFocus();
+        m_ui.onDialog = [](CDialogModel& model) {
+            dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA2NEW");
+            return IDOK;
+        };
+        m_ui.Answer(IDYES);  // the new table
+        QTest::keyClick(Field("Code"), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(Doc().Call(), std::string("JA2NEW"));
+        QCOMPARE(Focused(), QStringLiteral("Call"));
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("JA2NEW.krv - Korvane"));
+    }
+
+    // A new or another log would drop the QSOs typed into work slots: it asks first, and No
+    // keeps them and the log.
+    void aNewOrOpenedLogAsksBeforeDroppingTypedQsos() {
+        const char* const question = "編集中のデータがありますが破棄しますか？";
+        QTest::keyClicks(Field("Call"), QStringLiteral("JA3ZZ"));
+        m_ui.asked.clear();
+        m_ui.Answer(IDNO);
+        QTest::keyClick(Field("Call"), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(m_ui.asked.size(), std::size_t{1});
+        QCOMPARE(m_ui.asked[0].text, std::string(question));
+        QCOMPARE(m_ui.asked[0].type, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2);
+        QCOMPARE(Field("Call")->text(), QStringLiteral("JA3ZZ"));
+        QCOMPARE(Doc().RowCount(), 10L);
+
+        m_ui.asked.clear();
+        m_ui.Answer(IDYES);
+        QVERIFY(Frame()->OnCommand(ID_FILE_MRU_FIRST));
+        QCOMPARE(m_ui.asked.size(), std::size_t{1});
+        QCOMPARE(m_ui.asked[0].text, std::string(question));
+        QVERIFY(Doc().GetLogSet() != nullptr);
+        QCOMPARE(Field("Call")->text(), QString());
     }
 
     void aLetterTwoMenusShareOpensEachInTurn() {
