@@ -725,7 +725,8 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
     // The field keys win over the menu bar's access keys of the same letters (Alt+F, Alt+M
     // and Alt+E): claiming the shortcut stage makes the press arrive as a key.
-    if (const int command = AltLetterCommand(*key)) {
+    // A locked form (a stored row, no log open) leaves the letters to the menus.
+    if (const int command = AltLetterCommand(*key); command && GetCommandState(command).enabled) {
         if (press)
             OnCommand(command);
         else

@@ -288,6 +288,13 @@ private slots:
         QVERIFY(!Field("Call")->isEnabled());
         QVERIFY(!Frame()->GetCommandState(ID_QSO_SAVE).enabled);
         QVERIFY(!Frame()->GetCommandState(ID_QSO_MODIFY).enabled);
+        // Alt+F is Freq's key while the form takes typing; now it opens the File menu.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QCOMPARE(Frame()->menuBar()->activeAction()->text(), QString::fromUtf8("ﾌｧｲﾙ(&F)"));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(Frame()->menuBar(), Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
         m_ui.asked.clear();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(m_ui.asked.empty());
