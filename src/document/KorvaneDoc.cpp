@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "document/Startup.h"
@@ -289,11 +290,24 @@ void CKorvaneDoc::DeleteRows(const std::vector<long>& positions) {
     if (!m_pLogSet || !m_pDatabase) return;
     const int slot = CurrentSlot();
     try {
+        // The rows' bookmarks name them whatever goes before them; in key order, rows that lie
+        // together in the table are deleted together.
+        std::vector<CDbBookmark> rows;
+        rows.reserve(positions.size());
+        for (const long position : positions) {
+            const CDbBookmark row = m_pLogSet->GetBookmarkAt(position);
+            if (row.valid) rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [](const CDbBookmark& a, const CDbBookmark& b) { return a.value < b.value; });
         CDbTransaction transaction(*m_pDatabase);
-        for (std::size_t i = positions.size(); i-- > 0;) {
-            m_pLogSet->SetAbsolutePosition(positions[i]);
-            if (m_pLogSet->IsOnRow()) m_pLogSet->Delete();
-            UiServices().SetStatusText(OrvFormat("残り %i", static_cast<int>(i)));
+        std::size_t left = rows.size();
+        UiServices().SetStatusText(OrvFormat("残り %i", static_cast<int>(left)));
+        while (left > 0) {
+            const std::size_t step = std::min(left, kRowsPerDeleteStep);
+            left -= step;
+            m_pLogSet->DeleteBookmarks(std::span(rows).subspan(left, step));
+            UiServices().SetStatusText(OrvFormat("残り %i", static_cast<int>(left)));
         }
         transaction.Commit();
     } catch (const CException& e) {

@@ -24,6 +24,8 @@ class CKorvaneDoc : public CDocument {
 public:
     static constexpr int kWorkSlots = 40;
     static constexpr int kSearches = 5;
+    // Rows deleted between two progress texts.
+    static constexpr std::size_t kRowsPerDeleteStep = 500;
 
     enum FontIndex { fontLogList, fontQsoList, fontCodeList, fontSearchSql, fontCount };
     // The four histories (form/History.h), also as CKorvaneDoc::historyCall and so on.
@@ -69,6 +71,8 @@ public:
     void ResetCurrent();
     void LoadCurrent();
     int StoreQso(CQsoRecord& record);
+    // Deletes the rows at these positions (ascending) in one transaction, a few hundred rows a
+    // statement, counting down the rows left in the status bar after each step.
     void DeleteRows(const std::vector<long>& positions);
     // The current slot's QSO becomes the default QSO (command 32776).
     void MakeDefault(const CQsoRecord& record);
