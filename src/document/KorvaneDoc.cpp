@@ -265,6 +265,7 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
         return 1;
     }
     int result = 0;
+    CDbBookmark storedRow;
     try {
         CDbTransaction transaction(*m_pDatabase);
         if (record.NO != 0) {
@@ -276,6 +277,7 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
             m_pLogSet->AddRecord(record, CKorvaneSet::NextNumber(*m_pDatabase, m_strCall));
         }
         transaction.Commit();
+        if (record.NO != 0) storedRow = record.bookmark;
     } catch (const CException& e) {
         if (m_pLogSet->IsAddingOrEditing()) m_pLogSet->CancelUpdate();
         ReportDbError(e);
@@ -283,7 +285,21 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
     }
     RequeryLog();
     UpdateAllViews(nullptr, HintRecordCount, m_nRows);
+    if (storedRow.valid) ShowStoredRow(storedRow);
     return result;
+}
+
+void CKorvaneDoc::ShowStoredRow(const CDbBookmark& row) {
+    // A changed date moves the row in the log's order: the current position follows the row,
+    // not the number it stood at. No leave hint: the form has just saved what it showed.
+    try {
+        m_pLogSet->SetBookmark(row);
+        m_nPosition = m_pLogSet->CurrentPosition();
+    } catch (const CException&) {
+        return;  // gone meanwhile (a statement of another program): the position stays
+    }
+    LoadCurrent();
+    UpdateAllViews(nullptr, HintCurrentRecord, m_nPosition);
 }
 
 void CKorvaneDoc::DeleteRows(const std::vector<long>& positions) {

@@ -157,6 +157,8 @@ private:
     int& SettingInt(const CSettingKey& key);
 
     void RequeryLog();
+    // Makes the row current again after a save, wherever the requery put it.
+    void ShowStoredRow(const CDbBookmark& row);
     void ReportDbError(const CException& e) const;
     bool IsLogBrowsable() const;
     void EditHistory(HistoryIndex index);
