@@ -165,6 +165,42 @@ int main(int argc, char** argv) {
     const double del = Ms(start);
     out.push_back({"DeleteRows of 100 scattered rows", Fmt("%.0f ms", del), "<= 1 s", del <= 1000});
 
+    // Deleting 20,000 scattered rows, as an operator who selected a month of a contest would,
+    // against one bare DELETE of as many other scattered rows with the requery and count after
+    // it.
+    const long many = 20000;
+    positions.clear();
+    for (long p = 1; p <= doc.RowCount() && static_cast<long>(positions.size()) < many;
+         p += doc.RowCount() / many)
+        positions.push_back(p);
+    const std::size_t deleting = positions.size();
+    start = Clock::now();
+    doc.DeleteRows(positions);
+    const double delMany = Ms(start);
+
+    CKorvaneSet* log = doc.GetLogSet();
+    std::string keys;
+    for (long p = 2; p <= doc.RowCount() && p / (doc.RowCount() / many) < many;
+         p += doc.RowCount() / many) {
+        log->SetAbsolutePosition(p);
+        keys += (keys.empty() ? "" : ",") + std::to_string(log->GetBookmark().value);
+    }
+    start = Clock::now();
+    {
+        CDbTransaction transaction(*doc.GetDatabase());
+        doc.GetDatabase()->ExecuteSQL(std::string("DELETE FROM [") + kCall + "] WHERE rowid IN (" +
+                                      keys + ")");
+        transaction.Commit();
+    }
+    log->Requery();
+    log->CountRows();
+    const double bareDelete = Ms(start);
+    out.push_back({Fmt("DeleteRows of %.0f scattered rows", static_cast<double>(deleting)),
+                   Fmt("%.0f ms (%.2fx bare)", delMany, delMany / bareDelete), "<= 1 s",
+                   delMany <= 1000});
+    out.push_back({"  one DELETE ... IN, requery, CountRows (baseline)", Fmt("%.0f ms", bareDelete),
+                   "", true});
+
     doc.DeleteContents();
     std::printf("\n%ld rows\n| %-56s | %-24s | %-34s | %-4s |\n", rows, "Figure", "Measured",
                 "Goal", "Met");

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "document/Startup.h"
@@ -283,6 +284,7 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
         return 1;
     }
     int result = 0;
+    CDbBookmark storedRow;
     try {
         CDbTransaction transaction(*m_pDatabase);
         if (record.NO != 0) {
@@ -294,6 +296,7 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
             m_pLogSet->AddRecord(record, CKorvaneSet::NextNumber(*m_pDatabase, m_strCall));
         }
         transaction.Commit();
+        if (record.NO != 0) storedRow = record.bookmark;
     } catch (const CException& e) {
         if (m_pLogSet->IsAddingOrEditing()) m_pLogSet->CancelUpdate();
         ReportDbError(e);
@@ -301,18 +304,45 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
     }
     RequeryLog();
     UpdateAllViews(nullptr, HintRecordCount, m_nRows);
+    if (storedRow.valid) ShowStoredRow(storedRow);
     return result;
+}
+
+void CKorvaneDoc::ShowStoredRow(const CDbBookmark& row) {
+    // A changed date moves the row in the log's order: the current position follows the row,
+    // not the number it stood at. No leave hint: the form has just saved what it showed.
+    try {
+        m_pLogSet->SetBookmark(row);
+        m_nPosition = m_pLogSet->CurrentPosition();
+    } catch (const CException&) {
+        return;  // gone meanwhile (a statement of another program): the position stays
+    }
+    LoadCurrent();
+    UpdateAllViews(nullptr, HintCurrentRecord, m_nPosition);
 }
 
 void CKorvaneDoc::DeleteRows(const std::vector<long>& positions) {
     if (!m_pLogSet || !m_pDatabase) return;
     const int slot = CurrentSlot();
     try {
+        // The rows' bookmarks name them whatever goes before them; in key order, rows that lie
+        // together in the table are deleted together.
+        std::vector<CDbBookmark> rows;
+        rows.reserve(positions.size());
+        for (const long position : positions) {
+            const CDbBookmark row = m_pLogSet->GetBookmarkAt(position);
+            if (row.valid) rows.push_back(row);
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [](const CDbBookmark& a, const CDbBookmark& b) { return a.value < b.value; });
         CDbTransaction transaction(*m_pDatabase);
-        for (std::size_t i = positions.size(); i-- > 0;) {
-            m_pLogSet->SetAbsolutePosition(positions[i]);
-            if (m_pLogSet->IsOnRow()) m_pLogSet->Delete();
-            UiServices().SetStatusText(OrvFormat("残り %i", static_cast<int>(i)));
+        std::size_t left = rows.size();
+        UiServices().SetStatusText(OrvFormat("残り %i", static_cast<int>(left)));
+        while (left > 0) {
+            const std::size_t step = std::min(left, kRowsPerDeleteStep);
+            left -= step;
+            m_pLogSet->DeleteBookmarks(std::span(rows).subspan(left, step));
+            UiServices().SetStatusText(OrvFormat("残り %i", static_cast<int>(left)));
         }
         transaction.Commit();
     } catch (const CException& e) {

@@ -24,6 +24,8 @@ class CKorvaneDoc : public CDocument {
 public:
     static constexpr int kWorkSlots = 40;
     static constexpr int kSearches = 5;
+    // Rows deleted between two progress texts.
+    static constexpr std::size_t kRowsPerDeleteStep = 500;
 
     enum FontIndex { fontLogList, fontQsoList, fontCodeList, fontSearchSql, fontCount };
     // The four histories (form/History.h), also as CKorvaneDoc::historyCall and so on.
@@ -74,6 +76,8 @@ public:
     void ResetCurrent();
     void LoadCurrent();
     int StoreQso(CQsoRecord& record);
+    // Deletes the rows at these positions (ascending) in one transaction, a few hundred rows a
+    // statement, counting down the rows left in the status bar after each step.
     void DeleteRows(const std::vector<long>& positions);
     // The current slot's QSO becomes the default QSO (command 32776).
     void MakeDefault(const CQsoRecord& record);
@@ -158,6 +162,8 @@ private:
     int& SettingInt(const CSettingKey& key);
 
     void RequeryLog();
+    // Makes the row current again after a save, wherever the requery put it.
+    void ShowStoredRow(const CDbBookmark& row);
     void ReportDbError(const CException& e) const;
     bool IsLogBrowsable() const;
     void EditHistory(HistoryIndex index);

@@ -364,7 +364,7 @@ TEST_F(KorvaneDocTest, DeletingRowsKeepsThePositionInBounds) {
     EXPECT_EQ(doc.RowCount(), 8);
     EXPECT_EQ(doc.Position(), 8);
     EXPECT_EQ(form.hints.front(), "7:8");
-    EXPECT_EQ(ui.statusTexts, (std::vector<std::string>{"残り 1", "残り 0"}));
+    EXPECT_EQ(ui.statusTexts, (std::vector<std::string>{"残り 2", "残り 0"}));
 
     doc.GoToWorkSlot(4);
     doc.DeleteRows({1});

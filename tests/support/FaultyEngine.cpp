@@ -62,6 +62,12 @@ public:
         m_state->Enter(DbCall::remove);
         m_inner->Delete(index);
     }
+    // The rows of one set-wise delete count one by one, so that a failure can be asked for at
+    // any row; a failing one fails the whole statement before any of its rows is deleted.
+    void DeleteBookmarks(std::span<const CDbBookmark> bookmarks) override {
+        for (std::size_t i = 0; i < bookmarks.size(); ++i) m_state->Enter(DbCall::remove);
+        m_inner->DeleteBookmarks(bookmarks);
+    }
     void Requery() override { m_inner->Requery(); }
 
 private:

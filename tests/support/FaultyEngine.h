@@ -14,7 +14,7 @@ enum class DbCall {
     openCursor,  // IDbConnection::OpenCursor
     insert,      // IDbCursor::Insert
     update,      // IDbCursor::Update
-    remove,      // IDbCursor::Delete
+    remove,      // IDbCursor::Delete, and each row of IDbCursor::DeleteBookmarks
     begin,
     commit,
     rollback,

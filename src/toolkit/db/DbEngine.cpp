@@ -1,6 +1,7 @@
 #include "toolkit/db/DbEngine.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
@@ -52,6 +53,24 @@ std::unique_ptr<IDbConnection> OpenFrom(CEntryIt from, std::string_view connectS
 }
 
 }  // namespace
+
+void IDbCursor::DeleteBookmarks(std::span<const CDbBookmark> bookmarks) {
+    if (bookmarks.empty()) return;
+    // One pass over the result instead of a search for every row.
+    std::unordered_map<std::int64_t, long> indexOf;
+    indexOf.reserve(static_cast<std::size_t>(RowCount()));
+    for (long i = 0; i < RowCount(); ++i) {
+        const CDbBookmark bookmark = Bookmark(i);
+        if (bookmark.valid) indexOf.emplace(bookmark.value, i);
+    }
+    std::vector<CDbValue> row;
+    for (const CDbBookmark& bookmark : bookmarks) {
+        const auto found = bookmark.valid ? indexOf.find(bookmark.value) : indexOf.end();
+        // A row deleted before (a bookmark given twice) is not there to delete again.
+        if (found != indexOf.end() && Fetch(found->second, row) == FetchResult::row)
+            Delete(found->second);
+    }
+}
 
 std::unique_ptr<IDbConnection> OpenDbConnection(std::string_view connectString) {
     return OpenFrom(Engines().cbegin(), connectString);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -60,6 +61,10 @@ public:
     virtual void Insert(const std::vector<CDbParam>& values) = 0;
     virtual void Update(long index, const std::vector<CDbParam>& values) = 0;
     virtual void Delete(long index) = 0;
+    // Deletes the bookmarked rows of the result, passing over a bookmark that names none. This
+    // one finds and deletes them one by one; an engine that can delete a set of rows with a few
+    // statements does that instead.
+    virtual void DeleteBookmarks(std::span<const CDbBookmark> bookmarks);
 
     // Runs the statement again; rows added, changed and deleted since show.
     virtual void Requery() = 0;

@@ -378,11 +378,25 @@ void CRecordset::Delete() {
     m_bDeleted = true;
 }
 
+void CRecordset::DeleteBookmarks(std::span<const CDbBookmark> bookmarks) {
+    RequireOpen();
+    if (!CanUpdate())
+        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    m_cursor->DeleteBookmarks(bookmarks);
+    if (!m_bBOF && !m_bEOF && !m_bDeleted) Go(m_current);
+}
+
 CDbBookmark CRecordset::GetBookmark() const {
     if (!CanBookmark())
         throw CDBException(DB_ERROR_NO_BOOKMARKS, "このレコードセットはブックマークを使えません。");
     RequireRow();
     return m_cursor->Bookmark(m_current);
+}
+
+CDbBookmark CRecordset::GetBookmarkAt(long row) const {
+    if (!CanBookmark())
+        throw CDBException(DB_ERROR_NO_BOOKMARKS, "このレコードセットはブックマークを使えません。");
+    return row > 0 ? m_cursor->Bookmark(row - 1) : CDbBookmark{};
 }
 
 void CRecordset::SetBookmark(const CDbBookmark& bookmark) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,10 +90,16 @@ public:
     bool Update();
     void CancelUpdate();
     void Delete();
+    // Deletes the bookmarked rows with as few statements as the engine needs; the recordset
+    // stays where it was (on a deleted row when its own row was among them).
+    void DeleteBookmarks(std::span<const CDbBookmark> bookmarks);
     bool IsAddingOrEditing() const { return m_editMode != noMode; }
 
     CDbBookmark GetBookmark() const;
     void SetBookmark(const CDbBookmark& bookmark);
+    // The bookmark of the row at a 1-based position, without moving there; not valid when
+    // there is no such row.
+    CDbBookmark GetBookmarkAt(long row) const;
     bool CanBookmark() const;
     bool CanUpdate() const;
     bool CanScroll() const;

@@ -1,6 +1,7 @@
 #include "ui/app/KorvaneApp.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSessionManager>
@@ -72,9 +73,13 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
     m_ui->SetParentWidget(m_frame.get());
     QObject::connect(m_ui.get(), &CQtUiServices::statusTextChanged, m_frame.get(),
                      [frame = m_frame.get()](const QString& text) {
-                         // Progress texts come from loops that do not return to the event loop.
+                         // Progress texts come from loops that do not return to the event loop:
+                         // besides the text, what a closed question box or another window
+                         // uncovered is painted now, but no key or click is taken.
                          frame->statusBar()->showMessage(text);
                          frame->statusBar()->repaint();
+                         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                                         QEventLoop::ExcludeSocketNotifiers);
                      });
     // The session ending closes the window as the operator would, with the same question; No
     // keeps the session from ending.

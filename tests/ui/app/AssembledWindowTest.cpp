@@ -192,6 +192,34 @@ private slots:
         }
     }
 
+    // A new date moves the row in the newest-first order: the list and the form stay on it.
+    void savingANewDateFollowsTheRowToItsNewPlace() {
+        ClickRow(2);  // JA2XH of May 8
+        QCOMPARE(Field("Call")->text(), QStringLiteral("JA2XH"));
+        QVERIFY(Frame()->OnCommand(ID_QSO_MODIFY));
+        QLineEdit* date = Field("Date");
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, QStringLiteral("2024-04-30"));
+        m_ui.Answer(IDYES);
+        QTest::keyClick(date, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(m_ui.asked.size(), std::size_t{1});
+        QCOMPARE(m_ui.asked[0].text, std::string("保存しますか？"));
+        QCOMPARE(m_ui.unexpected, 0);
+
+        // Newest first it now stands last, after May 1.
+        QCOMPARE(Doc().Position(), 10L);
+        const QModelIndexList selected = LogList()->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0].row(), 9);
+        QCOMPARE(LogList()->model()->data(LogList()->model()->index(9, 1)).toString(),
+                 QStringLiteral("JA2XH"));
+        QCOMPARE(Field("Call")->text(), QStringLiteral("JA2XH"));
+        QCOMPARE(Field("Date")->text(), QStringLiteral("2024-04-30"));
+        QVERIFY(!Field("Call")->isEnabled());  // shown as a stored row again
+        QCOMPARE(Field("No")->text(), QStringLiteral("8"));
+    }
+
     void altLettersFocusTheirFieldsAheadOfTheMenus() {
         Field("QTH")->setText(QStringLiteral("Tokyo"));
         Field("Freq")->setText(QStringLiteral("7.050"));

@@ -23,6 +23,7 @@
 #include "support/QtTestSupport.h"
 #include "support/ScriptedUi.h"
 #include "support/WorkingDir.h"
+#include "toolkit/docview/CommandIds.h"
 #include "ui/app/KorvaneApp.h"
 #include "ui/app/OpenChoiceDlg.h"
 #include "ui/app/StandardPanes.h"
@@ -266,6 +267,57 @@ private slots:
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(frame->grab().save(QDir(folder).filePath(QStringLiteral("main.png"))));
         }
+    }
+
+    // The delete runs without returning to the event loop: what the closed question uncovered is
+    // still painted while it runs, and the status bar counts down to the end.
+    void aDeletePaintsWhatTheQuestionUncovered() {
+        const QString log = MakeLog({{"JA1ABC", "2024-05-01 09:15", "7.050", "SSB"},
+                                     {"JH3XYZ", "2024-05-02 21:40", "14.200", "CW"},
+                                     {"7K1QQQ", "2024-05-03 12:05", "430.10", "FM"}});
+        CKorvaneApp app(TestPanes);
+        QVERIFY(app.InitInstance({log}));
+        CMainFrame* frame = app.Frame();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        auto* list = static_cast<CLoglistView*>(frame->Panes().loglist);
+        const auto clickRow = [list](int row, Qt::KeyboardModifiers modifiers) {
+            const QRect cell = list->visualRect(list->model()->index(row, 1));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
+        };
+        clickRow(0, Qt::NoModifier);
+        clickRow(2, Qt::ControlModifier);
+        QVERIFY(frame->GetCommandState(ID_QSO_DELETE).enabled);
+        QCoreApplication::processEvents();
+
+        // What the window system sends once the question's box has gone from over the lists:
+        // handled before the command returns, so that the uncovered part is painted.
+        struct CExposeCounter final : QObject {
+            bool running = false;
+            int exposed = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Expose && running) ++exposed;
+                return false;
+            }
+        } counter;
+        frame->windowHandle()->installEventFilter(&counter);
+        QString question;
+        WhenShown<QMessageBox>([&question, frame](QMessageBox* box) {
+            question = box->text();
+            QObject::connect(box, &QObject::destroyed, [frame] {
+                QCoreApplication::postEvent(frame->windowHandle(),
+                                            new QExposeEvent(QRegion(frame->rect())));
+            });
+            box->button(QMessageBox::Ok)->click();
+        });
+        counter.running = true;
+        QVERIFY(frame->OnCommand(ID_QSO_DELETE));
+        counter.running = false;
+        frame->windowHandle()->removeEventFilter(&counter);
+
+        QCOMPARE(question, QString::fromUtf8("削除してもよろしいですか？"));
+        QCOMPARE(app.Document()->RowCount(), 1L);
+        QCOMPARE(counter.exposed, 1);
+        QCOMPARE(frame->statusBar()->currentMessage(), QString::fromUtf8("残り 0"));
     }
 
     void printerSetupShowsThePlatformsDialog() {

@@ -22,22 +22,24 @@ public:
     QStringList hints;
 };
 
-// A log of ten QSOs made through the document in a fresh folder, the log list registered after
-// a recording view that stands for the form. Number k was worked on May k, so "newest first"
-// lists the numbers 10 down to 1; the calls are in neither order (JA1EAA, JA1HAA, JA1AAA, ...).
+// A log of ten QSOs (or as many as asked) made through the document in a fresh folder, the log
+// list registered after a recording view that stands for the form. Number k was worked k - 1
+// days after May 1, so "newest first" lists the numbers 10 down to 1; the calls are in neither
+// order (JA1EAA, JA1HAA, JA1AAA, ...).
 class CListedLog {
 public:
     static constexpr int kRows = 10;
 
-    CListedLog() : view(doc) {
+    explicit CListedLog(int rows = kRows) : view(doc) {
         if (!m_cwd.Entered()) return;
         doc.AddView(&form);
         doc.AddView(&view);
         if (!MakeNewLog(doc, ui, m_dir.Path())) return;
-        for (int k = 1; k <= kRows; ++k) {
+        const double firstDay = COrvDateTime(2024, 5, 1, 12, 0, 0).GetDays();
+        for (int k = 1; k <= rows; ++k) {
             CQsoRecord r;
             r.CALL = "JA1" + std::string(1, static_cast<char>('A' + (k * 3 + 1) % 10)) + "AA";
-            r.DATE = COrvDateTime(2024, 5, k, 12, 0, 0);
+            r.DATE = COrvDateTime(firstDay + (k - 1));
             r.MODE = "A3J";
             if (doc.StoreQso(r) != 0) return;
         }
@@ -102,6 +104,7 @@ private slots:
     void cursorKeysMoveTheDocument();
     void shiftDownDoesNotExtendTheSelection();
     void deleteAfterOkDeletesTheSelectedRows();
+    void deleteOfManyScatteredRowsKeepsTheRestInOrder();
     void deleteCancelledDeletesNothing();
     void deleteNeedsASelectedRow();
     void sortingByCallReordersTheRecordNumbers();
@@ -248,13 +251,50 @@ void LoglistViewTest::deleteAfterOkDeletesTheSelectedRows() {
              QStringLiteral("削除してもよろしいですか？"));
     QCOMPARE(log.ui.asked[0].type, mb::OKCANCEL | mb::ICONQUESTION | mb::DEFBUTTON2);
     QCOMPARE(log.ui.unexpected, 0);
-    std::vector<std::string> status = {"削除ﾚｺｰﾄﾞの一覧を取得中", "残り 2", "残り 1", "残り 0"};
+    std::vector<std::string> status = {"削除ﾚｺｰﾄﾞの一覧を取得中", "残り 3", "残り 0"};
     QVERIFY(log.ui.statusTexts == status);
     QCOMPARE(log.doc.RowCount(), 7L);
     QCOMPARE(log.Numbers(), QList<int>({10, 9, 7, 5, 4, 2, 1}));
     // Position 8 (the last click) was current; with seven rows left it is the last one.
     QCOMPARE(log.doc.Position(), 7L);
     QCOMPARE(log.Selected(), QList<long>({7}));
+}
+
+void LoglistViewTest::deleteOfManyScatteredRowsKeepsTheRestInOrder() {
+    // More rows than one step of the delete takes, selected in scattered runs.
+    const int rows = 1700;
+    CListedLog log(rows);
+    QVERIFY(log.opened);
+    log.doc.MoveTo(700);
+    QItemSelection selection;
+    QList<int> expected;
+    QList<long> chosen;
+    for (int row = 0; row < rows; ++row) {
+        const int number = rows - row;  // newest first
+        if (row % 3 == 0 || (row >= 400 && row < 460)) {
+            selection.select(log.view.model()->index(row, 0), log.view.model()->index(row, 0));
+            chosen << row + 1L;
+        } else {
+            expected << number;
+        }
+    }
+    log.view.selectionModel()->select(selection,
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(log.Selected(), chosen);
+    QCOMPARE(chosen.size(), 607);
+
+    log.ui.Answer(IDOK);
+    QVERIFY(log.view.OnCommand(ID_QSO_DELETE));
+
+    QCOMPARE(log.ui.unexpected, 0);
+    QVERIFY(log.ui.statusTexts == std::vector<std::string>({"削除ﾚｺｰﾄﾞの一覧を取得中", "残り 607",
+                                                            "残り 107", "残り 0"}));
+    QCOMPARE(log.doc.RowCount(), static_cast<long>(expected.size()));
+    QCOMPARE(log.Numbers(), expected);
+    // The position stays where it was, now on another row; the list follows it.
+    QCOMPARE(log.doc.Position(), 700L);
+    QCOMPARE(log.Selected(), QList<long>({700}));
+    QCOMPARE(log.doc.Slot(0).NO, expected[699]);
 }
 
 void LoglistViewTest::deleteCancelledDeletesNothing() {

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <unordered_set>
@@ -230,7 +231,8 @@ public:
 
     FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
         if (index < 0 || index >= RowCount()) return FetchResult::end;
-        if (m_deleted.count(index) != 0) return FetchResult::deleted;
+        if (m_deleted.count(m_keys[static_cast<std::size_t>(index)]) != 0)
+            return FetchResult::deleted;
         m_session->RequireOpen();
         m_session->HoldRead();
         sqlite3_bind_int64(m_rowStmt.get(), 1, m_keys[static_cast<std::size_t>(index)]);
@@ -299,7 +301,36 @@ public:
         if (!m_deleteStmt)
             m_deleteStmt = CStatement(m_db, "DELETE FROM " + m_table + " WHERE rowid=?");
         Run(m_deleteStmt, {}, m_keys[static_cast<std::size_t>(index)]);
-        m_deleted.insert(index);
+        m_deleted.insert(m_keys[static_cast<std::size_t>(index)]);
+    }
+
+    // A bookmark is the rowid: the rows go by IN lists of rowids, in rowid order, so that each
+    // statement works on rows that lie near one another in the table.
+    void DeleteBookmarks(std::span<const CDbBookmark> bookmarks) override {
+        CheckUpdatable();
+        m_session->RequireOpen();
+        m_session->ReleaseRead();
+        std::vector<std::int64_t> keys;
+        keys.reserve(bookmarks.size());
+        for (const CDbBookmark& bookmark : bookmarks)
+            if (bookmark.valid) keys.push_back(bookmark.value);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (std::size_t at = 0; at < keys.size(); at += kKeysPerDelete) {
+            const std::size_t n = std::min(kKeysPerDelete, keys.size() - at);
+            CStatement partial;
+            if (n == kKeysPerDelete && !m_bulkDeleteStmt)
+                m_bulkDeleteStmt = CStatement(m_db, DeleteInStatement(n));
+            else if (n != kKeysPerDelete)
+                partial = CStatement(m_db, DeleteInStatement(n));
+            CStatement& stmt = n == kKeysPerDelete ? m_bulkDeleteStmt : partial;
+            std::vector<CDbParam> values;
+            values.reserve(n);
+            for (std::size_t i = 0; i < n; ++i) values.push_back({{}, keys[at + i]});
+            Run(stmt, values, std::nullopt);
+            m_deleted.insert(keys.begin() + static_cast<std::ptrdiff_t>(at),
+                             keys.begin() + static_cast<std::ptrdiff_t>(at + n));
+        }
     }
 
     void Requery() override {
@@ -331,9 +362,20 @@ private:
             throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
     }
     void CheckRow(long index) const {
-        if (index < 0 || index >= RowCount() || m_deleted.count(index) != 0)
+        if (index < 0 || index >= RowCount() ||
+            m_deleted.count(m_keys[static_cast<std::size_t>(index)]) != 0)
             throw CDBException(DB_ERROR_NO_CURRENT_RECORD, "カレントレコードがありません。");
     }
+    // Within the 999 bound values of the oldest SQLite builds, and large enough that a
+    // statement's own cost is small beside the rows it deletes.
+    static constexpr std::size_t kKeysPerDelete = 500;
+
+    std::string DeleteInStatement(std::size_t keys) const {
+        std::string sql = "DELETE FROM " + m_table + " WHERE rowid IN (";
+        for (std::size_t i = 0; i < keys; ++i) sql += i ? ",?" : "?";
+        return sql + ")";
+    }
+
     void Run(CStatement& stmt, const std::vector<CDbParam>& values,
              std::optional<std::int64_t> rowid) {
         int i = 1;
@@ -355,11 +397,11 @@ private:
     bool m_readOnly;
     CStatement m_keyStmt;
     CStatement m_rowStmt;
-    CStatement m_insertStmt, m_updateStmt, m_deleteStmt;
+    CStatement m_insertStmt, m_updateStmt, m_deleteStmt, m_bulkDeleteStmt;
     std::string m_insertKey, m_updateKey;
     std::vector<std::string> m_columns;
     std::vector<std::int64_t> m_keys;
-    std::unordered_set<long> m_deleted;
+    std::unordered_set<std::int64_t> m_deleted;  // rowids deleted since the last requery
 };
 
 class CReadOnlyCursor : public IDbCursor {
