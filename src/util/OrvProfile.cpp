@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,8 +18,10 @@
 
 namespace {
 
-// A settings file is a few kilobytes; anything this large is not one and is not loaded.
-constexpr off_t kMaxFileSize = 64 * 1024 * 1024;
+// A settings file is a few kilobytes. The largest one the program can write (every history
+// full with 100 entries of 255 bytes, search conditions, colours) stays well below 1 MiB; a
+// file beyond this is not one of ours and is refused, since every line held costs memory.
+constexpr off_t kMaxFileSize = 2 * 1024 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -136,20 +139,43 @@ private:
 }  // namespace
 
 struct COrvProfile::Content {
-    enum class Kind { other, section, key };
+    enum class Kind : std::uint8_t { other, section, key };
+    enum class Eol : std::uint8_t { none, crlf, lf, cr };
 
-    // One line as it stands in the file, with what a lookup needs of it.
-    struct Line {
-        std::string raw;  // CP932 bytes without the line end
-        std::string eol;  // "\r\n", "\n", "\r", or nothing on the last line
-        Kind kind = Kind::other;
-        std::string name;   // section or key, UTF-8, trimmed
-        std::string value;  // key lines: the value, UTF-8, trimmed
+    static std::string_view EolText(Eol eol) {
+        switch (eol) {
+            case Eol::crlf:
+                return "\r\n";
+            case Eol::lf:
+                return "\n";
+            case Eol::cr:
+                return "\r";
+            case Eol::none:
+                break;
+        }
+        return {};
+    }
 
-        void Classify() {
+    // One line as it stands in the file, with what a lookup needs of it. Kept in one string so
+    // that a file of many short lines costs little more than its bytes.
+    class Line {
+    public:
+        // CP932 bytes without the line end.
+        std::string_view Raw() const { return std::string_view(m_bytes).substr(0, m_rawLength); }
+        // Section or key, UTF-8, trimmed.
+        std::string_view Name() const {
+            return std::string_view(m_bytes).substr(m_rawLength, m_nameLength);
+        }
+        // Key lines: the value, UTF-8, trimmed.
+        std::string_view Value() const {
+            return std::string_view(m_bytes).substr(std::size_t{m_rawLength} + m_nameLength);
+        }
+
+        void SetRaw(std::string_view raw) {
             kind = Kind::other;
-            name.clear();
-            value.clear();
+            m_bytes.assign(raw);
+            m_rawLength = static_cast<std::uint32_t>(raw.size());
+            m_nameLength = 0;
             // Decoded first: a trail byte of a double-byte character may look like "]" or a
             // letter.
             const std::string text = OrvCp932ToUtf8(raw);
@@ -158,8 +184,7 @@ struct COrvProfile::Content {
             if (line.front() == '[') {
                 const std::size_t close = line.rfind(']');
                 if (close != std::string_view::npos) {
-                    kind = Kind::section;
-                    name = Trim(line.substr(1, close - 1));
+                    Parsed(Kind::section, Trim(line.substr(1, close - 1)), {});
                     return;
                 }
             }
@@ -167,10 +192,24 @@ struct COrvProfile::Content {
             if (equals == std::string_view::npos) return;
             const std::string_view key = Trim(line.substr(0, equals));
             if (key.empty()) return;
-            kind = Kind::key;
-            name = key;
-            value = Trim(line.substr(equals + 1));
+            Parsed(Kind::key, key, Trim(line.substr(equals + 1)));
         }
+
+        Eol eol = Eol::none;
+        Kind kind = Kind::other;
+
+    private:
+        void Parsed(Kind lineKind, std::string_view name, std::string_view value) {
+            kind = lineKind;
+            m_bytes.reserve(m_bytes.size() + name.size() + value.size());
+            m_bytes += name;
+            m_bytes += value;
+            m_nameLength = static_cast<std::uint32_t>(name.size());
+        }
+
+        std::string m_bytes;  // the raw bytes, then name and value
+        std::uint32_t m_rawLength = 0;
+        std::uint32_t m_nameLength = 0;
     };
 
     std::vector<Line> lines;
@@ -237,21 +276,31 @@ struct COrvProfile::Content {
 
     void Parse(std::string_view bytes) {
         lines.clear();
+        // Counted first: a vector grown by doubling holds up to three times what it needs. Room
+        // is left for the lines a save adds.
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n' ||
+                (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+                ++count;
+        }
+        const char last = bytes.empty() ? '\n' : bytes.back();
+        if (last != '\n' && last != '\r') ++count;
+        lines.reserve(count + 256);
         std::size_t start = 0;
         while (start < bytes.size()) {
             const std::size_t end = bytes.find_first_of("\r\n", start);
             Line line;
             if (end == std::string_view::npos) {
-                line.raw = bytes.substr(start);
+                line.SetRaw(bytes.substr(start));
                 start = bytes.size();
             } else {
-                line.raw = bytes.substr(start, end - start);
-                const std::size_t eolLength =
-                    bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
-                line.eol = bytes.substr(end, eolLength);
-                start = end + eolLength;
+                line.SetRaw(bytes.substr(start, end - start));
+                const bool crlf =
+                    bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+                line.eol = crlf ? Eol::crlf : bytes[end] == '\r' ? Eol::cr : Eol::lf;
+                start = end + (crlf ? 2 : 1);
             }
-            line.Classify();
             lines.push_back(std::move(line));
         }
     }
@@ -259,35 +308,36 @@ struct COrvProfile::Content {
     std::string Serialize() const {
         std::string out;
         for (const Line& line : lines) {
-            out += line.raw;
-            out += line.eol;
+            out += line.Raw();
+            out += EolText(line.eol);
         }
         return out;
     }
 
     // The line end new lines get: the file's most common one; "\r\n" for a new file, since
     // the files travel with the Windows program.
-    std::string DominantEol() const {
+    Eol DominantEol() const {
         std::size_t crlf = 0, lf = 0, cr = 0;
         for (const Line& line : lines) {
-            if (line.eol == "\r\n") {
+            if (line.eol == Eol::crlf) {
                 ++crlf;
-            } else if (line.eol == "\n") {
+            } else if (line.eol == Eol::lf) {
                 ++lf;
-            } else if (line.eol == "\r") {
+            } else if (line.eol == Eol::cr) {
                 ++cr;
             }
         }
-        if (lf > crlf && lf >= cr) return "\n";
-        if (cr > crlf && cr > lf) return "\r";
-        return "\r\n";
+        if (lf > crlf && lf >= cr) return Eol::lf;
+        if (cr > crlf && cr > lf) return Eol::cr;
+        return Eol::crlf;
     }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
     std::size_t FindSection(std::string_view section) const {
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].kind == Kind::section && OrvEqualsNoCase(lines[i].name, section)) return i;
+            if (lines[i].kind == Kind::section && OrvEqualsNoCase(lines[i].Name(), section))
+                return i;
         }
         return npos;
     }
@@ -302,23 +352,23 @@ struct COrvProfile::Content {
     std::size_t FindKey(std::size_t header, std::string_view key) const {
         const std::size_t end = SectionEnd(header);
         for (std::size_t i = header + 1; i < end; ++i) {
-            if (lines[i].kind == Kind::key && OrvEqualsNoCase(lines[i].name, key)) return i;
+            if (lines[i].kind == Kind::key && OrvEqualsNoCase(lines[i].Name(), key)) return i;
         }
         return npos;
     }
 
-    const std::string* Find(std::string_view section, std::string_view key) const {
+    std::optional<std::string_view> Find(std::string_view section, std::string_view key) const {
         const std::size_t header = FindSection(section);
-        if (header == npos) return nullptr;
+        if (header == npos) return std::nullopt;
         const std::size_t line = FindKey(header, key);
-        return line == npos ? nullptr : &lines[line].value;
+        if (line == npos) return std::nullopt;
+        return lines[line].Value();
     }
 
-    static Line MakeLine(std::string_view utf8, std::string eol) {
+    static Line MakeLine(std::string_view utf8, Eol eol) {
         Line line;
-        line.raw = OrvUtf8ToCp932(utf8);
-        line.eol = std::move(eol);
-        line.Classify();
+        line.SetRaw(OrvUtf8ToCp932(utf8));
+        line.eol = eol;
         return line;
     }
 
@@ -341,20 +391,20 @@ struct COrvProfile::Content {
         const std::string text = *key + "=" + *value;
         if (found != npos) {
             Line line = MakeLine(text, lines[found].eol);
-            if (line.raw == lines[found].raw) return false;
+            if (line.Raw() == lines[found].Raw()) return false;
             lines[found] = std::move(line);
             return true;
         }
-        const std::string eol = DominantEol();
+        const Eol eol = DominantEol();
         if (header == npos) {
-            if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol;
+            if (!lines.empty() && lines.back().eol == Eol::none) lines.back().eol = eol;
             lines.push_back(MakeLine("[" + std::string(section) + "]", eol));
             lines.push_back(MakeLine(text, eol));
             return true;
         }
         std::size_t last = SectionEnd(header) - 1;
-        while (last > header && IsBlankLine(lines[last].raw)) --last;
-        if (lines[last].eol.empty()) lines[last].eol = eol;
+        while (last > header && IsBlankLine(lines[last].Raw())) --last;
+        if (lines[last].eol == Eol::none) lines[last].eol = eol;
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1),
                      MakeLine(text, lines[last].eol));
         return true;
@@ -384,14 +434,14 @@ std::string COrvProfile::GetString(std::string_view section, std::string_view ke
                                    std::string_view defaultValue) const {
     std::lock_guard lock(m_lock);
     LoadIfChanged();
-    const std::string* value = m_content->Find(Trim(section), Trim(key));
-    return value ? *value : std::string(defaultValue);
+    const std::optional<std::string_view> value = m_content->Find(Trim(section), Trim(key));
+    return std::string(value ? *value : defaultValue);
 }
 
 int COrvProfile::GetInt(std::string_view section, std::string_view key, int defaultValue) const {
     std::lock_guard lock(m_lock);
     LoadIfChanged();
-    const std::string* value = m_content->Find(Trim(section), Trim(key));
+    const std::optional<std::string_view> value = m_content->Find(Trim(section), Trim(key));
     if (!value) return defaultValue;
     // As atoi reads it: blanks, a sign, digits; the rest is ignored.
     std::size_t i = 0;
@@ -425,6 +475,9 @@ void COrvProfile::WriteString(std::string_view section, std::optional<std::strin
     LoadIfChanged();
     // A file that is there but could not be read must not be replaced by what little this
     // write knows.
+    if (m_content->loadError == EFBIG) {
+        throw CFileException(CFileException::tooLarge, m_path, EFBIG);
+    }
     if (m_content->loadError != 0) ThrowWriteError(m_path, m_content->loadError);
     if (!m_content->Apply(cleanSection, cleanKey, cleanValue)) return;
     m_dirty = true;

@@ -400,6 +400,37 @@ TEST_F(ProfileTest, FailedSaveKeepsTheOldFile) {
     EXPECT_EQ(profile.GetString("Main", "Call"), "JA1ZZZ");
 }
 
+// No settings file is megabytes long; one that is gets refused instead of filling memory,
+// and a save does not replace it with the little it knows.
+TEST_F(ProfileTest, HugeFileIsRefusedAndKeptOnSave) {
+    std::string huge = "[Main]\r\nCall=JA1ZZZ\r\n";
+    huge += std::string(3 * 1024 * 1024, '\n');
+    WriteFile(huge);
+    COrvProfile profile(m_path);
+    EXPECT_EQ(profile.GetString("Main", "Call", "NOCALL"), "NOCALL");
+    try {
+        profile.WriteString("Main", "QTH", "Tokyo");
+        FAIL() << "no exception";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::tooLarge);
+        EXPECT_EQ(e.m_strFileName, m_path);
+    }
+    EXPECT_TRUE(ReadFile() == huge) << "the refused file was changed";
+    EXPECT_EQ(FolderEntries(m_dir.Path()), std::vector<std::string>{"log.krv"});
+}
+
+TEST_F(ProfileTest, LargeFileOfShortLinesIsRead) {
+    std::string bytes = "[Main]\n";
+    for (int i = 0; i < 200000; ++i) bytes += "a=b\n";
+    bytes += "Call=JA1ZZZ\n";
+    WriteFile(bytes);
+    COrvProfile profile(m_path);
+    EXPECT_EQ(profile.GetString("Main", "Call"), "JA1ZZZ");
+    profile.WriteString("Main", "Call", "JA1YYY");
+    bytes.replace(bytes.size() - 7, 6, "JA1YYY");
+    EXPECT_TRUE(ReadFile() == bytes);
+}
+
 // ---- The cached file -----------------------------------------------------------------------
 
 struct ExternalChangeCase {
