@@ -2,6 +2,7 @@
 
 #include <array>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -16,6 +17,8 @@ void OrvInitLocale() {
     ::setenv("TZ", "JST-9", 1);
     ::tzset();
 }
+
+void OrvInitProcess() { std::signal(SIGXFSZ, SIG_IGN); }
 
 namespace {
 

@@ -6,6 +6,11 @@
 // locale (SQL and INI text depend on it), and Japan Standard Time (TZ=JST-9, re-read).
 void OrvInitLocale();
 
+// Sets up what the process needs before it writes any file: under a file-size limit a write
+// that goes beyond it fails with EFBIG and is reported like a full disk, instead of the
+// signal ending the program without a word and losing what was being saved.
+void OrvInitProcess();
+
 // The fixed version block of the program (thirteen 32-bit words, 52 bytes).
 struct OrvFixedFileInfo {
     std::uint32_t dwSignature;

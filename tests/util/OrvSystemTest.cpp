@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 #include <langinfo.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <thread>
 
+#include "support/TempDir.h"
+#include "util/Exception.h"
+#include "util/OrvProfile.h"
 #include "util/OrvSystem.h"
 
 namespace {
@@ -142,6 +152,64 @@ TEST(OrvReadVersion, OtherNumbersHaveNoBlock) {
         EXPECT_EQ(OrvReadVersion(resource, info), 1);
         EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
     }
+}
+
+// What a child process ended with: its exit code, or the signal that ended it (the child is
+// killed when it is not done in time).
+struct ChildEnd {
+    bool timedOut = false;
+    int code = -1;
+    int signal = 0;
+};
+
+ChildEnd WaitForChild(pid_t child, std::chrono::seconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(child, &status, WNOHANG);
+        if (done == child) break;
+        if (done < 0 && errno != EINTR) return {};
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return {true, -1, 0};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (WIFEXITED(status)) return {false, WEXITSTATUS(status), 0};
+    if (WIFSIGNALED(status)) return {false, -1, WTERMSIG(status)};
+    return {};
+}
+
+// Under a file-size limit a save must fail and be reported, not end the program.
+TEST(OrvInitProcess, WriteBeyondTheFileSizeLimitIsReported) {
+    CTempDir dir;
+    const std::string path = dir.File("Korvane.ini");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The signal's state as a freshly started program finds it.
+        std::signal(SIGXFSZ, SIG_DFL);
+        OrvInitProcess();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 64;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            COrvProfile profile(path);
+            profile.WriteString("Settings", "Recent", std::string(300, 'x'));
+        } catch (const CFileException& e) {
+            ::_exit(e.m_lOsError == EFBIG ? 0 : 3);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(1);
+    }
+    const ChildEnd end = WaitForChild(child, std::chrono::seconds(30));
+    ASSERT_FALSE(end.timedOut) << "the child did not finish in time";
+    EXPECT_EQ(end.signal, 0) << "the child was ended by a signal";
+    EXPECT_EQ(end.code, 0) << "1: no failure reported; 2: another exception; 3: another error";
 }
 
 }  // namespace
