@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -131,6 +132,22 @@ private:
     std::string m_name;
     bool m_kept = false;
 };
+
+std::atomic<OrvProfileSync> g_sync{&::fsync};
+
+// Flushes the folder that holds path, so that a rename into it survives a power loss.
+int SyncFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    CFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0) return errno;
+    if (g_sync.load()(fd.Get()) != 0) {
+        // Some file systems cannot flush a folder at all; that is no failure of the save.
+        return errno == EINVAL ? 0 : errno;
+    }
+    return 0;
+}
 
 [[noreturn]] void ThrowWriteError(const std::string& path, int error) {
     throw CFileException(CFileException::writeError, path, error);
@@ -555,9 +572,14 @@ void COrvProfile::Flush() {
             }
             written += static_cast<std::size_t>(n);
         }
+        // Without this a power loss soon after the rename can leave an empty file in its place.
+        if (g_sync.load()(fd.Get()) != 0) ThrowWriteError(m_path, errno);
         if (const int error = fd.Close()) ThrowWriteError(m_path, error);
         if (::rename(tempName.c_str(), target.c_str()) != 0) ThrowWriteError(m_path, errno);
         temp.Keep();
+        // The new file is in place; the disk failing now is reported all the same, as the
+        // save may not survive a power loss.
+        if (const int error = SyncFolderOf(target)) ThrowWriteError(m_path, error);
 
         if (::stat(target.c_str(), &st) == 0) {
             content.loaded = true;
@@ -573,3 +595,5 @@ void COrvProfile::Flush() {
         throw;
     }
 }
+
+OrvProfileSync OrvSetProfileSync(OrvProfileSync sync) { return g_sync.exchange(sync); }

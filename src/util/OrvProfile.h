@@ -13,8 +13,9 @@
 // comments, blank lines, line ends); a missing file is created on the first write. Every call
 // holds the object's re-entrant lock for its duration.
 //
-// A write reaches the disk through a temporary file that is renamed over the old one, so a
-// failing disk or a crash during a save leaves the previous file whole. The parsed file is
+// A write reaches the disk through a temporary file that is flushed to the disk, renamed over
+// the old one, and its folder flushed too, so a failing disk, a crash or a power loss during a
+// save leaves the previous file or the new one whole, never an empty one. The parsed file is
 // kept in memory and read again only when the file's identity, size or times have changed.
 //
 // Deliberately unlike Windows: a line break inside a section, key or value would end the line
@@ -67,6 +68,11 @@ private:
     int m_updateDepth = 0;
     bool m_dirty = false;
 };
+
+// The call that flushes a file, or a folder, to the disk during a save (fsync unless replaced).
+// Tests put in one that fails; answers the one it replaces.
+using OrvProfileSync = int (*)(int fd);
+OrvProfileSync OrvSetProfileSync(OrvProfileSync sync);
 
 // RAII form of BeginUpdate / EndUpdate. Commit writes the file and reports a failure; a
 // guard that goes out of scope without Commit (an exception on the way) still writes what was

@@ -431,6 +431,67 @@ TEST_F(ProfileTest, LargeFileOfShortLinesIsRead) {
     EXPECT_TRUE(ReadFile() == bytes);
 }
 
+// Puts another flush call in for one test.
+class CProfileSyncOverride {
+public:
+    explicit CProfileSyncOverride(OrvProfileSync sync) : m_old(OrvSetProfileSync(sync)) {}
+    ~CProfileSyncOverride() { OrvSetProfileSync(m_old); }
+    CProfileSyncOverride(const CProfileSyncOverride&) = delete;
+    CProfileSyncOverride& operator=(const CProfileSyncOverride&) = delete;
+
+private:
+    OrvProfileSync m_old;
+};
+
+// What the flush calls of a save were made on.
+std::vector<std::string> g_synced;
+
+int RecordingSync(int fd) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    g_synced.push_back(S_ISDIR(st.st_mode)   ? "folder"
+                       : S_ISREG(st.st_mode) ? "file of " + std::to_string(st.st_size) + " bytes"
+                                             : "other");
+    return ::fsync(fd);
+}
+
+int FailingFileSync(int fd) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    if (S_ISDIR(st.st_mode)) return ::fsync(fd);
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(ProfileTest, SaveFlushesTheFileAndThenItsFolder) {
+    g_synced.clear();
+    CProfileSyncOverride sync(&RecordingSync);
+    COrvProfile profile(m_path);
+    profile.WriteString("Main", "Call", "JA1ZZZ");
+    const std::string written = ReadFile();
+    EXPECT_EQ(g_synced, (std::vector<std::string>{
+                            "file of " + std::to_string(written.size()) + " bytes", "folder"}));
+}
+
+TEST_F(ProfileTest, FailingFlushIsReportedAndKeepsTheOldFile) {
+    const std::string before = "[Main]\r\nCall=JA1ZZZ\r\n";
+    WriteFile(before);
+    COrvProfile profile(m_path);
+    {
+        CProfileSyncOverride sync(&FailingFileSync);
+        try {
+            profile.WriteString("Main", "Call", "JA1YYY");
+            FAIL() << "no exception";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_cause, CFileException::writeError);
+            EXPECT_EQ(e.m_lOsError, EIO);
+        }
+    }
+    EXPECT_EQ(ReadFile(), before);
+    EXPECT_EQ(FolderEntries(m_dir.Path()), std::vector<std::string>{"log.krv"});
+    EXPECT_EQ(profile.GetString("Main", "Call"), "JA1ZZZ");
+}
+
 // ---- The cached file -----------------------------------------------------------------------
 
 struct ExternalChangeCase {
