@@ -33,6 +33,18 @@ void CWelcomeModel::SetCallSign(std::string_view text) { callSign = OrvAsciiUppe
 
 CKorvaneDoc::CKorvaneDoc() { SetNewLogValues(); }
 
+std::string CKorvaneDoc::SettingsFileName(std::string_view call) {
+    // A portable call sign holds "/"; the log may also be copied to Windows, whose file names
+    // cannot hold these either.
+    std::string name(call);
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+            c = '_';
+    }
+    return name + ".krv";
+}
+
 CKorvaneDoc::~CKorvaneDoc() {
     for (CSearchCondition& search : m_searches) search.ReleaseResults();
     m_pLogSet.reset();
@@ -60,16 +72,18 @@ bool CKorvaneDoc::OnNewDocument() {
 
     // The settings file is named after the call sign: a log of that call sign may have one
     // already, with its histories, searches and fonts, which a new log would write over.
-    const std::string path = OrvGetFullPath(OrvFormat("%s.krv", welcome.callSign));
-    if (OrvFileExists(path) && OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
-                                             "%s は既にあります。\n上書きしてもよろしいですか？",
-                                             welcome.callSign + ".krv") != IDYES)
+    const std::string fileName = SettingsFileName(welcome.callSign);
+    const std::string path = OrvGetFullPath(fileName);
+    if (OrvFileExists(path) &&
+        OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                      "%s は既にあります。\n上書きしてもよろしいですか？", fileName) != IDYES)
         return false;
 
     m_strCall = welcome.callSign;
     m_strConnect = welcome.dataSource;
     SetModifiedFlag(true);
-    SetPathName(path);
+    // The path enters the recent files once the settings file is written (OnSaveDocument).
+    SetPathName(path, false);
     SetNewLogValues();
 
     if (Connect() != 0 || OpenLogTable() != 0) return false;
@@ -94,7 +108,9 @@ bool CKorvaneDoc::OnOpenDocument(const std::string& path) {
     ReadSearchSettings(path);
     MoveTo(m_nRows + 1);
     SetModifiedFlag(true);
-    SetPathName(GetPathName());
+    // A log whose settings file is missing opens with defaults; its file is written, and the
+    // path remembered, when it is closed.
+    SetPathName(GetPathName(), OrvFileExists(GetPathName()));
     return true;
 }
 
@@ -118,7 +134,7 @@ bool CKorvaneDoc::SaveModified() {
     if (!writable) {
         FileDialogRequest request;
         request.title = "名前を付けて保存";
-        request.initialPath = path.empty() ? OrvFormat("%s.krv", m_strCall) : path;
+        request.initialPath = path.empty() ? SettingsFileName(m_strCall) : path;
         request.defaultSuffix = "krv";
         request.filters = {kLogFileFilter};
         const auto chosen = UiServices().ChooseSaveFile(request);

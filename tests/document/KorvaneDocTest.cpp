@@ -158,17 +158,18 @@ TEST_F(KorvaneDocTest, LogPathsReachTheRecentFilesWhenTheyAreSet) {
     const std::string refused = dir.Path() + "/JA2AAA.krv";
     const std::string made = dir.Path() + "/JA1ABC.krv";
 
-    // A new log's path is set before its table: a refused table still leaves it in the list.
+    // A new log enters once its settings file is written: a refused table writes none.
     ui.onDialog = [](CDialogModel& model) {
         dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA2AAA");
         return IDOK;
     };
     ui.Answer(IDNO);
     EXPECT_FALSE(doc.OnNewDocument());
-    EXPECT_EQ(recent, std::vector<std::string>{refused});
+    EXPECT_TRUE(recent.empty());
+    NewLog();
+    EXPECT_EQ(recent, std::vector<std::string>{made});
 
     // An opened log enters once it is open; one that fails to open does not.
-    NewLog();
     recent.clear();
     EXPECT_FALSE(doc.OnOpenDocument(refused));
     EXPECT_TRUE(recent.empty());
@@ -182,6 +183,39 @@ TEST_F(KorvaneDocTest, LogPathsReachTheRecentFilesWhenTheyAreSet) {
     recent.clear();
     EXPECT_TRUE(doc.SaveBeforeClosing());
     EXPECT_EQ(recent, std::vector<std::string>{chosen});
+}
+
+// The settings file is named after the call sign, with what a file name cannot hold (here or
+// on Windows, where the file may be copied) replaced; the call sign itself stays as typed.
+TEST_F(KorvaneDocTest, ANewLogOfAPortableCallSignIsWrittenUnderAFileName) {
+    struct Case {
+        const char* call;
+        const char* file;
+    };
+    for (const Case& c : {Case{"JA1ABC/1", "JA1ABC_1.krv"}, Case{"JA1ABC/P", "JA1ABC_P.krv"},
+                          Case{"A\\B:C*D?E\"F<G>H|I", "A_B_C_D_E_F_G_H_I.krv"}}) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(CKorvaneDoc::SettingsFileName(c.call), c.file);
+    }
+
+    std::vector<std::string> recent;
+    doc.SetRecentPathSink([&recent](const std::string& path) { recent.push_back(path); });
+    NewLog("JA1ABC/1");
+    EXPECT_EQ(doc.Call(), "JA1ABC/1");
+    EXPECT_EQ(doc.GetPathName(), dir.File("JA1ABC_1.krv"));
+    EXPECT_EQ(COrvProfile(dir.File("JA1ABC_1.krv")).GetString("Main", "Call"), "JA1ABC/1");
+    EXPECT_EQ(recent, std::vector<std::string>{dir.File("JA1ABC_1.krv")});
+    EXPECT_TRUE(ui.asked.empty());
+
+    // A second new log of the call sign finds that file.
+    ui.onDialog = [](CDialogModel& model) {
+        dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC/1");
+        return IDOK;
+    };
+    ui.Answer(IDNO);
+    EXPECT_FALSE(doc.OnNewDocument());
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text, "JA1ABC_1.krv は既にあります。\n上書きしてもよろしいですか？");
 }
 
 TEST_F(KorvaneDocTest, ClosingWritesTheSettingsOfAnOpenLogEvenWhenUnmodified) {
