@@ -7,6 +7,7 @@
 
 #include "document/Startup.h"
 #include "form/History.h"
+#include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/docview/CommandIds.h"
 #include "toolkit/docview/Messages.h"
@@ -17,13 +18,16 @@
 // ---------------------------------------------------------------------------------------------
 // Welcome dialog data
 
+// The folder is the operator's: a ";" in it must not end the value.
 std::string CWelcomeModel::DefaultConnectString(std::string_view programFolder) {
     const std::string folder(programFolder);
-    return OrvFormat("ODBC;Driver={SQLite3};Database=%s/Korvane.db;DefaultDir=%s;", folder, folder);
+    return OrvFormat("ODBC;Driver={SQLite3};Database=%s;DefaultDir=%s;",
+                     CConnectString::QuoteValue(folder + "/Korvane.db"),
+                     CConnectString::QuoteValue(folder));
 }
 
 std::string CWelcomeModel::FileDsnConnectString(std::string_view dsnPath) {
-    return OrvFormat("ODBC;FILEDSN=%s", OrvGetFullPath(dsnPath));
+    return OrvFormat("ODBC;FILEDSN=%s", CConnectString::QuoteValue(OrvGetFullPath(dsnPath)));
 }
 
 void CWelcomeModel::SetCallSign(std::string_view text) { callSign = OrvAsciiUpper(text); }

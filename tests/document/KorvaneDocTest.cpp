@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
+#include "util/OrvPath.h"
 #include "util/OrvProfile.h"
 #include "util/OrvText.h"
 
@@ -216,6 +218,26 @@ TEST_F(KorvaneDocTest, ANewLogOfAPortableCallSignIsWrittenUnderAFileName) {
     EXPECT_FALSE(doc.OnNewDocument());
     ASSERT_EQ(ui.asked.size(), 1u);
     EXPECT_EQ(ui.asked[0].text, "JA1ABC_1.krv は既にあります。\n上書きしてもよろしいですか？");
+}
+
+TEST_F(KorvaneDocTest, AProgramFolderWithASemicolonKeepsTheDatabaseInIt) {
+    const std::string folder = dir.File("old;logs");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    doc.SetProgramFolder(folder);
+    ui.onDialog = [](CDialogModel& model) {
+        dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
+        return IDOK;
+    };
+    ui.Answer(IDYES);
+    ASSERT_TRUE(doc.OnNewDocument());
+    CQsoRecord r = MakeQso("JA1XYZ", 1);
+    ASSERT_EQ(doc.StoreQso(r), 0);
+    doc.DeleteContents();
+    EXPECT_TRUE(OrvFileExists(folder + "/Korvane.db"));
+    EXPECT_FALSE(OrvFileExists(dir.File("old")));
+
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("JA1ABC.krv")));
+    EXPECT_EQ(doc.RowCount(), 1);
 }
 
 TEST_F(KorvaneDocTest, ClosingWritesTheSettingsOfAnOpenLogEvenWhenUnmodified) {
@@ -683,6 +705,12 @@ TEST(WelcomeModel, DefaultsAndBrowsedDataSource) {
         CWelcomeModel::DefaultConnectString("/home/op/korvane"),
         "ODBC;Driver={SQLite3};Database=/home/op/korvane/Korvane.db;DefaultDir=/home/op/korvane;");
     EXPECT_EQ(CWelcomeModel::FileDsnConnectString("/srv/log.dsn"), "ODBC;FILEDSN=/srv/log.dsn");
+    // A ";" would end the value early.
+    EXPECT_EQ(CWelcomeModel::DefaultConnectString("/home/op;1/korvane"),
+              "ODBC;Driver={SQLite3};Database={/home/op;1/korvane/Korvane.db};"
+              "DefaultDir={/home/op;1/korvane};");
+    EXPECT_EQ(CWelcomeModel::FileDsnConnectString("/srv/a;b/log.dsn"),
+              "ODBC;FILEDSN={/srv/a;b/log.dsn}");
     CWelcomeModel model;
     model.SetCallSign("ja1abc/1");
     EXPECT_EQ(model.callSign, "JA1ABC/1");

@@ -90,6 +90,33 @@ TEST(ConnectString, PicksTheBuiltInEngineByDriver) {
     }
 }
 
+// A value the program writes into a connection string reads back as it was: in braces when it
+// holds ";" or braces, a "}" inside doubled, as ODBC has it.
+TEST(ConnectString, WrittenValuesReadBackWhateverTheyHold) {
+    struct Case {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"/home/op/Korvane.db", "/home/op/Korvane.db"},
+        {"/home/op;old/Korvane.db", "{/home/op;old/Korvane.db}"},
+        {"/a}b/K.db", "{/a}}b/K.db}"},
+        {"/a{b/K.db", "{/a{b/K.db}"},
+        {"/x;}}y/K.db", "{/x;}}}}y/K.db}"},
+        {" lead.db", "{ lead.db}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(CConnectString::QuoteValue(c.value), c.written);
+        const CConnectString parsed = CConnectString::Parse(
+            std::string("ODBC;Driver={SQLite3};Database=") + c.written + ";DefaultDir=/z;");
+        EXPECT_EQ(parsed.Get("Database"), c.value);
+        EXPECT_EQ(parsed.Get("DefaultDir"), "/z");
+        EXPECT_TRUE(parsed.NamesBuiltInSqlite());
+        // The completed string the engine reports keeps the value as written.
+        EXPECT_EQ(CConnectString::Parse(parsed.ToString()).Get("Database"), c.value);
+    }
+}
+
 TEST_P(DatabaseTest, ConnectionReportsItsStateAndCompletedString) {
     EXPECT_TRUE(db.IsOpen());
     EXPECT_TRUE(db.CanTransact());
