@@ -90,7 +90,10 @@ bool CKorvaneDoc::OnNewDocument() {
     SetPathName(path, false);
     SetNewLogValues();
 
-    if (Connect() != 0 || OpenLogTable() != 0) return false;
+    m_makingLog = true;
+    const bool opened = Connect() == 0 && OpenLogTable() == 0;
+    m_makingLog = false;
+    if (!opened) return false;
 
     SetNewLogSearches();
 
@@ -179,12 +182,24 @@ bool CKorvaneDoc::CanCloseFrame() {
 // ---------------------------------------------------------------------------------------------
 // Connection and log table
 
+namespace {
+
+// An existing log's connection string for the built-in engine (and the SQLite ODBC driver):
+// a database file that is gone is reported, not made anew and empty.
+std::string WithoutCreating(const std::string& connect) {
+    const CConnectString parsed = CConnectString::Parse(connect);
+    if (!parsed.NamesBuiltInSqlite() || parsed.Has("NoCreat")) return connect;
+    return connect + (connect.empty() || connect.back() == ';' ? "" : ";") + "NoCreat=1;";
+}
+
+}  // namespace
+
 int CKorvaneDoc::Connect() {
     if (m_pDatabase) return 0;
     auto database = std::make_unique<CDatabase>();
     try {
         if (!m_strConnect.empty()) {
-            database->OpenEx(m_strConnect);
+            database->OpenEx(m_makingLog ? m_strConnect : WithoutCreating(m_strConnect));
         } else {
             // No data source yet: the operator picks one, and the log keeps what was picked.
             const auto chosen = UiServices().ChooseDataSource();

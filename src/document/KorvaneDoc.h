@@ -187,6 +187,8 @@ private:
     int m_bgEnd = 0;
 
     std::string m_programFolder;
+    // A new log is being made: its database file may be made too, an existing log's may not.
+    bool m_makingLog = false;
     std::unique_ptr<CDatabase> m_pDatabase;
     std::unique_ptr<CKorvaneSet> m_pLogSet;
     std::string m_logOrder;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -238,6 +239,51 @@ TEST_F(KorvaneDocTest, AProgramFolderWithASemicolonKeepsTheDatabaseInIt) {
 
     ASSERT_TRUE(doc.OnOpenDocument(dir.File("JA1ABC.krv")));
     EXPECT_EQ(doc.RowCount(), 1);
+}
+
+// The database of a log that was moved away is not made anew and empty in its place.
+TEST_F(KorvaneDocTest, ALogWhoseDatabaseIsGoneSaysSoAndMakesNoNewOne) {
+    NewLog();
+    AddRows(1);
+    doc.DeleteContents();
+    const std::string database = dir.File("Korvane.db");
+    ASSERT_EQ(std::rename(database.c_str(), dir.File("moved.db").c_str()), 0);
+
+    EXPECT_FALSE(doc.OnOpenDocument(dir.File("JA1ABC.krv")));
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    EXPECT_EQ(ui.asked[0].text, "データベースファイル " + database + " がありません。");
+    EXPECT_FALSE(OrvFileExists(database));
+    EXPECT_FALSE(doc.IsLogOpen());
+
+    // Back in its place, the log opens with its QSO.
+    ASSERT_EQ(std::rename(dir.File("moved.db").c_str(), database.c_str()), 0);
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("JA1ABC.krv")));
+    EXPECT_EQ(doc.RowCount(), 1);
+}
+
+// A log on read-only media shows its QSOs; a save says why it cannot be made and loses nothing.
+TEST_F(KorvaneDocTest, ALogInAFolderThatCannotBeWrittenOpensToBeRead) {
+    NewLog();
+    AddRows(2);
+    doc.DeleteContents();
+    struct CWritableAgain {
+        std::string folder;
+        ~CWritableAgain() { ::chmod(folder.c_str(), 0755); }
+    } again{dir.Path()};
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+    if (::access(dir.Path().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with the right to write into any folder";
+
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("JA1ABC.krv")));
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(doc.RowCount(), 2);
+    CQsoRecord r = MakeQso("JA1NEW", 3);
+    EXPECT_EQ(doc.StoreQso(r), 1);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text,
+              "データベース " + dir.File("Korvane.db") + " は読み取り専用のため書き込めません。");
+    EXPECT_EQ(doc.RowCount(), 2);
 }
 
 TEST_F(KorvaneDocTest, ClosingWritesTheSettingsOfAnOpenLogEvenWhenUnmodified) {
