@@ -169,7 +169,10 @@ struct COrvProfile::Content {
             if (key.empty()) return;
             kind = Kind::key;
             name = key;
-            value = Trim(line.substr(equals + 1));
+            // A NUL would cut short the statement or connection string the value goes into.
+            std::string rawValue(line.substr(equals + 1));
+            std::erase(rawValue, '\0');
+            value = Trim(rawValue);
         }
     };
 
