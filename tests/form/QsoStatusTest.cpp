@@ -137,6 +137,20 @@ TEST_F(QsoStatusTest, WildcardsInTheCodeMatchOnlyThemselves) {
     EXPECT_TRUE(ui.asked.empty());
 }
 
+TEST_F(QsoStatusTest, AnOwnCallWithABracketStillNamesItsTable) {
+    const std::string call = "JA1]Q";
+    db.ExecuteSQL(CKorvaneSet::CreateTableStatement(call));
+    CKorvaneSet log(&db);
+    log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(call));
+    CQsoRecord r;
+    r.CALL = "JA1XYZ";
+    r.CODE = "1001";
+    r.MODE = "CW";
+    log.AddRecord(r, 1);
+    EXPECT_EQ(ComputeQsoStatus(db, call, "1001", "CW", std::nullopt), QsoStatus::qso);
+    EXPECT_TRUE(ui.asked.empty());
+}
+
 struct StatusCase {
     const char* name;
     std::vector<Logged> log;
