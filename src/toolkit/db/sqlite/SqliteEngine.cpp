@@ -11,6 +11,7 @@
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/dialect/AccessSql.h"
+#include "util/OrvText.h"
 
 namespace {
 
@@ -61,9 +62,11 @@ std::string UriPath(const std::string& path) {
     return out;
 }
 
+// A switch of the connection string, as the SQLite ODBC driver reads one.
 bool IsTrue(std::string_view value) {
-    return !value.empty() && value != "0" && value != "no" && value != "No" && value != "NO" &&
-           value != "false" && value != "False" && value != "FALSE";
+    for (const char* yes : {"1", "yes", "on", "true"})
+        if (OrvEqualsNoCase(value, yes)) return true;
+    return false;
 }
 
 // A prepared statement, finalised when it goes.
