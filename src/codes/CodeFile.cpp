@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <string>
 
 #include "util/Exception.h"
 #include "util/OrvBuffer.h"
@@ -99,7 +100,16 @@ double LeadingDouble(std::string_view s) {
 
 }  // namespace
 
-CCodeRow CCodeFile::ParseLine(std::string_view line, int lineNumber) {
+CCodeRow CCodeFile::ParseLine(std::string_view cp932Line, int lineNumber) {
+    // A NUL in a field would cut the statement that stores the row short; no field keeps one.
+    // No CP932 byte of a character is 0, so dropping them cuts no character.
+    std::string withoutNul;
+    std::string_view line = cp932Line;
+    if (line.find('\0') != std::string_view::npos) {
+        withoutNul = line;
+        std::erase(withoutNul, '\0');
+        line = withoutNul;
+    }
     std::array<std::string_view, kFieldCount> fields;
     std::string_view rest = line;
     for (int f = 0; f < kFieldCount - 1; ++f) {

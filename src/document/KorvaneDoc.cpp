@@ -7,6 +7,7 @@
 
 #include "document/Startup.h"
 #include "form/History.h"
+#include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/docview/CommandIds.h"
 #include "toolkit/docview/Messages.h"
@@ -17,13 +18,16 @@
 // ---------------------------------------------------------------------------------------------
 // Welcome dialog data
 
+// The folder is the operator's: a ";" in it must not end the value.
 std::string CWelcomeModel::DefaultConnectString(std::string_view programFolder) {
     const std::string folder(programFolder);
-    return OrvFormat("ODBC;Driver={SQLite3};Database=%s/Korvane.db;DefaultDir=%s;", folder, folder);
+    return OrvFormat("ODBC;Driver={SQLite3};Database=%s;DefaultDir=%s;",
+                     CConnectString::QuoteValue(folder + "/Korvane.db"),
+                     CConnectString::QuoteValue(folder));
 }
 
 std::string CWelcomeModel::FileDsnConnectString(std::string_view dsnPath) {
-    return OrvFormat("ODBC;FILEDSN=%s", OrvGetFullPath(dsnPath));
+    return OrvFormat("ODBC;FILEDSN=%s", CConnectString::QuoteValue(OrvGetFullPath(dsnPath)));
 }
 
 void CWelcomeModel::SetCallSign(std::string_view text) { callSign = OrvAsciiUpper(text); }
@@ -32,6 +36,18 @@ void CWelcomeModel::SetCallSign(std::string_view text) { callSign = OrvAsciiUppe
 // Life of a log
 
 CKorvaneDoc::CKorvaneDoc() { SetNewLogValues(); }
+
+std::string CKorvaneDoc::SettingsFileName(std::string_view call) {
+    // A portable call sign holds "/"; the log may also be copied to Windows, whose file names
+    // cannot hold these either.
+    std::string name(call);
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 ||
+            std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+            c = '_';
+    }
+    return name + ".krv";
+}
 
 CKorvaneDoc::~CKorvaneDoc() {
     for (CSearchCondition& search : m_searches) search.ReleaseResults();
@@ -60,19 +76,24 @@ bool CKorvaneDoc::OnNewDocument() {
 
     // The settings file is named after the call sign: a log of that call sign may have one
     // already, with its histories, searches and fonts, which a new log would write over.
-    const std::string path = OrvGetFullPath(OrvFormat("%s.krv", welcome.callSign));
-    if (OrvFileExists(path) && OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
-                                             "%s は既にあります。\n上書きしてもよろしいですか？",
-                                             welcome.callSign + ".krv") != IDYES)
+    const std::string fileName = SettingsFileName(welcome.callSign);
+    const std::string path = OrvGetFullPath(fileName);
+    if (OrvFileExists(path) &&
+        OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                      "%s は既にあります。\n上書きしてもよろしいですか？", fileName) != IDYES)
         return false;
 
     m_strCall = welcome.callSign;
     m_strConnect = welcome.dataSource;
     SetModifiedFlag(true);
-    SetPathName(path);
+    // The path enters the recent files once the settings file is written (OnSaveDocument).
+    SetPathName(path, false);
     SetNewLogValues();
 
-    if (Connect() != 0 || OpenLogTable() != 0) return false;
+    m_makingLog = true;
+    const bool opened = Connect() == 0 && OpenLogTable() == 0;
+    m_makingLog = false;
+    if (!opened) return false;
 
     SetNewLogSearches();
 
@@ -94,7 +115,9 @@ bool CKorvaneDoc::OnOpenDocument(const std::string& path) {
     ReadSearchSettings(path);
     MoveTo(m_nRows + 1);
     SetModifiedFlag(true);
-    SetPathName(GetPathName());
+    // A log whose settings file is missing opens with defaults; its file is written, and the
+    // path remembered, when it is closed.
+    SetPathName(GetPathName(), OrvFileExists(GetPathName()));
     return true;
 }
 
@@ -118,7 +141,7 @@ bool CKorvaneDoc::SaveModified() {
     if (!writable) {
         FileDialogRequest request;
         request.title = "名前を付けて保存";
-        request.initialPath = path.empty() ? OrvFormat("%s.krv", m_strCall) : path;
+        request.initialPath = path.empty() ? SettingsFileName(m_strCall) : path;
         request.defaultSuffix = "krv";
         request.filters = {kLogFileFilter};
         const auto chosen = UiServices().ChooseSaveFile(request);
@@ -159,12 +182,24 @@ bool CKorvaneDoc::CanCloseFrame() {
 // ---------------------------------------------------------------------------------------------
 // Connection and log table
 
+namespace {
+
+// An existing log's connection string for the built-in engine (and the SQLite ODBC driver):
+// a database file that is gone is reported, not made anew and empty.
+std::string WithoutCreating(const std::string& connect) {
+    const CConnectString parsed = CConnectString::Parse(connect);
+    if (!parsed.NamesBuiltInSqlite() || parsed.Has("NoCreat")) return connect;
+    return connect + (connect.empty() || connect.back() == ';' ? "" : ";") + "NoCreat=1;";
+}
+
+}  // namespace
+
 int CKorvaneDoc::Connect() {
     if (m_pDatabase) return 0;
     auto database = std::make_unique<CDatabase>();
     try {
         if (!m_strConnect.empty()) {
-            database->OpenEx(m_strConnect);
+            database->OpenEx(m_makingLog ? m_strConnect : WithoutCreating(m_strConnect));
         } else {
             // No data source yet: the operator picks one, and the log keeps what was picked.
             const auto chosen = UiServices().ChooseDataSource();

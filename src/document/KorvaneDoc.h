@@ -40,6 +40,10 @@ public:
     CKorvaneDoc();
     ~CKorvaneDoc() override;
 
+    // The name of a new log's settings file: "%s.krv" with the call sign, the characters a file
+    // name cannot hold replaced by "_" ("JA1ABC/1" -> "JA1ABC_1.krv").
+    static std::string SettingsFileName(std::string_view call);
+
     // The folder the default data source of a new log lies in.
     void SetProgramFolder(std::string folder) { m_programFolder = std::move(folder); }
 
@@ -183,6 +187,8 @@ private:
     int m_bgEnd = 0;
 
     std::string m_programFolder;
+    // A new log is being made: its database file may be made too, an existing log's may not.
+    bool m_makingLog = false;
     std::unique_ptr<CDatabase> m_pDatabase;
     std::unique_ptr<CKorvaneSet> m_pLogSet;
     std::string m_logOrder;

@@ -1,5 +1,6 @@
 #include "document/SearchCondition.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,38 @@ public:
         m_pieces = std::move(result);
     }
 
+    // Where a placeholder stands: in a bracketed name, in a quoted literal or in neither.
+    enum class Context { plain, name, literal, quotedName };
+
+    // Every occurrence in the template's text, each replaced by what valueIn answers for the
+    // context it stands in.
+    void ReplaceInContext(std::string_view placeholder,
+                          const std::function<std::string(Context)>& valueIn) {
+        std::vector<Piece> result;
+        Context context = Context::plain;
+        for (Piece& piece : m_pieces) {
+            const std::string& text = piece.text;
+            if (!piece.fromTemplate) {
+                context = After(text, 0, text.size(), context);
+                result.push_back(std::move(piece));
+                continue;
+            }
+            std::size_t from = 0;
+            for (std::size_t at = text.find(placeholder); at != std::string::npos;
+                 at = text.find(placeholder, from)) {
+                context = After(text, from, at, context);
+                result.push_back({text.substr(from, at - from), true});
+                std::string value = valueIn(context);
+                context = After(value, 0, value.size(), context);
+                result.push_back({std::move(value), false});
+                from = at + placeholder.size();
+            }
+            context = After(text, from, text.size(), context);
+            result.push_back({text.substr(from), true});
+        }
+        m_pieces = std::move(result);
+    }
+
     std::string Text() const {
         std::string text;
         for (const Piece& piece : m_pieces) text += piece.text;
@@ -58,19 +91,44 @@ private:
         std::string text;
         bool fromTemplate;
     };
+
+    // The context after text[from, to) when it starts in context; a doubled closing character
+    // stays inside.
+    static Context After(std::string_view text, std::size_t from, std::size_t to, Context context) {
+        for (std::size_t i = from; i < to; ++i) {
+            const char c = text[i];
+            const char close = context == Context::name      ? ']'
+                               : context == Context::literal ? '\''
+                                                             : '"';
+            if (context == Context::plain) {
+                if (c == '[') context = Context::name;
+                if (c == '\'') context = Context::literal;
+                if (c == '"') context = Context::quotedName;
+            } else if (c == close) {
+                if (i + 1 < to && text[i + 1] == close)
+                    ++i;
+                else
+                    context = Context::plain;
+            }
+        }
+        return context;
+    }
     std::vector<Piece> m_pieces;
 };
 
-// A value that goes between the quotes of a literal: its own quotes doubled.
-std::string QuoteDoubled(std::string_view value) {
+// A value that goes between two of quote: each quote in it doubled.
+std::string Doubled(std::string_view value, char quote) {
     std::string doubled;
     doubled.reserve(value.size());
     for (const char c : value) {
         doubled += c;
-        if (c == '\'') doubled += '\'';
+        if (c == quote) doubled += quote;
     }
     return doubled;
 }
+
+// A value that goes between the quotes of a literal: its own quotes doubled.
+std::string QuoteDoubled(std::string_view value) { return Doubled(value, '\''); }
 
 bool IsWordCharacter(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -127,7 +185,20 @@ void CSearchCondition::ReleaseResults() {
 std::optional<std::string> CSearchCondition::Expand(const CQsoRecord& record,
                                                     std::string_view myCall) const {
     CExpansion expansion(sql);
-    expansion.Replace("%MyCall%", myCall);
+    // The own call sign names the table: in brackets a "]" in it must not end the name.
+    expansion.ReplaceInContext("%MyCall%", [myCall](CExpansion::Context context) {
+        switch (context) {
+            case CExpansion::Context::name:
+                return Doubled(myCall, ']');
+            case CExpansion::Context::literal:
+                return Doubled(myCall, '\'');
+            case CExpansion::Context::quotedName:
+                return Doubled(myCall, '"');
+            case CExpansion::Context::plain:
+                break;
+        }
+        return std::string(myCall);
+    });
 
     if (expansion.Has("%Call%")) {
         if (record.CALL.empty()) return std::nullopt;

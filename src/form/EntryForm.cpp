@@ -57,7 +57,10 @@ const std::string& CEntryForm::Text(int control) const { return m_texts[Index(co
 
 void CEntryForm::TextEdited(int control, std::string_view text) {
     if (!IsField(control)) return;
-    m_texts[Index(control)] = text;
+    // A NUL (pasted, or sent by an input method) would cut a statement short: fields hold none.
+    std::string& field = m_texts[Index(control)];
+    field = text;
+    std::erase(field, '\0');
     m_modified = 1;
 }
 

@@ -209,7 +209,10 @@ struct COrvProfile::Content {
             if (equals == std::string_view::npos) return;
             const std::string_view key = Trim(line.substr(0, equals));
             if (key.empty()) return;
-            Parsed(Kind::key, key, Trim(line.substr(equals + 1)));
+            // A NUL would cut short the statement or connection string the value goes into.
+            std::string rawValue(line.substr(equals + 1));
+            std::erase(rawValue, '\0');
+            Parsed(Kind::key, key, Trim(rawValue));
         }
 
         Eol eol = Eol::none;

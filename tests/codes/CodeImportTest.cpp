@@ -60,7 +60,7 @@ std::string Pvro(std::string_view bytes) {
 
 struct LineCase {
     const char* name;
-    const char* line;             // UTF-8; written as CP932
+    std::string line;             // UTF-8; written as CP932
     std::optional<CCodeRow> row;  // none: the line is refused
 };
 
@@ -100,7 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"TextThatIsNoNumberReadsAsZero", "C\tx1\tT\tK\tS\tY\tR\tD\te5\t-",
                  Row("C", 0, "T", "K", "S", "Y", "R", "D", 0.0, 0.0)},
         LineCase{"SignsAndHugeAreas", "C\t-99999999999\tT\tK\tS\tY\tR\tD\t+2\t1e",
-                 Row("C", -2147483647 - 1, "T", "K", "S", "Y", "R", "D", 2.0, 1.0)}),
+                 Row("C", -2147483647 - 1, "T", "K", "S", "Y", "R", "D", 2.0, 1.0)},
+        // A NUL would cut the statement that stores the row short: no field keeps one.
+        LineCase{"NulBytesAreDropped",
+                 std::string(" \0 10\0"
+                             "01\0 \t1\t市\0\t東京都\t八王子市\t\0\tはちおうじし\t\t139.3\t35.6",
+                             73),
+                 Row("1001", 1, "市", "東京都", "八王子市", "", "はちおうじし", "", 139.3, 35.6)}),
     [](const auto& test) { return std::string(test.param.name); });
 
 class CodeFileTest : public ::testing::Test {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -10,6 +12,7 @@
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
+#include "util/OrvPath.h"
 #include "util/OrvProfile.h"
 #include "util/OrvText.h"
 
@@ -158,17 +161,18 @@ TEST_F(KorvaneDocTest, LogPathsReachTheRecentFilesWhenTheyAreSet) {
     const std::string refused = dir.Path() + "/JA2AAA.krv";
     const std::string made = dir.Path() + "/JA1ABC.krv";
 
-    // A new log's path is set before its table: a refused table still leaves it in the list.
+    // A new log enters once its settings file is written: a refused table writes none.
     ui.onDialog = [](CDialogModel& model) {
         dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA2AAA");
         return IDOK;
     };
     ui.Answer(IDNO);
     EXPECT_FALSE(doc.OnNewDocument());
-    EXPECT_EQ(recent, std::vector<std::string>{refused});
+    EXPECT_TRUE(recent.empty());
+    NewLog();
+    EXPECT_EQ(recent, std::vector<std::string>{made});
 
     // An opened log enters once it is open; one that fails to open does not.
-    NewLog();
     recent.clear();
     EXPECT_FALSE(doc.OnOpenDocument(refused));
     EXPECT_TRUE(recent.empty());
@@ -182,6 +186,104 @@ TEST_F(KorvaneDocTest, LogPathsReachTheRecentFilesWhenTheyAreSet) {
     recent.clear();
     EXPECT_TRUE(doc.SaveBeforeClosing());
     EXPECT_EQ(recent, std::vector<std::string>{chosen});
+}
+
+// The settings file is named after the call sign, with what a file name cannot hold (here or
+// on Windows, where the file may be copied) replaced; the call sign itself stays as typed.
+TEST_F(KorvaneDocTest, ANewLogOfAPortableCallSignIsWrittenUnderAFileName) {
+    struct Case {
+        const char* call;
+        const char* file;
+    };
+    for (const Case& c : {Case{"JA1ABC/1", "JA1ABC_1.krv"}, Case{"JA1ABC/P", "JA1ABC_P.krv"},
+                          Case{"A\\B:C*D?E\"F<G>H|I", "A_B_C_D_E_F_G_H_I.krv"}}) {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(CKorvaneDoc::SettingsFileName(c.call), c.file);
+    }
+
+    std::vector<std::string> recent;
+    doc.SetRecentPathSink([&recent](const std::string& path) { recent.push_back(path); });
+    NewLog("JA1ABC/1");
+    EXPECT_EQ(doc.Call(), "JA1ABC/1");
+    EXPECT_EQ(doc.GetPathName(), dir.File("JA1ABC_1.krv"));
+    EXPECT_EQ(COrvProfile(dir.File("JA1ABC_1.krv")).GetString("Main", "Call"), "JA1ABC/1");
+    EXPECT_EQ(recent, std::vector<std::string>{dir.File("JA1ABC_1.krv")});
+    EXPECT_TRUE(ui.asked.empty());
+
+    // A second new log of the call sign finds that file.
+    ui.onDialog = [](CDialogModel& model) {
+        dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC/1");
+        return IDOK;
+    };
+    ui.Answer(IDNO);
+    EXPECT_FALSE(doc.OnNewDocument());
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text, "JA1ABC_1.krv は既にあります。\n上書きしてもよろしいですか？");
+}
+
+TEST_F(KorvaneDocTest, AProgramFolderWithASemicolonKeepsTheDatabaseInIt) {
+    const std::string folder = dir.File("old;logs");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    doc.SetProgramFolder(folder);
+    ui.onDialog = [](CDialogModel& model) {
+        dynamic_cast<CWelcomeModel&>(model).SetCallSign("JA1ABC");
+        return IDOK;
+    };
+    ui.Answer(IDYES);
+    ASSERT_TRUE(doc.OnNewDocument());
+    CQsoRecord r = MakeQso("JA1XYZ", 1);
+    ASSERT_EQ(doc.StoreQso(r), 0);
+    doc.DeleteContents();
+    EXPECT_TRUE(OrvFileExists(folder + "/Korvane.db"));
+    EXPECT_FALSE(OrvFileExists(dir.File("old")));
+
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("JA1ABC.krv")));
+    EXPECT_EQ(doc.RowCount(), 1);
+}
+
+// The database of a log that was moved away is not made anew and empty in its place.
+TEST_F(KorvaneDocTest, ALogWhoseDatabaseIsGoneSaysSoAndMakesNoNewOne) {
+    NewLog();
+    AddRows(1);
+    doc.DeleteContents();
+    const std::string database = dir.File("Korvane.db");
+    ASSERT_EQ(std::rename(database.c_str(), dir.File("moved.db").c_str()), 0);
+
+    EXPECT_FALSE(doc.OnOpenDocument(dir.File("JA1ABC.krv")));
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    EXPECT_EQ(ui.asked[0].text, "データベースファイル " + database + " がありません。");
+    EXPECT_FALSE(OrvFileExists(database));
+    EXPECT_FALSE(doc.IsLogOpen());
+
+    // Back in its place, the log opens with its QSO.
+    ASSERT_EQ(std::rename(dir.File("moved.db").c_str(), database.c_str()), 0);
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("JA1ABC.krv")));
+    EXPECT_EQ(doc.RowCount(), 1);
+}
+
+// A log on read-only media shows its QSOs; a save says why it cannot be made and loses nothing.
+TEST_F(KorvaneDocTest, ALogInAFolderThatCannotBeWrittenOpensToBeRead) {
+    NewLog();
+    AddRows(2);
+    doc.DeleteContents();
+    struct CWritableAgain {
+        std::string folder;
+        ~CWritableAgain() { ::chmod(folder.c_str(), 0755); }
+    } again{dir.Path()};
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+    if (::access(dir.Path().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "running with the right to write into any folder";
+
+    ASSERT_TRUE(doc.OnOpenDocument(dir.File("JA1ABC.krv")));
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(doc.RowCount(), 2);
+    CQsoRecord r = MakeQso("JA1NEW", 3);
+    EXPECT_EQ(doc.StoreQso(r), 1);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text,
+              "データベース " + dir.File("Korvane.db") + " は読み取り専用のため書き込めません。");
+    EXPECT_EQ(doc.RowCount(), 2);
 }
 
 TEST_F(KorvaneDocTest, ClosingWritesTheSettingsOfAnOpenLogEvenWhenUnmodified) {
@@ -649,6 +751,12 @@ TEST(WelcomeModel, DefaultsAndBrowsedDataSource) {
         CWelcomeModel::DefaultConnectString("/home/op/korvane"),
         "ODBC;Driver={SQLite3};Database=/home/op/korvane/Korvane.db;DefaultDir=/home/op/korvane;");
     EXPECT_EQ(CWelcomeModel::FileDsnConnectString("/srv/log.dsn"), "ODBC;FILEDSN=/srv/log.dsn");
+    // A ";" would end the value early.
+    EXPECT_EQ(CWelcomeModel::DefaultConnectString("/home/op;1/korvane"),
+              "ODBC;Driver={SQLite3};Database={/home/op;1/korvane/Korvane.db};"
+              "DefaultDir={/home/op;1/korvane};");
+    EXPECT_EQ(CWelcomeModel::FileDsnConnectString("/srv/a;b/log.dsn"),
+              "ODBC;FILEDSN={/srv/a;b/log.dsn}");
     CWelcomeModel model;
     model.SetCallSign("ja1abc/1");
     EXPECT_EQ(model.callSign, "JA1ABC/1");

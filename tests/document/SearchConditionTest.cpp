@@ -134,8 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                    With("", "", "", ""), "", "SELECT * FROM [JA1ABC] WHERE [NO] > 3"},
         ExpandCase{"EmptyOwnCallIsReplacedByNothing", "SELECT * FROM [%MyCall%]",
                    With("", "", "", ""), "", "SELECT * FROM []"},
-        ExpandCase{"OwnCallGoesInUnchanged", "[%MyCall%] %MyCall%", With("", "", "", ""), "JA1A'B]",
-                   "[JA1A'B]] JA1A'B]"},
+        // In a bracketed name a "]" is doubled, in a literal a "'"; elsewhere it is unchanged.
+        ExpandCase{"OwnCallGoesInAsANameOrAValue", "[%MyCall%] '%MyCall%' [x%MyCall%] %MyCall%",
+                   With("", "", "", ""), "JA1A'B]", "[JA1A'B]]] 'JA1A''B]' [xJA1A'B]]] JA1A'B]"},
+        ExpandCase{"OwnCallAfterAQuotedBracket", "'[' [%MyCall%] ']'", With("", "", "", ""), "A]B",
+                   "'[' [A]]B] ']'"},
         ExpandCase{"QuoteInCallIsDoubled", "[CALL]='%Call%'", With("O'BRIEN", "", "", ""), "",
                    "[CALL]='O''BRIEN'"},
         ExpandCase{"QuotesInModeAndCodeAreDoubled", "'%Mode%' '%Code%'",
@@ -187,6 +190,23 @@ TEST_F(SearchConditionTest, DefaultConditionSelectsTheStationNewestFirstAndNothi
     EXPECT_EQ(condition.ResultCount(), 0);
     EXPECT_TRUE(ui.asked.empty());
     EXPECT_TRUE(ui.sounds.empty());
+}
+
+// An own call sign with "]" still names its table in every search.
+class BracketCallSearchTest : public SearchConditionTest {
+protected:
+    BracketCallSearchTest() { myCall = "JA1]Q"; }
+};
+
+TEST_F(BracketCallSearchTest, TheDefaultConditionsFindTheRows) {
+    const int first = Add(Qso("JA1XYZ", 2));
+    for (const char* sql : {kQsoTemplate, kJccgTemplate}) {
+        SCOPED_TRACE(sql);
+        condition.DefineCondition(&db, "t", sql, 0, 1, "");
+        ASSERT_TRUE(condition.RunCondition(Qso("JA1XYZ", 1), myCall));
+        EXPECT_EQ(Numbers(condition), std::vector<int>{first});
+    }
+    EXPECT_TRUE(ui.asked.empty());
 }
 
 TEST_F(SearchConditionTest, CallSignsAreMatchedLiterally) {

@@ -272,6 +272,27 @@ TEST_F(EntryFormTest, SaveAsksFirstStoresAndRefillsTheSlotFromTheDefault) {
     EXPECT_EQ(ui.unexpected, 0);
 }
 
+// A NUL byte (pasted, or from a broken input method) would end the statement early: fields
+// never hold one.
+TEST_F(EntryFormTest, TypedNulBytesAreDroppedAndTheQsoStillSaves) {
+    using namespace std::string_literals;
+    Type(ctlCall, "JA2\0XYZ"s);
+    Type(ctlDate, "2024-06-01\0"s);
+    Type(ctlTime, "09:30");
+    Type(ctlName, "\0Ta\0\0ro"s);
+    Type(ctlRem2, "\0"s);
+    EXPECT_EQ(form.Text(ctlCall), "JA2XYZ");
+    EXPECT_EQ(form.Text(ctlName), "Taro");
+    EXPECT_EQ(form.Text(ctlRem2), "");
+    doc.SetNoBeforeCheck(1);
+    form.Save();
+    EXPECT_TRUE(Asked().empty());
+    ASSERT_EQ(doc.RowCount(), 1L);
+    EXPECT_EQ(Row(1).CALL, "JA2XYZ");
+    EXPECT_EQ(Row(1).NAME, "Taro");
+    EXPECT_EQ(FormatQsoDate(Row(1).DATE), (CDateTimeTexts{"2024-06-01", "09:30"}));
+}
+
 TEST_F(EntryFormTest, SaveAnsweredNoChangesNothing) {
     TypeDatedCall();
     ui.Answer(IDNO);

@@ -82,7 +82,10 @@ TEST(QsoStatusCondition, NarrowsByTheCodeIndexWhereTheCodeAllowsIt) {
     EXPECT_EQ(QsoStatusCondition("o'1", "", std::nullopt),
               "[CODE]>='O''1' and [CODE]<'o''1{' and ([CODE]='o''1' or [CODE] like 'o''1[A-Z]')");
     EXPECT_EQ(QsoStatusCondition("10%", "A'1", std::string()),
-              "([CODE]='10%' or [CODE] like '10%[A-Z]') and [MODE]='A''1'");
+              "[CODE]>='10%' and [CODE]<'10%{' and ([CODE]='10%' or [CODE] like '10[%][A-Z]') and "
+              "[MODE]='A''1'");
+    EXPECT_EQ(QsoStatusCondition("_[1", "", std::nullopt),
+              "[CODE]>='_[1' and [CODE]<'_[1{' and ([CODE]='_[1' or [CODE] like '[_][[]1[A-Z]')");
     EXPECT_EQ(QsoStatusCondition("", "", std::nullopt), "([CODE]='' or [CODE] like '[A-Z]')");
 }
 
@@ -97,13 +100,55 @@ TEST_F(QsoStatusTest, TheNarrowedConditionSelectsTheRowsOfThePlainOne) {
          {"1001", "1001a", "1001A", "100", "O'1", "10%", "10_1", "1001 ", "@", "", "１００１"}) {
         SCOPED_TRACE(code);
         const std::string quoted = SqlQuoteText(code);
-        const std::string plainCode = std::string(code) + "[A-Z]";
+        // The code's own wildcards match only themselves.
+        std::string plainCode;
+        for (const char* c = code; *c != 0; ++c)
+            plainCode += *c == '%' ? "[%]" : *c == '_' ? "[_]" : std::string(1, *c);
+        plainCode += "[A-Z]";
         const std::string plain = "([CODE]=" + quoted + " or [CODE] like " +
                                   SqlQuoteText(plainCode) + ") and [MODE]='CW'";
         EXPECT_EQ(Selected(QsoStatusCondition(code, "CW", std::nullopt)), Selected(plain));
     }
     EXPECT_EQ(Selected(QsoStatusCondition("1001", "", std::nullopt)),
               (std::vector<int>{1, 2, 3, 11}));
+}
+
+// LIKE wildcards typed into Code are characters of the code, not patterns that widen the
+// status to other codes.
+TEST_F(QsoStatusTest, WildcardsInTheCodeMatchOnlyThemselves) {
+    Log({{"1001A", "CW", "7.025", "J", "S", "R"},
+         {"10002B", "CW", "7.025", "J", "S", "R"},
+         {"X0002A", "CW", "7.025", "J", "S", "R"},
+         {"%", "CW", "7.025", "J", "S", "R"},
+         {"_0002", "CW", "7.025", "J", "S", "R"},
+         {"1000[0-9]", "CW", "7.025", "J", "S", "R"},
+         {"%B", "CW", "7.025", "J", "S", "R"}});
+    struct Case {
+        const char* code;
+        std::vector<int> rows;
+    };
+    for (const Case& c : {Case{"%", {4, 7}}, Case{"_0002", {5}}, Case{"1000[0-9]", {6}},
+                          Case{"[", {}}, Case{"1000_", {}}}) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(Selected(QsoStatusCondition(c.code, "CW", std::nullopt)), c.rows);
+        EXPECT_EQ(ComputeQsoStatus(db, kCall, c.code, "CW", std::nullopt),
+                  c.rows.empty() ? QsoStatus::first : QsoStatus::confirmed);
+    }
+    EXPECT_TRUE(ui.asked.empty());
+}
+
+TEST_F(QsoStatusTest, AnOwnCallWithABracketStillNamesItsTable) {
+    const std::string call = "JA1]Q";
+    db.ExecuteSQL(CKorvaneSet::CreateTableStatement(call));
+    CKorvaneSet log(&db);
+    log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(call));
+    CQsoRecord r;
+    r.CALL = "JA1XYZ";
+    r.CODE = "1001";
+    r.MODE = "CW";
+    log.AddRecord(r, 1);
+    EXPECT_EQ(ComputeQsoStatus(db, call, "1001", "CW", std::nullopt), QsoStatus::qso);
+    EXPECT_TRUE(ui.asked.empty());
 }
 
 struct StatusCase {

@@ -307,6 +307,17 @@ TEST_F(ProfileTest, LineBreakInValueInjectsNoKey) {
     EXPECT_EQ(reader.GetString("Main", "Database"), "x Call=EVIL");
 }
 
+// A NUL in a value would cut the statement it goes into short (a connection string, a search
+// template, a call sign): values are read without one.
+TEST_F(ProfileTest, NulBytesInAValueAreDropped) {
+    using namespace std::string_literals;
+    WriteFile("[Main]\r\nCall=JA1\0ABC\0\r\nDatabase=\0\r\n[Bgcolor]\r\nStart=1\0002\r\n"s);
+    COrvProfile profile(m_path);
+    EXPECT_EQ(profile.GetString("Main", "Call"), "JA1ABC");
+    EXPECT_EQ(profile.GetString("Main", "Database", "none"), "");
+    EXPECT_EQ(profile.GetInt("Bgcolor", "Start", 0), 12);
+}
+
 TEST_F(ProfileTest, ReplacingKeepsModeAndLink) {
     WriteFile("[Main]\r\nCall=x\r\n");
     ASSERT_EQ(::chmod(m_path.c_str(), 0640), 0);

@@ -12,9 +12,27 @@ std::string_view Trim(std::string_view s) {
 
 std::string StripBraces(std::string_view value) {
     value = Trim(value);
-    if (value.size() >= 2 && value.front() == '{' && value.back() == '}')
-        value = value.substr(1, value.size() - 2);
-    return std::string(value);
+    if (value.size() < 2 || value.front() != '{' || value.back() != '}') return std::string(value);
+    std::string out;
+    for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+        out += value[i];
+        if (value[i] == '}' && i + 2 < value.size() && value[i + 1] == '}') ++i;
+    }
+    return out;
+}
+
+// The end of a braced value that starts at open: just past its closing "}", a doubled "}"
+// being part of the value; the end of the text when it is not closed.
+std::size_t BracedEnd(std::string_view text, std::size_t open) {
+    for (std::size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] != '}') continue;
+        if (i + 1 < text.size() && text[i + 1] == '}') {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return text.size();
 }
 
 }  // namespace
@@ -44,8 +62,7 @@ CConnectString CConnectString::Parse(std::string_view text) {
         while (v < rest.size() && (rest[v] == ' ' || rest[v] == '\t')) ++v;
         std::size_t end;
         if (v < rest.size() && rest[v] == '{') {
-            const std::size_t close = rest.find('}', v);
-            end = close == std::string_view::npos ? rest.size() : close + 1;
+            end = BracedEnd(rest, v);
             const std::size_t next = rest.find(';', end);
             end = next == std::string_view::npos ? rest.size() : next;
         } else {
@@ -56,6 +73,20 @@ CConnectString CConnectString::Parse(std::string_view text) {
         i = end + 1;
     }
     return result;
+}
+
+std::string CConnectString::QuoteValue(std::string_view value) {
+    const bool plain = value.find_first_of(";{}") == std::string_view::npos &&
+                       (value.empty() || (value.front() != ' ' && value.front() != '\t' &&
+                                          value.back() != ' ' && value.back() != '\t'));
+    if (plain) return std::string(value);
+    std::string out = "{";
+    for (const char c : value) {
+        out += c;
+        if (c == '}') out += '}';
+    }
+    out += '}';
+    return out;
 }
 
 std::string CConnectString::Get(std::string_view key) const {

@@ -6,12 +6,17 @@
 #include <vector>
 
 // An ODBC connection string: "ODBC;" (optional) and key=value pairs separated by ";", a value
-// in braces may hold ";".
+// in braces may hold ";" (and "}" doubled).
 class CConnectString {
 public:
     static CConnectString Parse(std::string_view text);
 
-    // The value of a key (any case), braces removed; empty when the key is missing.
+    // A value as it goes into a connection string: in braces, with "}" doubled, when it holds
+    // ";", a brace or blanks at either end (a path of the operator's); as it is otherwise.
+    static std::string QuoteValue(std::string_view value);
+
+    // The value of a key (any case), braces removed and "}}" undone; empty when the key is
+    // missing.
     std::string Get(std::string_view key) const;
     bool Has(std::string_view key) const;
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "toolkit/db/ConnectString.h"
 #include "ui/common/FileChooser.h"
 
 namespace {
@@ -165,7 +166,8 @@ std::optional<std::string> CQtUiServices::ChooseDataSource() {
     chooser.setDefaultSuffix(QStringLiteral("db"));
     const std::optional<QString> chosen = chooser.Choose();
     if (!chosen) return std::nullopt;
-    return "ODBC;Driver={SQLite3};Database=" + chosen->toStdString() + ";";
+    return "ODBC;Driver={SQLite3};Database=" + CConnectString::QuoteValue(chosen->toStdString()) +
+           ";";
 }
 
 void CQtUiServices::RegisterDialog(const QString& name, DialogFactory factory) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/EngineConnects.h"
 #include "support/FaultyEngine.h"
@@ -7,6 +8,7 @@
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/Recordset.h"
+#include "util/OrvPath.h"
 
 namespace {
 
@@ -90,6 +92,33 @@ TEST(ConnectString, PicksTheBuiltInEngineByDriver) {
     }
 }
 
+// A value the program writes into a connection string reads back as it was: in braces when it
+// holds ";" or braces, a "}" inside doubled, as ODBC has it.
+TEST(ConnectString, WrittenValuesReadBackWhateverTheyHold) {
+    struct Case {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"/home/op/Korvane.db", "/home/op/Korvane.db"},
+        {"/home/op;old/Korvane.db", "{/home/op;old/Korvane.db}"},
+        {"/a}b/K.db", "{/a}}b/K.db}"},
+        {"/a{b/K.db", "{/a{b/K.db}"},
+        {"/x;}}y/K.db", "{/x;}}}}y/K.db}"},
+        {" lead.db", "{ lead.db}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(CConnectString::QuoteValue(c.value), c.written);
+        const CConnectString parsed = CConnectString::Parse(
+            std::string("ODBC;Driver={SQLite3};Database=") + c.written + ";DefaultDir=/z;");
+        EXPECT_EQ(parsed.Get("Database"), c.value);
+        EXPECT_EQ(parsed.Get("DefaultDir"), "/z");
+        EXPECT_TRUE(parsed.NamesBuiltInSqlite());
+        // The completed string the engine reports keeps the value as written.
+        EXPECT_EQ(CConnectString::Parse(parsed.ToString()).Get("Database"), c.value);
+    }
+}
+
 TEST_P(DatabaseTest, ConnectionReportsItsStateAndCompletedString) {
     EXPECT_TRUE(db.IsOpen());
     EXPECT_TRUE(db.CanTransact());
@@ -123,6 +152,7 @@ TEST_F(SqliteDatabaseTest, ConnectionFailuresAreDatabaseErrors) {
         FAIL() << "opened a file that is not a database";
     } catch (const CDBException& e) {
         EXPECT_NE(e.m_nRetCode, SQL_ERROR);
+        EXPECT_NE(e.ErrorMessage().find(dir.File("junk.db")), std::string::npos);
     }
     // A driver the program cannot reach: the message does not show the password.
     try {
@@ -133,6 +163,46 @@ TEST_F(SqliteDatabaseTest, ConnectionFailuresAreDatabaseErrors) {
         EXPECT_NE(e.m_nRetCode, SQL_ERROR);
     }
     EXPECT_FALSE(other.IsOpen());
+}
+
+// "NoCreat=1" (as the SQLite ODBC driver reads it) opens only a file that is there.
+TEST_F(SqliteDatabaseTest, NoCreatOpensOnlyAFileThatIsThere) {
+    CDatabase other;
+    const std::string missing = dir.File("gone.db");
+    try {
+        other.OpenEx("ODBC;Driver={SQLite3};Database=" + missing + ";NoCreat=1;");
+        FAIL() << "opened a missing file";
+    } catch (const CDBException& e) {
+        EXPECT_NE(e.m_nRetCode, SQL_ERROR);
+        EXPECT_EQ(e.ErrorMessage(), "データベースファイル " + missing + " がありません。");
+    }
+    EXPECT_FALSE(OrvFileExists(missing));
+    EXPECT_TRUE(other.OpenEx(connect + "NoCreat=1;"));
+}
+
+// A file that cannot be written (read-only media) is read, and a write says why it fails. A
+// folder standing where the write-ahead log's shared-memory file goes makes it so whoever
+// runs the test; sqlite opens it then with its own read-only open.
+TEST_F(SqliteDatabaseTest, AFileThatCannotBeWrittenIsOpenedReadOnly) {
+    Insert(1, "a");
+    db.Close();
+    ASSERT_FALSE(OrvFileExists(dir.File("log.db-shm")));
+    ASSERT_EQ(::mkdir(dir.File("log.db-shm").c_str(), 0755), 0);
+
+    ASSERT_TRUE(db.OpenEx(connect));
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
+    EXPECT_EQ(Ids(rs), std::vector<int>{1});
+    try {
+        Insert(2, "b");
+        FAIL() << "wrote a read-only file";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.ErrorMessage(),
+                  "データベース " + dir.File("log.db") + " は読み取り専用のため書き込めません。");
+    }
+    rs.Close();
+    db.Close();
+    ASSERT_EQ(::rmdir(dir.File("log.db-shm").c_str()), 0);
 }
 
 TEST_F(SqliteDatabaseTest, TheCompletedStringIsTheOneGiven) { EXPECT_EQ(db.GetConnect(), connect); }

@@ -1,6 +1,7 @@
 #include "toolkit/db/sqlite/SqliteEngine.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/dialect/AccessSql.h"
+#include "util/OrvText.h"
 
 namespace {
 
@@ -32,7 +34,39 @@ int RetCodeOf(int sqliteCode) {
 }
 
 [[noreturn]] void ThrowError(sqlite3* db, int code) {
+    if (db != nullptr && (code & 0xFF) == SQLITE_READONLY) {
+        // The file, its folder or its media cannot be written: the log was opened to be read.
+        const char* file = sqlite3_db_filename(db, "main");
+        throw CDBException(RetCodeOf(code), std::string("データベース ") +
+                                                (file != nullptr ? file : "") +
+                                                " は読み取り専用のため書き込めません。");
+    }
     throw CDBException(RetCodeOf(code), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+}
+
+// A path as the file name of an SQLite URI: "%", "?" and "#" (and anything not printable
+// ASCII) written as %XX.
+std::string UriPath(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out = "file:";
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u >= 0x7F || c == '%' || c == '?' || c == '#') {
+            out += '%';
+            out += kHex[u >> 4];
+            out += kHex[u & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A switch of the connection string, as the SQLite ODBC driver reads one.
+bool IsTrue(std::string_view value) {
+    for (const char* yes : {"1", "yes", "on", "true"})
+        if (OrvEqualsNoCase(value, yes)) return true;
+    return false;
 }
 
 // A prepared statement, finalised when it goes.
@@ -525,7 +559,6 @@ public:
         std::filesystem::path file(path);
         if (file.is_relative() && !parsed.Get("DEFAULTDIR").empty())
             file = std::filesystem::path(parsed.Get("DEFAULTDIR")) / file;
-        m_completed = parsed.ToString();
 
         static std::once_flag configured;
         std::call_once(configured, [] {
@@ -533,14 +566,54 @@ public:
             // nothing here reads them.
             sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
         });
+
+        // "NoCreat", as the SQLite ODBC driver has it: an existing log's database must be
+        // there; an empty one in its place would look like a log that lost every QSO.
+        std::error_code error;
+        const bool exists = std::filesystem::exists(file, error);
+        if (!exists && !error && IsTrue(parsed.Get("NOCREAT")))
+            throw CDBException(DB_ERROR_ENGINE_FAILURE,
+                               "データベースファイル " + file.string() + " がありません。");
+
+        // A file on read-only media (or in a folder that cannot be written, where the journal
+        // cannot be made) is opened read-only: the log can be looked at, and a save says why
+        // it cannot be made.
+        const std::string folder =
+            file.has_parent_path() ? file.parent_path().string() : std::string(".");
+        const bool readOnly =
+            exists && (::access(file.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0);
+        if (!readOnly) {
+            try {
+                Open(file.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            } catch (const CDBException&) {
+                // The journal or shared-memory file of a write-ahead log may be what cannot
+                // be made; reading needs neither. A file that is locked or not a database
+                // fails as it is.
+                const int code = m_openCode & 0xFF;
+                const bool unopenable = code == SQLITE_CANTOPEN || code == SQLITE_READONLY ||
+                                        code == SQLITE_PERM || code == SQLITE_IOERR;
+                if (!exists || !unopenable || !OpenReadOnly(file.string())) throw;
+            }
+        } else if (!OpenReadOnly(file.string())) {
+            Open(file.string(), SQLITE_OPEN_READONLY);  // throws its reason
+        }
+        m_completed = parsed.ToString();
+    }
+
+    // Opens the file with the flags (as a URI with the query when one is given) and reads its
+    // header, so that a file that is not a database fails here, where the connection is made,
+    // and not at the first statement. Throws the engine's message with the file's path.
+    void Open(const std::string& path, int flags, const char* uriQuery = nullptr) {
+        const std::string name = uriQuery != nullptr ? UriPath(path) + uriQuery : path;
         const int rc = sqlite3_open_v2(
-            file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-            nullptr);
+            name.c_str(), &m_db,
+            flags | SQLITE_OPEN_NOMUTEX | (uriQuery != nullptr ? SQLITE_OPEN_URI : 0), nullptr);
+        m_openCode = rc;
         if (rc != SQLITE_OK) {
             std::string message = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw CDBException(RetCodeOf(rc), message + ": " + file.string());
+            throw CDBException(RetCodeOf(rc), message + ": " + path);
         }
         sqlite3_extended_result_codes(m_db, 0);
         // Another program (an ODBC tool) may hold the file for a moment.
@@ -550,22 +623,36 @@ public:
         sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
         // A write-ahead log lets a statement start without taking and dropping file locks and
         // checking for a hot journal each time (half the cost of visiting one row), and a
-        // commit needs one sync instead of several. Read-only media keep their journal mode.
+        // commit needs one sync instead of several. Read-only files keep their journal mode.
         m_session->db = m_db;
-        m_session->wal = QueryText("PRAGMA journal_mode=WAL") == "wal";
+        m_session->wal =
+            (flags & SQLITE_OPEN_READWRITE) != 0 && QueryText("PRAGMA journal_mode=WAL") == "wal";
         for (int args : {2, 3}) {
             sqlite3_create_function_v2(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                        nullptr, LikeFunction, nullptr, nullptr, nullptr);
         }
-        // Reading the header now turns a file that is not a database into an error here, where
-        // the connection is made, rather than at the first statement.
         try {
             ExecuteSQL("SELECT count(*) FROM sqlite_master");
-        } catch (...) {
+        } catch (const CDBException& e) {
+            m_openCode = sqlite3_errcode(m_db);
+            m_session->db = nullptr;
             sqlite3_close(m_db);
             m_db = nullptr;
-            throw;
+            throw CDBException(e.m_nRetCode, e.m_strError + ": " + path);
         }
+    }
+
+    // Read-only; a write-ahead log whose shared-memory file cannot be made either is read as
+    // a file nobody changes meanwhile (read-only media). False when neither works.
+    bool OpenReadOnly(const std::string& path) {
+        for (const char* query : {"?mode=ro", "?mode=ro&immutable=1"}) {
+            try {
+                Open(path, SQLITE_OPEN_READONLY, query);
+                return true;
+            } catch (const CDBException&) {
+            }
+        }
+        return false;
     }
 
     ~CSqliteConnection() override {
@@ -641,6 +728,7 @@ private:
     sqlite3* m_db = nullptr;
     std::shared_ptr<CSession> m_session = std::make_shared<CSession>();
     std::string m_completed;
+    int m_openCode = SQLITE_OK;  // of the last Open: why it failed
 };
 
 }  // namespace
