@@ -312,6 +312,23 @@ void CKorvaneDoc::RequeryLog() {
     }
 }
 
+namespace {
+
+// What the operator is told when the row a save or delete names is no longer the QSO that was
+// read: another program changed or deleted it, or deleted it and saved a new QSO on its key.
+constexpr const char* kQsoChangedElsewhere =
+    "この QSO は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。";
+constexpr const char* kSelectionChangedElsewhere =
+    "選択した QSO は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。\n"
+    "削除しませんでした。";
+
+bool IsRowChanged(const CException& e) {
+    const auto* db = dynamic_cast<const CDBException*>(&e);
+    return db != nullptr && db->m_nRetCode == DB_ERROR_ROW_CHANGED;
+}
+
+}  // namespace
+
 int CKorvaneDoc::StoreQso(CQsoRecord& record) {
     if (!m_pLogSet || !m_pDatabase) {
         // After a log failed to open or be made there is nowhere to store: say so.
@@ -323,7 +340,17 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
     try {
         CDbTransaction transaction(*m_pDatabase);
         if (record.NO != 0) {
-            m_pLogSet->SetBookmark(record.bookmark);
+            // The bookmark keeps the row as the form read it: the update writes only while the
+            // row still holds it. A row no longer in the log, or no longer in the table, was
+            // deleted by another program.
+            try {
+                m_pLogSet->SetBookmark(record.bookmark);
+            } catch (const CDBException& e) {
+                if (e.m_nRetCode != DB_ERROR_BOOKMARK_NOT_FOUND) throw;
+                throw CDBException(DB_ERROR_ROW_CHANGED, kQsoChangedElsewhere);
+            }
+            if (m_pLogSet->IsDeleted())
+                throw CDBException(DB_ERROR_ROW_CHANGED, kQsoChangedElsewhere);
             m_pLogSet->Edit();
             m_pLogSet->m_record.CopyFrom(record);
             m_pLogSet->Update();
@@ -334,7 +361,10 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
         if (record.NO != 0) storedRow = record.bookmark;
     } catch (const CException& e) {
         if (m_pLogSet->IsAddingOrEditing()) m_pLogSet->CancelUpdate();
-        ReportDbError(e);
+        if (IsRowChanged(e))
+            OrvMessage("%s", kQsoChangedElsewhere);
+        else
+            ReportDbError(e);
         result = 1;
     }
     RequeryLog();
@@ -381,7 +411,11 @@ void CKorvaneDoc::DeleteRows(const std::vector<long>& positions) {
         }
         transaction.Commit();
     } catch (const CException& e) {
-        ReportDbError(e);
+        // Nothing was deleted: the transaction rolled back what went before.
+        if (IsRowChanged(e))
+            OrvMessage("%s", kSelectionChangedElsewhere);
+        else
+            ReportDbError(e);
     }
     RequeryLog();
     if (slot != 0)

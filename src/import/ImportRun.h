@@ -42,7 +42,9 @@ private:
 // Keeps the records of an import that runs outside a caller's transaction in one transaction of
 // its own, committed however the import ends: the records added stay, as they would one by one,
 // at the cost of one commit. Inside a caller's transaction it does nothing; the caller commits or
-// rolls back.
+// rolls back. Like every transaction of the program it takes the write lock when it begins
+// (CDatabase::BeginTrans), waiting while another program writes: what it reads before it adds
+// its rows (the next number, the rows a duplicate replaces) stays true until it commits.
 class CImportBatch {
 public:
     explicit CImportBatch(CDatabase& database);

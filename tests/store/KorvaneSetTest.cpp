@@ -106,6 +106,44 @@ TEST_P(KorvaneSetTest, RecordRoundTripsThroughTheTable) {
     EXPECT_EQ(read.DATE.Format("%Y-%m-%d %H:%M"), "2024-01-09 12:34");
 }
 
+// A record read from a row keeps, with its bookmark, the row as read: written back through the
+// log recordset it goes only over that row, never over the QSO another program saved on the
+// row's key after deleting it (SQLite gives a deleted last row's key to the next insert, and the
+// numbering its number).
+TEST_P(KorvaneSetTest, ARecordIsWrittenBackOnlyOverTheRowItWasReadFrom) {
+    Save(MakeQso("JA1AAA", 1));
+    Save(MakeQso("JA1BBB", 2));
+    log.SetAbsolutePosition(2);
+    CQsoRecord edited;
+    log.GetCurrentRecord(edited);
+    edited.CALL = "JA1EDT";
+    log.MoveFirst();
+
+    CDatabase other;
+    other.OpenEx(db.GetConnect());
+    other.ExecuteSQL("DELETE FROM [JA1ABC] WHERE [NO] = 2");
+    CKorvaneSet otherLog(&other);
+    otherLog.OpenLog(call);
+    otherLog.AddRecord(MakeQso("JA9NEW", 3), CKorvaneSet::NextNumber(other, call));
+    otherLog.Requery();
+    ASSERT_EQ(otherLog.GetBookmarkAt(2), edited.bookmark);  // the same key
+
+    log.SetBookmark(edited.bookmark);
+    log.Edit();
+    log.m_record.CopyFrom(edited);
+    int failure = 0;
+    try {
+        log.Update();
+    } catch (const CDBException& e) {
+        failure = e.m_nRetCode;
+    }
+    EXPECT_EQ(failure, DB_ERROR_ROW_CHANGED);
+    otherLog.Requery();
+    otherLog.SetAbsolutePosition(2);
+    EXPECT_EQ(otherLog.m_record.CALL, "JA9NEW");
+    EXPECT_EQ(otherLog.m_record.NO, 2);
+}
+
 TEST_P(KorvaneSetTest, NullDateAndColumnNullStatus) {
     db.ExecuteSQL("INSERT INTO [JA1ABC] ([NO], [CALL]) VALUES (1, 'JA1XYZ')");
     log.Requery();

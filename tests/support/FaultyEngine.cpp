@@ -54,13 +54,14 @@ public:
         m_state->Enter(DbCall::insert);
         m_inner->Insert(values);
     }
-    void Update(long index, const std::vector<CDbParam>& values) override {
+    void Update(long index, const std::vector<CDbParam>& values,
+                const std::vector<CDbValue>& asRead) override {
         m_state->Enter(DbCall::update);
-        m_inner->Update(index, values);
+        m_inner->Update(index, values, asRead);
     }
-    void Delete(long index) override {
+    void Delete(long index, const std::vector<CDbValue>& asRead) override {
         m_state->Enter(DbCall::remove);
-        m_inner->Delete(index);
+        m_inner->Delete(index, asRead);
     }
     // The rows of one set-wise delete count one by one, so that a failure can be asked for at
     // any row; a failing one fails the whole statement before any of its rows is deleted.

@@ -19,6 +19,9 @@ inline constexpr int DB_ERROR_DRIVER_NOT_AVAILABLE = 1008;
 inline constexpr int DB_ERROR_NOT_OPEN = 1009;
 inline constexpr int DB_ERROR_ENGINE_FAILURE =
     1010;  // the database file is locked, unreadable, full or corrupt
+// The row an update or delete names is no longer the row that was read: another program changed
+// or deleted it (or deleted it and its key went to a new row). Nothing was written.
+inline constexpr int DB_ERROR_ROW_CHANGED = 1011;
 
 // Every database failure: the return code and the engine's message, which is what the
 // operator is shown.

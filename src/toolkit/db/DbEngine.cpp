@@ -68,7 +68,7 @@ void IDbCursor::DeleteBookmarks(std::span<const CDbBookmark> bookmarks) {
         const auto found = bookmark.valid ? indexOf.find(bookmark.value) : indexOf.end();
         // A row deleted before (a bookmark given twice) is not there to delete again.
         if (found != indexOf.end() && Fetch(found->second, row) == FetchResult::row)
-            Delete(found->second);
+            Delete(found->second, row);
     }
 }
 

@@ -21,11 +21,24 @@ struct CDbParam {
 };
 
 // Where a recordset stands: a row's key. For a keyset cursor it is the row's key in the table
-// and survives a requery; for a snapshot it is the row's index.
+// and survives a requery; for a snapshot it is the row's index. A key can name another row
+// later (SQLite gives the key of a deleted last row to the next insert), so a bookmark taken on
+// the current row also keeps the row's values as they were read: an edit or delete through it
+// changes the row only while it still holds them. Two bookmarks are equal when they name the
+// same key.
 struct CDbBookmark {
+    CDbBookmark() = default;
+    CDbBookmark(std::int64_t key, bool isValid) : value(key), valid(isValid) {}
+
     std::int64_t value = 0;
     bool valid = false;
-    bool operator==(const CDbBookmark&) const = default;
+    // The row's columns as read when the bookmark was taken, in the cursor's column order;
+    // none for a bookmark taken by position (GetBookmarkAt).
+    std::shared_ptr<const std::vector<CDbValue>> asRead;
+
+    bool operator==(const CDbBookmark& other) const {
+        return value == other.value && valid == other.valid;
+    }
 };
 
 enum class CursorKind {
@@ -59,11 +72,20 @@ public:
     virtual long FindBookmark(const CDbBookmark& bookmark, long hint) const = 0;
 
     virtual void Insert(const std::vector<CDbParam>& values) = 0;
-    virtual void Update(long index, const std::vector<CDbParam>& values) = 0;
-    virtual void Delete(long index) = 0;
-    // Deletes the bookmarked rows of the result, passing over a bookmark that names none. This
-    // one finds and deletes them one by one; an engine that can delete a set of rows with a few
-    // statements does that instead.
+    // Update and Delete change row index only while it is still the row that was read: asRead
+    // holds its columns as fetched (one per column, NULLs included) and every one must still be
+    // so, and exactly one row must change, as an ODBC dynaset's optimistic check by values has
+    // it. Otherwise nothing is written and CDBException DB_ERROR_ROW_CHANGED is thrown. Outside
+    // a transaction the check and the change are one transaction of their own.
+    virtual void Update(long index, const std::vector<CDbParam>& values,
+                        const std::vector<CDbValue>& asRead) = 0;
+    virtual void Delete(long index, const std::vector<CDbValue>& asRead) = 0;
+    // Deletes the bookmarked rows of the result, passing over a bookmark that names none. The
+    // rows' values are not compared, but a row that is gone never takes another row with it,
+    // even one that has since been given its key: an engine that cannot rule that out for a
+    // row deletes nothing and throws DB_ERROR_ROW_CHANGED. This one, for an engine that never
+    // gives a key twice, finds the rows and deletes them one by one; an engine that can delete a
+    // set of rows with a few statements does that instead.
     virtual void DeleteBookmarks(std::span<const CDbBookmark> bookmarks);
 
     // Runs the statement again; rows added, changed and deleted since show.
@@ -77,6 +99,8 @@ public:
 
     virtual std::string CompletedConnectString() const = 0;
     virtual bool CanTransact() const = 0;
+    // Begins a transaction that will write: it takes the database's write lock now, waiting
+    // while another program holds it, so that what it reads stays true until it commits.
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
     virtual void Rollback() = 0;

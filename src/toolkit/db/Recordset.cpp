@@ -190,6 +190,8 @@ void CRecordset::Close() {
     m_cursor.reset();
     m_executedSQL.clear();
     m_row.clear();
+    m_bookmarkedAsRead.reset();
+    m_editAsRead.clear();
     m_columnOfField.clear();
     m_current = -1;
     m_bBOF = m_bEOF = true;
@@ -244,6 +246,7 @@ void CRecordset::BindColumns() {
 
 void CRecordset::Go(long index) {
     m_bDeleted = false;
+    m_bookmarkedAsRead.reset();
     if (index < 0) {
         m_current = -1;
         m_bBOF = true;
@@ -337,6 +340,7 @@ void CRecordset::Edit() {
     RequireRow();
     if (!CanUpdate())
         throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    m_editAsRead = RowAsRead();
     m_editMode = edit;
 }
 
@@ -352,7 +356,7 @@ bool CRecordset::Update() {
     if (mode == addNew)
         m_cursor->Insert(fx.m_params);
     else
-        m_cursor->Update(m_current, fx.m_params);
+        m_cursor->Update(m_current, fx.m_params, m_editAsRead);
     // The field buffer shows the current row again, as it now stands.
     if (!m_bBOF && !m_bEOF && !m_bDeleted)
         Go(m_current);
@@ -374,7 +378,7 @@ void CRecordset::Delete() {
     RequireRow();
     if (!CanUpdate())
         throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
-    m_cursor->Delete(m_current);
+    m_cursor->Delete(m_current, RowAsRead());
     m_bDeleted = true;
 }
 
@@ -390,7 +394,9 @@ CDbBookmark CRecordset::GetBookmark() const {
     if (!CanBookmark())
         throw CDBException(DB_ERROR_NO_BOOKMARKS, "このレコードセットはブックマークを使えません。");
     RequireRow();
-    return m_cursor->Bookmark(m_current);
+    CDbBookmark bookmark = m_cursor->Bookmark(m_current);
+    bookmark.asRead = std::make_shared<const std::vector<CDbValue>>(m_row);
+    return bookmark;
 }
 
 CDbBookmark CRecordset::GetBookmarkAt(long row) const {
@@ -406,6 +412,7 @@ void CRecordset::SetBookmark(const CDbBookmark& bookmark) {
     if (index < 0)
         throw CDBException(DB_ERROR_BOOKMARK_NOT_FOUND, "ブックマークの行が見つかりません。");
     Go(index);
+    if (!m_bBOF && !m_bEOF) m_bookmarkedAsRead = bookmark.asRead;
 }
 
 bool CRecordset::CanBookmark() const {

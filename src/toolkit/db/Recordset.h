@@ -85,17 +85,27 @@ public:
     bool IsDeleted() const { return m_bDeleted; }
 
     void AddNew();
+    // Edit and Delete act on the current row as it was read: the engine changes it only while it
+    // still holds those values (DB_ERROR_ROW_CHANGED otherwise, with nothing written). The row
+    // as read is the one this recordset fetched, or after SetBookmark with a bookmark taken on
+    // a row, the values that bookmark kept.
     void Edit();
     // Writes the added or edited row; answers true.
     bool Update();
     void CancelUpdate();
     void Delete();
     // Deletes the bookmarked rows with as few statements as the engine needs; the recordset
-    // stays where it was (on a deleted row when its own row was among them).
+    // stays where it was (on a deleted row when its own row was among them). A row already gone
+    // is passed over; when another row may have taken a gone row's key, nothing is deleted
+    // (DB_ERROR_ROW_CHANGED).
     void DeleteBookmarks(std::span<const CDbBookmark> bookmarks);
     bool IsAddingOrEditing() const { return m_editMode != noMode; }
 
+    // The current row's bookmark, with the row's values as read.
     CDbBookmark GetBookmark() const;
+    // Stands on the bookmarked row, read again. When the bookmark kept the row's values, an Edit
+    // or Delete that follows checks the row against those: it must still be the row the
+    // bookmark was taken on.
     void SetBookmark(const CDbBookmark& bookmark);
     // The bookmark of the row at a 1-based position, without moving there; not valid when
     // there is no such row.
@@ -146,6 +156,10 @@ private:
     void LoadFields(bool rowPresent);
     void RequireOpen() const;
     void RequireRow() const;
+    // The current row's values as read, which an edit or delete of it checks.
+    const std::vector<CDbValue>& RowAsRead() const {
+        return m_bookmarkedAsRead ? *m_bookmarkedAsRead : m_row;
+    }
 
     CDatabase* m_pDatabase;
     std::unique_ptr<IDbCursor> m_cursor;
@@ -161,6 +175,9 @@ private:
     EditMode m_editMode = noMode;
 
     std::vector<CDbValue> m_row;
+    // The values kept by the bookmark SetBookmark stood on, until the recordset moves.
+    std::shared_ptr<const std::vector<CDbValue>> m_bookmarkedAsRead;
+    std::vector<CDbValue> m_editAsRead;  // the edited row as read, from Edit to Update
     std::vector<std::string> m_boundNames;
     std::vector<int> m_columnOfField;  // result column of each bound field, -1 when absent
     std::vector<bool> m_fieldNull;

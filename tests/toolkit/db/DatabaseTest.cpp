@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <numeric>
+#include <optional>
+#include <span>
+#include <thread>
+
 #include "support/EngineConnects.h"
 #include "support/FaultyEngine.h"
 #include "support/TempDir.h"
@@ -11,6 +18,12 @@
 #include "util/OrvPath.h"
 
 namespace {
+
+// Names a test of a table of cases after its case.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
 
 // A small recordset with two bound fields, as the program's own recordsets bind theirs.
 class CPairSet : public CRecordset {
@@ -560,6 +573,325 @@ TEST_P(DatabaseTest, VisitingRowsNeitherBlocksNorHidesOtherConnections) {
     // A recordset that outlives its connection answers an error, not a crash.
     db.Close();
     EXPECT_THROW(rs.SetAbsolutePosition(1), CDBException);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Another program on the same file
+
+// The return code a call fails with; 0 when it does not fail.
+template <class Call>
+int FailureOf(Call&& call) {
+    try {
+        call();
+    } catch (const CDBException& e) {
+        return e.m_nRetCode;
+    }
+    return 0;
+}
+
+// What another program does to the last row of [t] (ID 3, [WHEN] NULL) after this one read it.
+struct CChangeBehind {
+    const char* name;
+    const char* statements;
+    const char* rowsAfter;  // the table as the other program left it, by [ID]
+};
+
+void PrintTo(const CChangeBehind& change, std::ostream* out) { *out << change.name; }
+
+std::string RowsOf(CDatabase& db) {
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+    std::string rows;
+    for (; !rs.IsEOF(); rs.MoveNext())
+        rows += std::to_string(rs.id) + (rs.IsFieldNull(1) ? "-" : rs.name) +
+                (rs.IsFieldNull(2) ? "" : "@") + " ";
+    return rows;
+}
+
+const CChangeBehind kChangesBehind[] = {
+    {"ChangesAColumn", "UPDATE [t] SET [NAME] = 'other' WHERE [ID] = 3", "1one@ 2two@ 3other "},
+    // NULL and an empty text are different values: the check compares them as they are.
+    {"FillsANullColumnWithAnEmptyText", "UPDATE [t] SET [WHEN] = '' WHERE [ID] = 3",
+     "1one@ 2two@ 3three@ "},
+    {"DeletesIt", "DELETE FROM [t] WHERE [ID] = 3", "1one@ 2two@ "},
+    // SQLite gives the new row the key of the deleted last row: this recordset's key of the row
+    // it read now names the other program's row.
+    {"DeletesItAndAddsARowOnItsKey",
+     "DELETE FROM [t] WHERE [ID] = 3; INSERT INTO [t] VALUES (9, 'new', NULL)",
+     "1one@ 2two@ 9new "},
+};
+
+class ChangedBehindTest : public CTableFixture<::testing::TestWithParam<CChangeBehind>> {
+protected:
+    std::string Connect() const override { return BuiltInSqlite().make(dir.File("log.db")); }
+    void SetUp() override {
+        CTableFixture::SetUp();
+        Insert(1, "one");
+        Insert(2, "two");
+        db.ExecuteSQL("INSERT INTO [t] VALUES (3, 'three', NULL)");
+        rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+        rs.SetAbsolutePosition(3);
+        ASSERT_EQ(rs.id, 3);
+        other.OpenEx(connect);
+    }
+    void ChangeBehind() { other.ExecuteSQL(GetParam().statements); }
+
+    CPairSet rs{&db};
+    CDatabase other;
+};
+
+INSTANTIATE_TEST_SUITE_P(OtherProgram, ChangedBehindTest, ::testing::ValuesIn(kChangesBehind),
+                         CaseName<CChangeBehind>);
+
+// The optimistic check of a dynaset: the row is written only while every column still holds
+// what was read; otherwise nothing is written, and the other program's row stays as it left it.
+TEST_P(ChangedBehindTest, AnEditOfTheRowAsReadWritesNothing) {
+    ChangeBehind();
+    rs.Edit();
+    rs.name = "mine";
+    EXPECT_EQ(FailureOf([&] { rs.Update(); }), DB_ERROR_ROW_CHANGED);
+    EXPECT_EQ(RowsOf(other), GetParam().rowsAfter);
+    EXPECT_EQ(RowsOf(db), GetParam().rowsAfter);
+}
+
+TEST_P(ChangedBehindTest, ADeleteOfTheRowAsReadDeletesNothing) {
+    ChangeBehind();
+    EXPECT_EQ(FailureOf([&] { rs.Delete(); }), DB_ERROR_ROW_CHANGED);
+    EXPECT_FALSE(rs.IsDeleted());
+    EXPECT_EQ(RowsOf(other), GetParam().rowsAfter);
+}
+
+// A bookmark taken on the row keeps the row as read: going back to it reads the row again, but
+// an edit through it still checks the values the bookmark was taken with.
+TEST_P(ChangedBehindTest, AnEditThroughABookmarkChecksTheRowTheBookmarkWasTakenOn) {
+    const CDbBookmark mark = rs.GetBookmark();
+    rs.MoveFirst();
+    ChangeBehind();
+    const int found = FailureOf([&] { rs.SetBookmark(mark); });  // the key is still in the keyset
+    ASSERT_EQ(found, 0);
+    if (rs.IsDeleted()) return;  // nothing there to edit
+    rs.Edit();
+    rs.name = "mine";
+    EXPECT_EQ(FailureOf([&] { rs.Update(); }), DB_ERROR_ROW_CHANGED);
+    EXPECT_EQ(RowsOf(other), GetParam().rowsAfter);
+}
+
+// Inside a transaction the check is part of it, and a refused row leaves the rest to the
+// caller: here the transaction is rolled back as the program does after a failure.
+TEST_P(ChangedBehindTest, ARefusedEditInsideATransactionLeavesItToTheCaller) {
+    ChangeBehind();
+    {
+        CDbTransaction transaction(db);
+        Insert(7, "seven");
+        rs.Edit();
+        rs.name = "mine";
+        EXPECT_EQ(FailureOf([&] { rs.Update(); }), DB_ERROR_ROW_CHANGED);
+    }
+    EXPECT_EQ(RowsOf(other), GetParam().rowsAfter);
+}
+
+TEST_P(DatabaseTest, ARowNobodyChangedIsEditedThroughItsBookmark) {
+    Insert(1, "one");
+    db.ExecuteSQL("INSERT INTO [t] VALUES (2, NULL, NULL)");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+    rs.MoveNext();
+    const CDbBookmark mark = rs.GetBookmark();
+    rs.MoveFirst();
+    // Another program adds rows and changes others: this row is still the one read.
+    CDatabase other;
+    other.OpenEx(connect);
+    other.ExecuteSQL("INSERT INTO [t] VALUES (3, 'three', NULL)");
+    other.ExecuteSQL("UPDATE [t] SET [NAME] = 'uno' WHERE [ID] = 1");
+    rs.SetBookmark(mark);
+    rs.Edit();
+    rs.name = "two";
+    EXPECT_NO_THROW(rs.Update());
+    EXPECT_EQ(RowsOf(other), "1uno@ 2two 3three ");
+}
+
+// The set-wise delete of rows the operator selected compares no values, but a row that is gone
+// never takes another with it: a key that another program's new row took refuses the delete.
+struct CDeleteBehind {
+    const char* name;
+    const char* statements;  // what the other program did after the keys were read
+    std::vector<int> selected;
+    const char* rowsAfter;
+    int failure;
+};
+
+void PrintTo(const CDeleteBehind& change, std::ostream* out) { *out << change.name; }
+
+class DeleteBookmarksBehindTest : public CTableFixture<::testing::TestWithParam<CDeleteBehind>> {
+protected:
+    std::string Connect() const override { return BuiltInSqlite().make(dir.File("log.db")); }
+};
+
+const CDeleteBehind kDeletesBehind[] = {
+    {"NothingHappened", "", {2, 6}, "1 3 4 5 ", 0},
+    {"ASelectedRowIsGone", "DELETE FROM [t] WHERE [ID] = 2", {2, 6}, "1 3 4 5 ", 0},
+    {"TheSelectedLastRowIsGone", "DELETE FROM [t] WHERE [ID] = 6", {2, 6}, "1 3 4 5 ", 0},
+    {"RowsWereAdded",
+     "INSERT INTO [t] VALUES (7, 'n', NULL); INSERT INTO [t] VALUES (8, 'n', NULL)",
+     {2, 6},
+     "1 3 4 5 7 8 ",
+     0},
+    {"TheLastRowsChangedButNoneWasSelected",
+     "UPDATE [t] SET [NAME] = 'x' WHERE [ID] >= 5",
+     {1, 3},
+     "2 4 5 6 ",
+     0},
+    {"TheSelectedLastRowWentToANewRow",
+     "DELETE FROM [t] WHERE [ID] = 6; INSERT INTO [t] VALUES (9, 'new', NULL)",
+     {2, 6},
+     "1 2 3 4 5 9 ",
+     DB_ERROR_ROW_CHANGED},
+    {"TheLastRowsWentToNewRows",
+     "DELETE FROM [t] WHERE [ID] >= 5; INSERT INTO [t] VALUES (9, 'new', NULL);"
+     "INSERT INTO [t] VALUES (10, 'new', NULL)",
+     {1, 5},
+     "1 2 3 4 9 10 ",
+     DB_ERROR_ROW_CHANGED},
+};
+
+INSTANTIATE_TEST_SUITE_P(OtherProgram, DeleteBookmarksBehindTest,
+                         ::testing::ValuesIn(kDeletesBehind), CaseName<CDeleteBehind>);
+
+TEST_P(DeleteBookmarksBehindTest, GoneRowsTakeNoOtherRowWithThem) {
+    for (int i = 1; i <= 6; ++i) Insert(i, "n");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+    std::vector<CDbBookmark> marks;
+    for (int position : GetParam().selected) marks.push_back(rs.GetBookmarkAt(position));
+
+    CDatabase other;
+    other.OpenEx(connect);
+    if (*GetParam().statements != 0) other.ExecuteSQL(GetParam().statements);
+    {
+        CDbTransaction transaction(db);
+        EXPECT_EQ(FailureOf([&] { rs.DeleteBookmarks(marks); }), GetParam().failure);
+        if (GetParam().failure == 0) transaction.Commit();
+    }
+    CPairSet left(&other);
+    left.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+    std::string ids;
+    for (; !left.IsEOF(); left.MoveNext()) ids += std::to_string(left.id) + " ";
+    EXPECT_EQ(ids, GetParam().rowsAfter);
+}
+
+// The operator selected everything: deleted in steps from the last rows down, each step finds
+// the rows the last one left, under the same write lock; and without a transaction of the
+// caller's each step is checked and made in one of its own.
+TEST_P(DatabaseTest, DeletingEveryRowInStepsIsNeverRefused) {
+    for (int i = 1; i <= 40; ++i) Insert(i, "n");
+    for (bool inTransaction : {true, false}) {
+        SCOPED_TRACE(inTransaction);
+        db.ExecuteSQL("DELETE FROM [t] WHERE [ID] > 40");
+        CPairSet rs(&db);
+        rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+        std::vector<CDbBookmark> marks;
+        for (long p = 1; p <= 40; ++p) marks.push_back(rs.GetBookmarkAt(p));
+        CDatabase other;
+        other.OpenEx(connect);
+        other.ExecuteSQL("INSERT INTO [t] VALUES (41, 'other', NULL)");
+        std::optional<CDbTransaction> transaction;
+        if (inTransaction) transaction.emplace(db);
+        for (std::size_t left = marks.size(); left > 0;) {
+            const std::size_t step = std::min<std::size_t>(left, 7);
+            left -= step;
+            ASSERT_NO_THROW(rs.DeleteBookmarks(std::span(marks).subspan(left, step)));
+        }
+        if (transaction) transaction->Commit();
+        CPairSet seen(&other);
+        seen.Open(CRecordset::dynaset, "SELECT * FROM [t]");
+        EXPECT_EQ(Ids(seen), std::vector<int>{41});
+        for (int i = 1; i <= 40; ++i) Insert(i, "n");
+    }
+}
+
+// A transaction of the program writes: it takes the write lock when it begins, so that what it
+// reads (the next number) stays true until it commits, and another connection's write waits
+// for the commit.
+TEST_F(SqliteDatabaseTest, ATransactionTakesTheWriteLockWhenItBegins) {
+    CDatabase other;
+    other.OpenEx(connect);
+    db.BeginTrans();
+    std::atomic<bool> written{false};
+    std::string failure;
+    std::thread writer([&] {
+        try {
+            other.ExecuteSQL("INSERT INTO [t] VALUES (2, 'other', NULL)");
+            written = true;
+        } catch (const CDBException& e) {
+            failure = e.ErrorMessage();
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(written);
+    Insert(1, "mine");
+    db.CommitTrans();
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_EQ(failure, "");
+}
+
+// Two connections that read and then write inside a transaction, as a save reads the next
+// number before it adds its row: each waits for the other's lock instead of being refused at
+// once, and no number is given twice.
+TEST_F(SqliteDatabaseTest, TransactionsThatReadThenWriteWaitForEachOther) {
+    CDatabase second;
+    second.OpenEx(connect);
+    auto save = [](CDatabase& on, std::vector<std::string>& failures) {
+        for (int i = 0; i < 60; ++i) {
+            try {
+                CDbTransaction transaction(on);
+                CPairSet last(&on);
+                last.Open(CRecordset::forwardOnly, "SELECT * FROM [t] ORDER BY [ID] DESC",
+                          CRecordset::readOnly);
+                const int next = last.IsEOF() ? 1 : last.id + 1;
+                last.Close();
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                on.ExecuteSQL("INSERT INTO [t] VALUES (" + std::to_string(next) + ", 'n', NULL)");
+                transaction.Commit();
+            } catch (const CDBException& e) {
+                failures.push_back(e.ErrorMessage());
+            }
+        }
+    };
+    std::vector<std::string> firstFailures, secondFailures;
+    std::thread other([&] { save(second, secondFailures); });
+    save(db, firstFailures);
+    other.join();
+    EXPECT_EQ(firstFailures, std::vector<std::string>{});
+    EXPECT_EQ(secondFailures, std::vector<std::string>{});
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+    std::vector<int> expected(120);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(Ids(rs), expected);
+}
+
+// The wait has an end: a lock held longer than the busy timeout (3 s) fails the other
+// connection's transaction with the engine's error, and the connection can begin again.
+TEST_F(SqliteDatabaseTest, AWaitForTheLockEndsAfterTheBusyTimeout) {
+    CDatabase other;
+    other.OpenEx(connect);
+    db.BeginTrans();
+    const auto start = std::chrono::steady_clock::now();
+    int failure = 0;
+    try {
+        other.BeginTrans();
+    } catch (const CDBException& e) {
+        failure = e.m_nRetCode;
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(failure, DB_ERROR_ENGINE_FAILURE);
+    EXPECT_GE(waited, std::chrono::milliseconds(2900));
+    EXPECT_LT(waited, std::chrono::milliseconds(10000));
+    EXPECT_FALSE(other.InTransaction());
+    db.Rollback();
+    EXPECT_NO_THROW(other.BeginTrans());
+    EXPECT_NO_THROW(other.CommitTrans());
 }
 
 TEST_P(DatabaseTest, ANameWithABracketIsOneName) {

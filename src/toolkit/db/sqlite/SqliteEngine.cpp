@@ -4,8 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <limits>
 #include <mutex>
+#include <random>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "toolkit/db/ConnectString.h"
@@ -67,6 +72,15 @@ bool IsTrue(std::string_view value) {
     for (const char* yes : {"1", "yes", "on", "true"})
         if (OrvEqualsNoCase(value, yes)) return true;
     return false;
+}
+
+[[noreturn]] void ThrowRowChanged() {
+    throw CDBException(DB_ERROR_ROW_CHANGED, "行は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。");
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) ThrowError(db, rc);
 }
 
 // A prepared statement, finalised when it goes.
@@ -220,6 +234,22 @@ struct CSession {
     bool wal = false;
     bool holdingRead = false;
 
+    // The busy handler's (WaitForLock): how long a statement waits for a lock another program
+    // holds, when the present wait began, and the spread of its tries.
+    std::chrono::milliseconds busyTimeout{0};
+    std::chrono::steady_clock::time_point busySince;
+    std::minstd_rand busyJitter{std::random_device{}()};
+
+    // Statements that cursors run for a moment and reset, prepared once for the connection
+    // rather than for every cursor: a search opens a cursor of its own for every look-up.
+    std::unordered_map<std::string, CStatement> shared;
+
+    CStatement& Shared(const std::string& sql) {
+        auto found = shared.find(sql);
+        if (found == shared.end()) found = shared.emplace(sql, CStatement(db, sql)).first;
+        return found->second;
+    }
+
     // A cursor that outlives its connection must not touch the closed handle.
     void RequireOpen() const {
         if (db == nullptr)
@@ -238,8 +268,85 @@ struct CSession {
     }
 };
 
+// Waits for a lock another program holds, trying again every one or two milliseconds until the
+// session's timeout. SQLite's own busy timeout sleeps ever longer, up to 100 ms between tries,
+// and a program that saves again at once has taken the lock back long before such a sleeper
+// wakes: of two programs saving as fast as they can, one then waits out the whole timeout and
+// fails. Short, uneven tries find the moments between the other program's transactions.
+int WaitForLock(void* arg, int tries) {
+    auto& session = *static_cast<CSession*>(arg);
+    const auto now = std::chrono::steady_clock::now();
+    if (tries == 0) session.busySince = now;
+    if (now - session.busySince >= session.busyTimeout) return 0;
+    std::uniform_int_distribution<int> pause(500, 1500);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause(session.busyJitter)));
+    return 1;
+}
+
+void SetBusyTimeout(CSession& session, sqlite3* db, std::chrono::milliseconds timeout) {
+    session.busyTimeout = timeout;
+    sqlite3_busy_handler(db, WaitForLock, &session);
+}
+
+// A check and a write that must be one transaction: inside the caller's transaction they are
+// part of it; outside one they get their own, which takes the write lock first (waiting for it)
+// so that nothing changes between the check and the write, and is rolled back unless committed.
+class CWriteScope {
+public:
+    explicit CWriteScope(sqlite3* db) : m_db(db) {
+        if (sqlite3_get_autocommit(db) == 0) return;
+        Exec(db, "BEGIN IMMEDIATE");
+        m_own = true;
+    }
+    ~CWriteScope() {
+        if (m_own) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    CWriteScope(const CWriteScope&) = delete;
+    CWriteScope& operator=(const CWriteScope&) = delete;
+
+    void Commit() {
+        if (!m_own) return;
+        Exec(m_db, "COMMIT");  // a failed commit is rolled back when the scope goes
+        m_own = false;
+    }
+
+private:
+    sqlite3* m_db;
+    bool m_own = false;
+};
+
+// Reads that must see one state of the file. Inside a transaction they do; in write-ahead-log
+// mode the held read serves, and stays; otherwise they get a read transaction of their own.
+class COneRead {
+public:
+    explicit COneRead(CSession& session) : m_db(session.db) {
+        if (sqlite3_get_autocommit(m_db) == 0) return;
+        session.HoldRead();
+        if (session.holdingRead) return;
+        m_own = sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~COneRead() {
+        if (m_own && sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    COneRead(const COneRead&) = delete;
+    COneRead& operator=(const COneRead&) = delete;
+
+private:
+    sqlite3* m_db;
+    bool m_own = false;
+};
+
 // Rows read through their keys: a requery reads only the rowids, in order; a row's columns are
 // read when it is visited. A bookmark is the rowid, so it stays on its row across a requery.
+//
+// A rowid can come back: SQLite gives a new row one more than the largest rowid there is, so
+// when another program deletes the last rows of the table, its next insert takes a key this
+// keyset still holds for a row that is gone. An update or delete of one row therefore checks
+// the row's values as read (IDbCursor::Update). The set-wise delete has no values to compare;
+// it keeps the table's last rows instead (the anchors): while one of them is still there as it
+// was read, the table's largest rowid never fell below it, so no row added since has a key at
+// or below it, and such keys still name the rows this keyset read or none at all.
 class CKeysetCursor final : public IDbCursor {
 public:
     CKeysetCursor(std::shared_ptr<CSession> session, const CPlainSelect& select, bool readOnly)
@@ -253,6 +360,9 @@ public:
         m_keyStmt = CStatement(db, keySql);
         m_rowStmt = CStatement(
             db, "SELECT " + select.selectList + " FROM " + select.table + " WHERE rowid=?");
+        m_anchorsSql = "SELECT rowid, * FROM " + select.table + " ORDER BY rowid DESC LIMIT " +
+                       std::to_string(kAnchors);
+        m_anchorSql = "SELECT rowid, * FROM " + select.table + " WHERE rowid=?";
         m_columns = m_rowStmt.ColumnNames();
         Requery();
     }
@@ -269,11 +379,9 @@ public:
             return FetchResult::deleted;
         m_session->RequireOpen();
         m_session->HoldRead();
-        sqlite3_bind_int64(m_rowStmt.get(), 1, m_keys[static_cast<std::size_t>(index)]);
-        const bool found = m_rowStmt.Step();
-        if (found) m_rowStmt.ReadRow(row);
-        sqlite3_reset(m_rowStmt.get());
-        return found ? FetchResult::row : FetchResult::deleted;
+        return ReadKey(m_rowStmt, m_keys[static_cast<std::size_t>(index)], row)
+                   ? FetchResult::row
+                   : FetchResult::deleted;
     }
 
     CDbBookmark Bookmark(long index) const override {
@@ -310,32 +418,43 @@ public:
         Run(m_insertStmt, values, std::nullopt);
     }
 
-    void Update(long index, const std::vector<CDbParam>& values) override {
+    void Update(long index, const std::vector<CDbParam>& values,
+                const std::vector<CDbValue>& asRead) override {
         CheckUpdatable();
         CheckRow(index);
         m_session->RequireOpen();
         m_session->ReleaseRead();
-        const std::string key = JoinColumns(values);
-        if (!m_updateStmt || key != m_updateKey) {
+        const std::string columns = JoinColumns(values);
+        if (!m_updateStmt || columns != m_updateKey) {
             std::string sql = "UPDATE " + m_table + " SET ";
             for (std::size_t i = 0; i < values.size(); ++i)
                 sql += (i ? "," : "") + SqlQuoteName(values[i].column) + "=?";
             sql += " WHERE rowid=?";
             m_updateStmt = CStatement(m_db, sql);
-            m_updateKey = key;
+            m_updateKey = columns;
         }
-        Run(m_updateStmt, values, m_keys[static_cast<std::size_t>(index)]);
+        const std::int64_t key = m_keys[static_cast<std::size_t>(index)];
+        CWriteScope write(m_db);
+        RequireAsRead(key, asRead);
+        Run(m_updateStmt, values, key);
+        if (sqlite3_changes(m_db) != 1) ThrowRowChanged();
+        write.Commit();
     }
 
-    void Delete(long index) override {
+    void Delete(long index, const std::vector<CDbValue>& asRead) override {
         CheckUpdatable();
         CheckRow(index);
         m_session->RequireOpen();
         m_session->ReleaseRead();
         if (!m_deleteStmt)
             m_deleteStmt = CStatement(m_db, "DELETE FROM " + m_table + " WHERE rowid=?");
-        Run(m_deleteStmt, {}, m_keys[static_cast<std::size_t>(index)]);
-        m_deleted.insert(m_keys[static_cast<std::size_t>(index)]);
+        const std::int64_t key = m_keys[static_cast<std::size_t>(index)];
+        CWriteScope write(m_db);
+        RequireAsRead(key, asRead);
+        Run(m_deleteStmt, {}, key);
+        if (sqlite3_changes(m_db) != 1) ThrowRowChanged();
+        write.Commit();
+        m_deleted.insert(key);
     }
 
     // A bookmark is the rowid: the rows go by IN lists of rowids, in rowid order, so that each
@@ -347,9 +466,21 @@ public:
         std::vector<std::int64_t> keys;
         keys.reserve(bookmarks.size());
         for (const CDbBookmark& bookmark : bookmarks)
-            if (bookmark.valid) keys.push_back(bookmark.value);
+            if (bookmark.valid && m_deleted.count(bookmark.value) == 0)
+                keys.push_back(bookmark.value);
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+
+        CWriteScope write(m_db);
+        // Above the bound a key may have been given to a row added since: one that names no
+        // row is passed over, one that does refuses the whole delete.
+        const std::int64_t bound = NotReusedBound();
+        std::vector<CDbValue> row;
+        const auto above = std::upper_bound(keys.begin(), keys.end(), bound);
+        for (auto key = above; key != keys.end(); ++key)
+            if (ReadKey(m_session->Shared(m_anchorSql), *key, row)) ThrowRowChanged();
+        keys.erase(above, keys.end());
+
         for (std::size_t at = 0; at < keys.size(); at += kKeysPerDelete) {
             const std::size_t n = std::min(kKeysPerDelete, keys.size() - at);
             CStatement partial;
@@ -362,9 +493,13 @@ public:
             values.reserve(n);
             for (std::size_t i = 0; i < n; ++i) values.push_back({{}, keys[at + i]});
             Run(stmt, values, std::nullopt);
-            m_deleted.insert(keys.begin() + static_cast<std::ptrdiff_t>(at),
-                             keys.begin() + static_cast<std::ptrdiff_t>(at + n));
         }
+        // What held up to the last check still holds now, under the write lock; the next check
+        // goes on from the table's last rows as they are after these deletes.
+        m_notReusedUpTo = bound;
+        ReadAnchors();
+        write.Commit();
+        m_deleted.insert(keys.begin(), keys.end());
     }
 
     void Requery() override {
@@ -374,6 +509,8 @@ public:
         const std::size_t previous = m_keys.size();
         m_keys.clear();
         m_keys.reserve(previous + 16);
+        // The anchors must be the table's last rows when the keys were read.
+        COneRead read(*m_session);
         sqlite3_stmt* stmt = m_keyStmt.get();
         try {
             while (m_keyStmt.Step()) {
@@ -382,12 +519,15 @@ public:
                     throw CDBException(SQL_ERROR, "rows without keys");
                 m_keys.push_back(sqlite3_column_int64(stmt, 0));
             }
+            sqlite3_reset(stmt);
+            m_notReusedUpTo = std::numeric_limits<std::int64_t>::max();
+            ReadAnchors();
         } catch (...) {
             sqlite3_reset(stmt);
             m_keys.clear();
+            m_anchors.clear();
             throw;
         }
-        sqlite3_reset(stmt);
     }
 
 private:
@@ -403,11 +543,65 @@ private:
     // Within the 999 bound values of the oldest SQLite builds, and large enough that a
     // statement's own cost is small beside the rows it deletes.
     static constexpr std::size_t kKeysPerDelete = 500;
+    // Enough that the other program editing its last few QSOs leaves one of them as it was.
+    static constexpr int kAnchors = 8;
 
     std::string DeleteInStatement(std::size_t keys) const {
         std::string sql = "DELETE FROM " + m_table + " WHERE rowid IN (";
         for (std::size_t i = 0; i < keys; ++i) sql += i ? ",?" : "?";
         return sql + ")";
+    }
+
+    // The row of a key through a statement "... WHERE rowid=?"; false when there is none.
+    static bool ReadKey(CStatement& stmt, std::int64_t key, std::vector<CDbValue>& row) {
+        sqlite3_bind_int64(stmt.get(), 1, key);
+        bool found = false;
+        try {
+            found = stmt.Step();
+            if (found) stmt.ReadRow(row);
+        } catch (...) {
+            sqlite3_reset(stmt.get());
+            throw;
+        }
+        sqlite3_reset(stmt.get());
+        return found;
+    }
+
+    // The optimistic check: the row of key holds every value it was read with.
+    void RequireAsRead(std::int64_t key, const std::vector<CDbValue>& asRead) {
+        std::vector<CDbValue> now;
+        if (!ReadKey(m_rowStmt, key, now) || now != asRead) ThrowRowChanged();
+    }
+
+    void ReadAnchors() {
+        m_anchors.clear();
+        CStatement& anchors = m_session->Shared(m_anchorsSql);
+        sqlite3_stmt* stmt = anchors.get();
+        try {
+            while (anchors.Step()) {
+                CAnchor anchor{sqlite3_column_int64(stmt, 0), {}};
+                anchors.ReadRow(anchor.row);
+                m_anchors.push_back(std::move(anchor));
+            }
+        } catch (...) {
+            sqlite3_reset(stmt);
+            m_anchors.clear();
+            throw;
+        }
+        sqlite3_reset(stmt);
+    }
+
+    // The largest key at or below which no row has been added since the keys were read: the
+    // highest anchor still there with the values it was read with, and no more than the bound
+    // of the last check. (An anchor deleted and added again with all its values the same
+    // would pass for one that stayed; a QSO typed again to the second is not worth a query.)
+    std::int64_t NotReusedBound() {
+        std::vector<CDbValue> now;
+        CStatement& byKey = m_session->Shared(m_anchorSql);
+        for (const CAnchor& anchor : m_anchors)  // highest first
+            if (ReadKey(byKey, anchor.key, now) && now == anchor.row)
+                return std::min(anchor.key, m_notReusedUpTo);
+        return std::numeric_limits<std::int64_t>::min();
     }
 
     void Run(CStatement& stmt, const std::vector<CDbParam>& values,
@@ -425,25 +619,35 @@ private:
         stmt.Reset();
     }
 
+    struct CAnchor {
+        std::int64_t key;
+        std::vector<CDbValue> row;  // rowid first, then every column of the table
+    };
+
     std::shared_ptr<CSession> m_session;
     sqlite3* m_db;
     std::string m_table;
     bool m_readOnly;
     CStatement m_keyStmt;
     CStatement m_rowStmt;
+    std::string m_anchorsSql, m_anchorSql;  // the table's last rows; one row of the table
     CStatement m_insertStmt, m_updateStmt, m_deleteStmt, m_bulkDeleteStmt;
     std::string m_insertKey, m_updateKey;
     std::vector<std::string> m_columns;
     std::vector<std::int64_t> m_keys;
     std::unordered_set<std::int64_t> m_deleted;  // rowids deleted since the last requery
+    std::vector<CAnchor> m_anchors;              // the table's last rows, highest key first
+    std::int64_t m_notReusedUpTo = std::numeric_limits<std::int64_t>::max();
 };
 
 class CReadOnlyCursor : public IDbCursor {
 public:
     bool IsUpdatable() const override { return false; }
     void Insert(const std::vector<CDbParam>&) override { Refuse(); }
-    void Update(long, const std::vector<CDbParam>&) override { Refuse(); }
-    void Delete(long) override { Refuse(); }
+    void Update(long, const std::vector<CDbParam>&, const std::vector<CDbValue>&) override {
+        Refuse();
+    }
+    void Delete(long, const std::vector<CDbValue>&) override { Refuse(); }
 
 private:
     [[noreturn]] static void Refuse() {
@@ -616,8 +820,8 @@ public:
             throw CDBException(RetCodeOf(rc), message + ": " + path);
         }
         sqlite3_extended_result_codes(m_db, 0);
-        // Another program (an ODBC tool) may hold the file for a moment.
-        sqlite3_busy_timeout(m_db, 3000);
+        // Another program (an ODBC tool, a second Korvane) may hold the file for a moment.
+        SetBusyTimeout(*m_session, m_db, std::chrono::milliseconds(3000));
         // The default 2 MB page cache thrashes on the indexes of a large log; 32 MB holds
         // their working set at a million rows and is still small beside the program.
         sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
@@ -657,6 +861,7 @@ public:
 
     ~CSqliteConnection() override {
         m_session->ReleaseRead();
+        m_session->shared.clear();
         m_session->db = nullptr;
         // Cursors are gone before their connection; close_v2 still waits for any straggler.
         sqlite3_close_v2(m_db);
@@ -675,7 +880,11 @@ public:
         return result;
     }
     bool CanTransact() const override { return true; }
-    void BeginTrans() override { ExecuteSQL("BEGIN"); }
+    // Every transaction of the program writes. A deferred one reads under a shared lock and
+    // then asks for the write lock, which SQLite refuses at once, without waiting, when another
+    // connection wrote meanwhile (the snapshot it read is stale); taking the write lock first
+    // waits for it instead, and what the transaction reads (the next [NO]) stays true.
+    void BeginTrans() override { ExecuteSQL("BEGIN IMMEDIATE"); }
     void CommitTrans() override { ExecuteSQL("COMMIT"); }
     void Rollback() override { ExecuteSQL("ROLLBACK"); }
 

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document/EntryFormDocument.h"
+#include "document/KorvaneDoc.h"
+#include "form/EntryForm.h"
+#include "import/ImportRun.h"
+#include "support/ChildProcess.h"
+#include "support/NewLog.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "support/WorkingDir.h"
+#include "toolkit/db/DBException.h"
+
+// Two programs on one log: a second Korvane on the same database, as at a contest station with
+// two screens or a log on a shared folder. The saves of both at once run as two real processes
+// (tests/support/SaveQsosProgram.cpp); what one program does to a row the other shows runs as
+// two documents, each with its own connection, in this process.
+
+namespace {
+
+// Names a test of a table of cases after its case.
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+constexpr char kQsoChangedElsewhere[] =
+    "この QSO は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。";
+constexpr char kSelectionChangedElsewhere[] =
+    "選択した QSO は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。\n削除しませんでした。";
+
+CQsoRecord MakeQso(const std::string& call, int minute) {
+    CQsoRecord r;
+    r.CALL = call;
+    r.DATE = COrvDateTime(2024, 5, 1, 10, minute, 0);
+    r.FREQ = "7.025";
+    r.MODE = "A3J";
+    return r;
+}
+
+// The rows of the log table, "NO CALL NAME" in [NO] order, read on a connection of their own.
+std::vector<std::string> StoredRows(const std::string& connect) {
+    CDatabase db;
+    db.OpenEx(connect);
+    CKorvaneSet log(&db);
+    log.Open(CRecordset::dynaset, "SELECT * FROM [JA1ABC] ORDER BY [NO]");
+    std::vector<std::string> rows;
+    for (; !log.IsEOF(); log.MoveNext())
+        rows.push_back(std::to_string(log.m_record.NO) + " " + log.m_record.CALL + " " +
+                       log.m_record.NAME);
+    return rows;
+}
+
+// Two programs started together, each saving this many QSOs as fast as it can through the
+// document's StoreQso: every save is stored (a save waits for the other program's instead of
+// failing with "database is locked"), and the numbers are 1 to twice as many, none given twice.
+TEST(TwoProgramsTest, SavingAtOnceLosesNoSaveAndGivesNoNumberTwice) {
+    CTempDir dir;
+    CWorkingDir cwd(dir.Path());
+    ASSERT_TRUE(cwd.Entered());
+    std::string connect;
+    {
+        CScriptedUi ui;
+        CKorvaneDoc doc;
+        doc.SetProgramFolder(dir.Path());
+        ASSERT_TRUE(MakeNewLog(doc, ui, dir.Path()));
+        connect = doc.ConnectString();
+        doc.DeleteContents();
+    }
+    const std::string settings = dir.File("JA1ABC.krv");
+    const int count = 150;
+    CChildProcess first({KORVANE_SAVE_QSOS_PROGRAM, settings, std::to_string(count), "A"},
+                        dir.File("first.txt"));
+    CChildProcess second({KORVANE_SAVE_QSOS_PROGRAM, settings, std::to_string(count), "B"},
+                         dir.File("second.txt"));
+    first.CloseInput();
+    second.CloseInput();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+    EXPECT_EQ(first.WaitUntil(deadline), 0) << first.Output();
+    EXPECT_EQ(second.WaitUntil(deadline), 0) << second.Output();
+    EXPECT_EQ(first.Output(), "saved 150 failed 0\n");
+    EXPECT_EQ(second.Output(), "saved 150 failed 0\n");
+
+    CDatabase db;
+    db.OpenEx(connect);
+    CKorvaneSet log(&db);
+    log.Open(CRecordset::dynaset, "SELECT * FROM [JA1ABC] ORDER BY [NO]");
+    std::vector<int> numbers;
+    std::map<std::string, int> savedBy;
+    for (; !log.IsEOF(); log.MoveNext()) {
+        numbers.push_back(log.m_record.NO);
+        ++savedBy[log.m_record.REM1];
+    }
+    std::vector<int> expected;
+    for (int no = 1; no <= 2 * count; ++no) expected.push_back(no);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(savedBy, (std::map<std::string, int>{{"A", count}, {"B", count}}));
+}
+
+// Carries the document's hints to the form, as the widget does.
+class CFormHints final : public IView {
+public:
+    explicit CFormHints(CEntryForm& form) : m_form(form) {}
+    void OnUpdate(IView*, int hint, long) override {
+        if (hint == HintCurrentRecord) m_form.Load();
+        if (hint == HintLeaveRecord) m_form.Leave();
+        if (hint == HintStoreForm) m_form.StoreIntoCurrent();
+    }
+
+private:
+    CEntryForm& m_form;
+};
+
+// This program's form shows the log's last row, QSO 3 (the row whose key SQLite gives to the
+// next insert once it is deleted); the other program opens the same log.
+class AnotherProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cwd.Entered());
+        doc.SetProgramFolder(dir.Path());
+        doc.AddView(&formHints);
+        ASSERT_TRUE(MakeNewLog(doc, ui, dir.Path()));
+        doc.SetNoBeforeCheck(1);
+        for (const char* call : {"JA1AAA", "JA1BBB", "JA1CCC"}) {
+            CQsoRecord r = MakeQso(call, 1);
+            ASSERT_EQ(doc.StoreQso(r), 0);
+        }
+        ASSERT_TRUE(other.OnOpenDocument(doc.GetPathName()));
+        ASSERT_EQ(other.RowCount(), 3);
+        doc.MoveTo(3);
+        ASSERT_EQ(form.Text(ctlCall), "JA1CCC");
+        ui.asked.clear();
+    }
+    void TearDown() override {
+        other.DeleteContents();
+        doc.DeleteContents();
+        doc.RemoveView(&formHints);
+        cwd.Restore();
+    }
+
+    // The operator unlocks the shown row and types another call sign over it.
+    void EditTheShownRow() {
+        ASSERT_TRUE(form.CanModify());
+        form.Modify();
+        form.TextEdited(ctlCall, "JA1EDT");
+    }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const CScriptedUi::Asked& asked : ui.asked) {
+            EXPECT_EQ(asked.type, mb::OK) << asked.text;
+            texts.push_back(asked.text);
+        }
+        return texts;
+    }
+
+    CTempDir dir;
+    CWorkingDir cwd{dir.Path()};
+    CScriptedUi ui;
+    CKorvaneDoc doc;
+    CEntryFormDocument formDocument{doc};
+    CEntryForm form{formDocument};
+    CFormHints formHints{form};
+    CKorvaneDoc other;
+};
+
+// What the other program does while this one's form holds its edit of QSO 3.
+struct CDoneElsewhere {
+    const char* name;
+    std::function<void(CKorvaneDoc&)> act;
+    bool refused;  // this program's save is refused
+    std::vector<std::string> rowsAfter;
+};
+
+void PrintTo(const CDoneElsewhere& done, std::ostream* out) { *out << done.name; }
+
+void ChangeName(CKorvaneDoc& doc, long position, const char* name) {
+    doc.MoveTo(position);
+    doc.Slot(0).NAME = name;
+    ASSERT_EQ(doc.StoreQso(doc.Slot(0)), 0);
+}
+
+const CDoneElsewhere kDoneElsewhere[] = {
+    {"DeletesItAndSavesANewQso",
+     [](CKorvaneDoc& other) {
+         other.DeleteRows({3});
+         CQsoRecord r = MakeQso("JA9NEW", 9);
+         ASSERT_EQ(other.StoreQso(r), 0);
+     },
+     true,
+     {"1 JA1AAA ", "2 JA1BBB ", "3 JA9NEW "}},
+    {"ChangesIt",
+     [](CKorvaneDoc& other) { ChangeName(other, 3, "Hanako"); },
+     true,
+     {"1 JA1AAA ", "2 JA1BBB ", "3 JA1CCC Hanako"}},
+    {"DeletesIt",
+     [](CKorvaneDoc& other) { other.DeleteRows({3}); },
+     true,
+     {"1 JA1AAA ", "2 JA1BBB "}},
+    // What the other program does to other rows leaves this one's save alone.
+    {"SavesNewQsosAndChangesAnotherRow",
+     [](CKorvaneDoc& other) {
+         CQsoRecord r = MakeQso("JA9NEW", 9);
+         ASSERT_EQ(other.StoreQso(r), 0);
+         ChangeName(other, 1, "Taro");
+     },
+     false,
+     {"1 JA1AAA Taro", "2 JA1BBB ", "3 JA1EDT ", "4 JA9NEW "}},
+};
+
+class AnotherProgramSaveTest : public AnotherProgramTest,
+                               public ::testing::WithParamInterface<CDoneElsewhere> {};
+
+INSTANTIATE_TEST_SUITE_P(OtherProgram, AnotherProgramSaveTest, ::testing::ValuesIn(kDoneElsewhere),
+                         CaseName<CDoneElsewhere>);
+
+// The save writes only while the row is still the QSO the form read. Refused, nothing is
+// written, the operator is told, and the form keeps the edit to save elsewhere or discard.
+TEST_P(AnotherProgramSaveTest, TheSaveOfTheShownRowWritesOnlyOverTheQsoItRead) {
+    EditTheShownRow();
+    GetParam().act(other);
+    form.Save();
+    EXPECT_EQ(StoredRows(doc.ConnectString()), GetParam().rowsAfter);
+    if (GetParam().refused) {
+        EXPECT_EQ(Messages(), std::vector<std::string>{kQsoChangedElsewhere});
+        EXPECT_TRUE(form.IsModified());
+        EXPECT_EQ(form.Text(ctlCall), "JA1EDT");
+        EXPECT_EQ(doc.Slot(0).CALL, "JA1EDT");
+    } else {
+        EXPECT_EQ(Messages(), std::vector<std::string>{});
+        EXPECT_FALSE(form.IsModified());
+    }
+}
+
+// The rows the operator selected in the list: one the other program has deleted is simply
+// gone, but its key, given to the other program's new QSO, does not take that QSO with it.
+TEST_F(AnotherProgramTest, DeletingSelectedRowsNeverTakesTheOtherProgramsNewQso) {
+    other.DeleteRows({3});
+    CQsoRecord r = MakeQso("JA9NEW", 9);
+    ASSERT_EQ(other.StoreQso(r), 0);
+    doc.GoToWorkSlot(1);
+    doc.DeleteRows({2, 3});
+    EXPECT_EQ(Messages(), std::vector<std::string>{kSelectionChangedElsewhere});
+    EXPECT_EQ(StoredRows(doc.ConnectString()),
+              (std::vector<std::string>{"1 JA1AAA ", "2 JA1BBB ", "3 JA9NEW "}));
+    EXPECT_EQ(doc.RowCount(), 3);  // the list shows what there is now
+}
+
+TEST_F(AnotherProgramTest, DeletingSelectedRowsPassesOverOnesAlreadyGone) {
+    other.DeleteRows({3});
+    CQsoRecord r = MakeQso("JA9NEW", 9);
+    doc.GoToWorkSlot(1);
+    doc.DeleteRows({2, 3});
+    EXPECT_EQ(Messages(), std::vector<std::string>{});
+    EXPECT_EQ(StoredRows(doc.ConnectString()), std::vector<std::string>{"1 JA1AAA "});
+    EXPECT_EQ(doc.RowCount(), 1);
+    // The other program saves on; its next QSO takes the next number as ever.
+    ASSERT_EQ(other.StoreQso(r), 0);
+    EXPECT_EQ(StoredRows(doc.ConnectString()),
+              (std::vector<std::string>{"1 JA1AAA ", "2 JA9NEW "}));
+}
+
+// An import holds the log from the moment its transaction begins, so that the numbers it reads
+// stay its own until it commits: the other program's writes wait for it (here, told not to
+// wait at all, they are refused at once). So does the code import's batch of its own.
+TEST_F(AnotherProgramTest, ImportsTakeTheWriteLockWhenTheyBegin) {
+    other.GetDatabase()->ExecuteSQL("PRAGMA busy_timeout = 0");
+    auto otherWriteRefused = [this] {
+        try {
+            other.GetDatabase()->ExecuteSQL("INSERT INTO [JA1ABC] ([NO]) VALUES (99)");
+        } catch (const CDBException& e) {
+            return e.m_nRetCode == DB_ERROR_ENGINE_FAILURE;
+        }
+        return false;
+    };
+    bool refusedInTheDialog = false;
+    ui.onDialog = [&](CDialogModel&) {
+        refusedInTheDialog = otherWriteRefused();
+        return IDCANCEL;
+    };
+    CImportModel model(CImportModel::text, doc);
+    EXPECT_EQ(doc.RunImportFrame(model), IDCANCEL);
+    EXPECT_TRUE(refusedInTheDialog);
+    {
+        CImportBatch batch(*doc.GetDatabase());
+        EXPECT_TRUE(otherWriteRefused());
+        batch.Commit();
+    }
+    EXPECT_FALSE(otherWriteRefused());
+}
+
+}  // namespace
