@@ -35,6 +35,7 @@
 namespace {
 
 using bench::Clock;
+using bench::Fmt;
 using bench::kCall;
 using bench::kSaveQuestion;
 using bench::Ms;
@@ -45,12 +46,6 @@ struct Row {
     std::string goal;
     std::string met;
 };
-
-std::string Fmt(const char* format, double a, double b = 0) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, format, a, b);
-    return buffer;
-}
 
 // Fills the log; answers call signs that are in it, spread over the whole log.
 std::vector<std::string> FillKnownLog(const std::string& connect, long n, int known,

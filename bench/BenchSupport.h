@@ -25,6 +25,21 @@ inline double Ms(Clock::time_point since) {
 }
 
 inline constexpr const char* kCall = "JA1BENCH";
+
+// One line of a benchmark's table: the figure, what was measured, its goal and whether it holds.
+struct Row {
+    std::string figure;
+    std::string measured;
+    std::string goal;
+    bool met;
+};
+
+// A table cell from a printf format with up to two numbers.
+inline std::string Fmt(const char* format, double a, double b = 0) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, format, a, b);
+    return buffer;
+}
 inline constexpr const char* kSaveQuestion = "保存しますか？";
 
 // Answers as an operator who accepts everything: the welcome dialog gets the bench's call

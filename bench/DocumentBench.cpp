@@ -26,21 +26,10 @@ namespace {
 
 using bench::Clock;
 using bench::FillLog;
+using bench::Fmt;
 using bench::kCall;
 using bench::Ms;
-
-struct Row {
-    std::string figure;
-    std::string measured;
-    std::string goal;
-    bool met;
-};
-
-std::string Fmt(const char* format, double a, double b = 0) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, format, a, b);
-    return buffer;
-}
+using bench::Row;
 
 // A CODE.TXT of n lines: code, then nine fields of readings and place names.
 void WriteCodeFile(const std::string& path, int n) {

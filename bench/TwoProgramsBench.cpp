@@ -19,21 +19,10 @@
 namespace {
 
 using bench::Clock;
+using bench::Fmt;
 using bench::kCall;
 using bench::Ms;
-
-struct Row {
-    std::string figure;
-    std::string measured;
-    std::string goal;
-    bool met;
-};
-
-std::string Fmt(const char* format, double a, double b = 0) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, format, a, b);
-    return buffer;
-}
+using bench::Row;
 
 // What one saving process reports back through its pipe.
 struct SaverResult {
