@@ -13,6 +13,10 @@ constexpr char kCr = 0x0D;
 constexpr char kLf = 0x0A;
 constexpr char kSub = 0x1A;  // end-of-file mark of old DOS editors
 constexpr int kLoadGrowBy = 1024;
+// Far more than any file the program imports holds (a code list has thousands of lines, a text
+// export of a million QSOs a million), and 128 MB of line entries at the most: a small
+// compressed file can unfold into hundreds of millions of empty lines.
+constexpr std::size_t kMostLines = std::size_t{1} << 24;
 
 // Puts the caller's growth step back however loading ends.
 class CGrowByRestorer {
@@ -69,6 +73,7 @@ void COrvLineArray::Load(const std::string& path, COrvBuffer& buffer) {
     // the array again for every 1024 lines, which takes seconds for a million-line file.
     std::size_t count = 0;
     forEachLine([&count](std::uint32_t, std::uint32_t) { ++count; });
+    if (count > kMostLines) throw COrvException("%s\n行数が多すぎます｡", path);
     try {
         const auto step = static_cast<std::size_t>(m_growBy);
         m_lines.reserve((count + step - 1) / step * step);

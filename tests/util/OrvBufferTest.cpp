@@ -748,6 +748,22 @@ TEST_F(OrvLineArrayLoad, CorruptCompressedFileNamesTheFile) {
     }
 }
 
+// A small compressed file can unfold into hundreds of millions of empty lines: they are refused
+// by their count before an entry is made for any of them (shown here with the unfolded text).
+TEST_F(OrvLineArrayLoad, AFileOfMoreLinesThanAnyImportIsRefused) {
+    const std::string path = dir.File("CODE.TXT");
+    dir.WriteBytes("CODE.TXT", std::string((std::size_t{1} << 24) + 1, '\n'));
+    COrvBuffer buffer;
+    COrvLineArray lines;
+    try {
+        lines.Load(path, buffer);
+        ADD_FAILURE() << "no exception";
+    } catch (const COrvException& e) {
+        EXPECT_EQ(e.ErrorMessage(), path + "\n行数が多すぎます｡");
+    }
+    EXPECT_EQ(lines.GetSize(), 0);
+}
+
 TEST_F(OrvLineArrayLoad, MissingFileThrowsAndDropsTheOldLines) {
     dir.WriteBytes("one.txt", "a\r\nb");
     COrvBuffer buffer;
