@@ -7,6 +7,7 @@
 #include "form/QsoStatus.h"
 #include "store/QsoRecord.h"
 #include "toolkit/docview/UiServices.h"
+#include "toolkit/docview/View.h"
 
 namespace {
 
@@ -111,6 +112,22 @@ void CEntryForm::LoadQso() {
     m_focusControl = r.focusControl;
     m_caret = r.caret;
     ShowStatus(r.statusKind);
+}
+
+void CEntryForm::OnHint(int hint) {
+    switch (hint) {
+        case HintCurrentRecord:
+            Load();
+            break;
+        case HintLeaveRecord:
+            Leave();
+            break;
+        case HintStoreForm:
+            StoreIntoCurrent();
+            break;
+        default:
+            break;
+    }
 }
 
 void CEntryForm::StoreIntoCurrent() {

@@ -137,6 +137,9 @@ public:
     void StoreForm(CQsoRecord& record) const;
     // Hint 10: the form into the current slot with the live modified flag, no questions.
     void StoreIntoCurrent();
+    // The document's hints the form answers: current record (Load), leave record (Leave) and
+    // store form (StoreIntoCurrent); any other is left to the window.
+    void OnHint(int hint);
 
     // Command 32773 and Ctrl+Enter: "保存しますか？" unless the option says not to, then save.
     void Save();

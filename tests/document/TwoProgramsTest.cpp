@@ -11,6 +11,7 @@
 #include "form/EntryForm.h"
 #include "import/ImportRun.h"
 #include "support/ChildProcess.h"
+#include "support/FormHints.h"
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -102,20 +103,6 @@ TEST(TwoProgramsTest, SavingAtOnceLosesNoSaveAndGivesNoNumberTwice) {
     EXPECT_EQ(numbers, expected);
     EXPECT_EQ(savedBy, (std::map<std::string, int>{{"A", count}, {"B", count}}));
 }
-
-// Carries the document's hints to the form, as the widget does.
-class CFormHints final : public IView {
-public:
-    explicit CFormHints(CEntryForm& form) : m_form(form) {}
-    void OnUpdate(IView*, int hint, long) override {
-        if (hint == HintCurrentRecord) m_form.Load();
-        if (hint == HintLeaveRecord) m_form.Leave();
-        if (hint == HintStoreForm) m_form.StoreIntoCurrent();
-    }
-
-private:
-    CEntryForm& m_form;
-};
 
 // This program's form shows the log's last row, QSO 3 (the row whose key SQLite gives to the
 // next insert once it is deleted); the other program opens the same log.

@@ -10,6 +10,7 @@
 #include "form/EntryForm.h"
 #include "form/FieldConversions.h"
 #include "form/QsoStatus.h"
+#include "support/FormHints.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -71,20 +72,6 @@ public:
 
 private:
     const CEntryForm& m_form;
-};
-
-// Carries the document's hints to the form, as the widget does.
-class CFormHints final : public IView {
-public:
-    explicit CFormHints(CEntryForm& form) : m_form(form) {}
-    void OnUpdate(IView*, int hint, long) override {
-        if (hint == HintCurrentRecord) m_form.Load();
-        if (hint == HintLeaveRecord) m_form.Leave();
-        if (hint == HintStoreForm) m_form.StoreIntoCurrent();
-    }
-
-private:
-    CEntryForm& m_form;
 };
 
 // Records every hint the other views get, as "hint:value".

@@ -320,19 +320,14 @@ void CKorvaneView::OnUpdate(IView*, int hint, long) {
         case HintCurrentRecord:
             Reload();
             break;
-        case HintLeaveRecord:
-            m_form.Leave();
-            break;
         case HintSearchResults:
             RefreshSearchBoxes();
-            break;
-        case HintStoreForm:
-            m_form.StoreIntoCurrent();
             break;
         case HintRepaint:
             update();
             break;
         default:
+            m_form.OnHint(hint);
             break;
     }
 }
