@@ -156,27 +156,23 @@ bool CKorvaneDoc::SaveBeforeClosing() {
     return !m_pLogSet || SaveModified();
 }
 
-bool CKorvaneDoc::CanDiscardWorkSlots() {
+bool CKorvaneDoc::ConfirmDroppingEdits(int firstSlot, const char* question) {
+    // The form's live state first: what is being typed is in no slot yet.
     UpdateAllViews(nullptr, HintStoreForm, 0);
-    for (int slot = 1; slot <= kWorkSlots; ++slot) {
-        if (Slot(slot).modified != 0) {
-            return OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
-                                 "編集中のデータがありますが破棄しますか？") == IDYES;
-        }
+    for (int slot = firstSlot; slot <= kWorkSlots; ++slot) {
+        if (Slot(slot).modified != 0)
+            return OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2, "%s", question) ==
+                   IDYES;
     }
     return true;
 }
 
+bool CKorvaneDoc::CanDiscardWorkSlots() {
+    return ConfirmDroppingEdits(1, "編集中のデータがありますが破棄しますか？");
+}
+
 bool CKorvaneDoc::CanCloseFrame() {
-    // The form's live state first: what is being typed is in no slot yet.
-    UpdateAllViews(nullptr, HintStoreForm, 0);
-    for (const CQsoRecord& slot : m_slots) {
-        if (slot.modified != 0) {
-            return OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
-                                 "編集中のデータがありますが終了しますか？") == IDYES;
-        }
-    }
-    return true;
+    return ConfirmDroppingEdits(0, "編集中のデータがありますが終了しますか？");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -165,6 +165,8 @@ private:
     std::string& SettingText(const CSettingKey& key);
     int& SettingInt(const CSettingKey& key);
 
+    // Asks the question when a slot from firstSlot on holds unsaved edits; true to go on.
+    bool ConfirmDroppingEdits(int firstSlot, const char* question);
     void RequeryLog();
     // Makes the row current again after a save, wherever the requery put it.
     void ShowStoredRow(const CDbBookmark& row);
