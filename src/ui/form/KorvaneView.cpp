@@ -285,10 +285,6 @@ void CKorvaneView::ShowStatus() {
     emit qsoStatusChanged(QString::fromStdString(std::string(QsoStatusText(m_form.StatusKind()))));
 }
 
-void CKorvaneView::MoveFocus(int control, FormCaret mode, int position) {
-    MoveFocus(control, static_cast<CaretMode>(mode), position);
-}
-
 CFormFocus CKorvaneView::FocusNow() const {
     const int control = ControlOf(window()->focusWidget());
     return {control, IsRingField(control) ? CaretBytes(control) : 0};
@@ -310,7 +306,7 @@ void CKorvaneView::Reload() {
 }
 
 void CKorvaneView::FocusCall() {
-    MoveFocus(ctlCall, SelectAll);
+    MoveFocus(ctlCall, FormCaret::selectAll);
     // Also before the window is activated, when no focus event has come yet.
     OnFieldFocusIn(ctlCall);
 }
@@ -347,7 +343,7 @@ bool CKorvaneView::OnCommand(int command) {
             break;
     }
     if (const int control = ControlOfFocusCommand(command)) {
-        MoveFocus(control, SelectAll);
+        MoveFocus(control, FormCaret::selectAll);
         return true;
     }
     return false;
@@ -401,30 +397,30 @@ void CKorvaneView::OnSearchBoxClicked(int index) {
 // ---------------------------------------------------------------------------------------------
 // Focus
 
-void CKorvaneView::MoveFocus(int control, CaretMode mode, int position) {
+void CKorvaneView::MoveFocus(int control, FormCaret mode, int position) {
     QWidget* widget = ControlWidget(control);
     if (!widget) return;
     widget->setFocus(Qt::OtherFocusReason);
     auto* edit = qobject_cast<QLineEdit*>(widget);
     if (!edit) return;
     switch (mode) {
-        case SelectAll:
+        case FormCaret::selectAll:
             edit->selectAll();
             break;
-        case CaretStart:
+        case FormCaret::caretStart:
             edit->setCursorPosition(0);
             break;
-        case CaretEnd:
+        case FormCaret::caretEnd:
             edit->setCursorPosition(static_cast<int>(edit->text().size()));
             break;
-        case CaretAt:
+        case FormCaret::caretAt:
             edit->setCursorPosition(CharacterAt(edit->text(), position));
             break;
     }
 }
 
-void CKorvaneView::StepFocus(int control, int step, CaretMode mode) {
-    m_form.StepFocus(control, step, static_cast<FormCaret>(mode));
+void CKorvaneView::StepFocus(int control, int step, FormCaret mode) {
+    m_form.StepFocus(control, step, mode);
 }
 
 void CKorvaneView::RememberFocus() { m_form.RememberFocus(); }
@@ -507,19 +503,19 @@ bool CKorvaneView::HandleHistoryKey(int list, QKeyEvent* event) {
             return true;
         case Qt::Key_Escape:
             if (!none) return false;
-            MoveFocus(drop->field, CaretEnd);
+            MoveFocus(drop->field, FormCaret::caretEnd);
             return true;
         case Qt::Key_Tab:
             if (none)
-                StepFocus(drop->tabFrom, +1, SelectAll);
+                StepFocus(drop->tabFrom, +1, FormCaret::selectAll);
             else if (shift)
-                StepFocus(drop->backTabFrom, drop->backTabStep, SelectAll);
+                StepFocus(drop->backTabFrom, drop->backTabStep, FormCaret::selectAll);
             else
                 return false;
             return true;
         case Qt::Key_Backtab:
             if (!none && !shift) return false;
-            StepFocus(drop->backTabFrom, drop->backTabStep, SelectAll);
+            StepFocus(drop->backTabFrom, drop->backTabStep, FormCaret::selectAll);
             return true;
         default:
             return false;
@@ -583,7 +579,7 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
         else if (none && control == ctlCode)
             m_form.CompleteCode();
         else if (ring)
-            StepFocus(control, +1, SelectAll);
+            StepFocus(control, +1, FormCaret::selectAll);
         else
             return false;
         return true;
@@ -605,11 +601,11 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
     switch (key) {
         case Qt::Key_Left:
             if (start != 0) return false;
-            StepFocus(control, -1, CaretEnd);
+            StepFocus(control, -1, FormCaret::caretEnd);
             return true;
         case Qt::Key_Right:
             if (end != edit->text().size()) return false;
-            StepFocus(control, +1, CaretStart);
+            StepFocus(control, +1, FormCaret::caretStart);
             return true;
         case Qt::Key_Down:
             if (control == ctlDate || control == ctlTime) {

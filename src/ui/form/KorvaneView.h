@@ -65,9 +65,6 @@ public:
     // The input method the form switches (not owned); nullptr puts the Qt one back.
     void SetInputMethod(IFormInputMethod* inputMethod);
 
-    // Caret modes of a focus move.
-    enum CaretMode { SelectAll = 1, CaretStart = 2, CaretEnd = 3, CaretAt = 4 };
-
     // The form's state, as the document's slots keep it.
     bool IsModified() const { return m_form.IsModified(); }
     bool IsLocked() const { return m_form.IsLocked(); }
@@ -80,8 +77,7 @@ public:
     const CEntryForm& Form() const { return m_form; }
 
     // Focus moves inside the form (control numbers 1000 to 1027).
-    void MoveFocus(int control, CaretMode mode, int position = 0);
-    void StepFocus(int control, int step, CaretMode mode);
+    void StepFocus(int control, int step, FormCaret mode);
     void RememberFocus();
     void RestoreFocus();
 
@@ -111,7 +107,7 @@ private:
     void ShowTexts() override;
     void ShowLocked(bool locked) override;
     void ShowStatus() override;
-    void MoveFocus(int control, FormCaret mode, int position) override;
+    void MoveFocus(int control, FormCaret mode, int position = 0) override;
     CFormFocus FocusNow() const override;
 
     // The caret of a ring field in CP932 bytes: the end of its selection.
