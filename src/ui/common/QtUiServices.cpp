@@ -15,6 +15,7 @@
 
 #include "toolkit/db/ConnectString.h"
 #include "ui/common/FileChooser.h"
+#include "ui/common/PaintReport.h"
 
 namespace {
 
@@ -123,6 +124,9 @@ int CQtUiServices::MessageBox(const std::string& text, unsigned type) {
         if (choice.answer == escapeAnswer) box.setEscapeButton(button);
     }
 
+    // Once the box is up, for the benchmarks that answer it from the outside.
+    QMetaObject::invokeMethod(
+        &box, [] { ReportMessageShown(); }, Qt::QueuedConnection);
     box.exec();
 
     QAbstractButton* clicked = box.clickedButton();

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QPainter>
 
+#include "ui/common/PaintReport.h"
+
 namespace {
 
 const char* const kDefaultFace = "ＭＳ ゴシック";
@@ -80,4 +82,9 @@ int CReportList::ColumnPixelWidth(int characters) const {
 
 void CReportList::SetColumnCharacters(int column, int characters) {
     setColumnWidth(column, ColumnPixelWidth(characters));
+}
+
+void CReportList::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    ReportListPainted(*this);
 }

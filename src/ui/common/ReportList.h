@@ -48,4 +48,7 @@ public:
     int ColumnPixelWidth(int characters) const;
     // Column c becomes that many characters wide.
     void SetColumnCharacters(int column, int characters);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
