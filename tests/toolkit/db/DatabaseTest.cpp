@@ -576,6 +576,111 @@ TEST_P(DatabaseTest, VisitingRowsNeitherBlocksNorHidesOtherConnections) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Requery after changes: the keys in the order a fresh walk gives
+
+// The ids a fresh recordset over the same statement and sort lists.
+std::vector<int> FreshIds(CDatabase& db, const std::string& sort) {
+    CPairSet fresh(&db);
+    fresh.m_strSort = sort;
+    fresh.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+    std::vector<int> ids;
+    for (; !fresh.IsEOF(); fresh.MoveNext()) ids.push_back(fresh.id);
+    return ids;
+}
+
+void AddRow(CPairSet& rs, int id, const std::string& name, COrvDateTime when) {
+    rs.AddNew();
+    rs.id = id;
+    rs.name = name;
+    rs.when = when;
+    rs.Update();
+}
+
+class RequeryOrderTest : public CTableFixture<::testing::TestWithParam<const char*>> {
+protected:
+    std::string Connect() const override { return BuiltInSqlite().make(dir.File("log.db")); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Sorts, RequeryOrderTest,
+                         ::testing::Values("[WHEN] DESC", "[ID]", "[NAME] DESC, [ID]", "",
+                                           "[NAME] COLLATE NOCASE"));
+
+// Rows added at the top, in the middle, at the bottom and without a date, a row edited so that
+// it moves, rows deleted: the recordset's own changes land where a walk puts them.
+TEST_P(RequeryOrderTest, OwnChangesTakeThePlacesAWalkGivesThem) {
+    const std::string sort = GetParam();
+    for (int i = 1; i <= 20; ++i)
+        db.ExecuteSQL("INSERT INTO [t] VALUES (" + std::to_string(i * 10) + ", 'n" +
+                      std::to_string(i % 7) + "', '2001-01-" + (i < 10 ? "0" : "") +
+                      std::to_string(i) + " 00:00:00')");
+    CPairSet rs(&db);
+    rs.m_strSort = sort;
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+
+    AddRow(rs, 300, "n9", COrvDateTime(2030, 1, 1));
+    AddRow(rs, 105, "n3", COrvDateTime(2001, 1, 10, 12, 0, 0));
+    AddRow(rs, 1, "a", COrvDateTime(1990, 1, 1));
+    AddRow(rs, 2, "n0", COrvDateTime::Null());
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), FreshIds(db, sort));
+
+    rs.SetAbsolutePosition(3);
+    rs.Edit();
+    rs.when = COrvDateTime(1980, 6, 1);
+    rs.name = "zz";
+    rs.Update();
+    rs.SetAbsolutePosition(5);
+    rs.Delete();
+    std::vector<CDbBookmark> marks;
+    for (long row : {7L, 9L, 11L}) marks.push_back(rs.GetBookmarkAt(row));
+    rs.DeleteBookmarks(marks);
+    AddRow(rs, 5, "n5", COrvDateTime(2001, 1, 5));  // the same date as a row already there
+    rs.Requery();
+    EXPECT_EQ(Ids(rs).size(), 21u);
+    EXPECT_EQ(Ids(rs), FreshIds(db, sort));
+}
+
+// What the recordset did not do itself is seen at the next requery: another program's rows,
+// another statement of the same connection, a rolled-back row, the table made anew.
+TEST_P(RequeryOrderTest, ChangesMadeElsewhereAreSeen) {
+    const std::string sort = GetParam();
+    Insert(10, "a");
+    Insert(20, "b");
+    CPairSet rs(&db);
+    rs.m_strSort = sort;
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+
+    CDatabase other;
+    other.OpenEx(connect);
+    other.ExecuteSQL("INSERT INTO [t] VALUES (30, 'c', '2020-01-01 00:00:00')");
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), FreshIds(db, sort));
+    EXPECT_EQ(Ids(rs).size(), 3u);
+
+    AddRow(rs, 40, "d", COrvDateTime(2021, 1, 1));
+    db.ExecuteSQL("DELETE FROM [t] WHERE [ID] = 10");
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), FreshIds(db, sort));
+    EXPECT_EQ(Ids(rs).size(), 3u);
+
+    {
+        CDbTransaction transaction(db);
+        AddRow(rs, 50, "e", COrvDateTime(2022, 1, 1));
+    }  // rolled back
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), FreshIds(db, sort));
+    EXPECT_EQ(Ids(rs).size(), 3u);
+
+    rs.Close();
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+    db.ExecuteSQL("DROP TABLE [t]");
+    db.ExecuteSQL("CREATE TABLE [t] ([ID] int, [NAME] varchar(255), [WHEN] datetime)");
+    Insert(7, "x");
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), std::vector<int>{7});
+}
+
+// ---------------------------------------------------------------------------------------------
 // Another program on the same file
 
 // The return code a call fails with; 0 when it does not fail.

@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <variant>
 
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
@@ -233,6 +236,9 @@ struct CSession {
     sqlite3* db = nullptr;
     bool wal = false;
     bool holdingRead = false;
+    // Transactions rolled back on the connection, whoever rolled them back (the program or
+    // SQLite itself after an I/O error): what was written in them is gone again.
+    std::uint64_t rollbacks = 0;
 
     // The busy handler's (WaitForLock): how long a statement waits for a lock another program
     // holds, when the present wait began, and the spread of its tries.
@@ -337,6 +343,154 @@ private:
     bool m_own = false;
 };
 
+// The order of a keyset as terms of plain columns, so that a row can be put into its place
+// among keys already in order. Only orders SQLite compares by the values as stored are taken:
+// plain columns (or rowid), ASC or DESC, no collation but the binary one.
+class CKeyOrder {
+public:
+    // Empty (no order to keep) when the order is not one of those.
+    static std::optional<CKeyOrder> Of(sqlite3* db, const std::string& table,
+                                       const std::string& orderBy) {
+        const std::string name = Unquoted(table);
+        if (name.empty()) return std::nullopt;
+        CKeyOrder order;
+        std::string columns;
+        for (std::string_view rest = orderBy; !rest.empty();) {
+            const std::size_t comma = TopLevelComma(rest);
+            std::string_view term = Trim(rest.substr(0, comma));
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            bool descending = false;
+            if (const std::size_t blank = term.find_last_of(" \t\r\n");
+                blank != std::string_view::npos) {
+                const std::string_view word = term.substr(blank + 1);
+                if (OrvEqualsNoCase(word, "DESC"))
+                    descending = true;
+                else if (!OrvEqualsNoCase(word, "ASC"))
+                    return std::nullopt;
+                term = Trim(term.substr(0, blank));
+            }
+            const std::string column = Unquoted(term);
+            if (column.empty()) return std::nullopt;
+            if (!OrvEqualsNoCase(column, "rowid")) {
+                const char* collation = nullptr;
+                if (sqlite3_table_column_metadata(db, nullptr, name.c_str(), column.c_str(),
+                                                  nullptr, &collation, nullptr, nullptr,
+                                                  nullptr) != SQLITE_OK ||
+                    collation == nullptr || !OrvEqualsNoCase(collation, "BINARY"))
+                    return std::nullopt;
+            }
+            order.m_descending.push_back(descending);
+            order.m_lastIsKey = OrvEqualsNoCase(column, "rowid");
+            columns += (columns.empty() ? "" : ",") + SqlQuoteName(column);
+        }
+        if (order.m_descending.empty()) return std::nullopt;
+        order.m_valuesSql = "SELECT " + columns + " FROM " + table + " WHERE rowid=?";
+        return order;
+    }
+
+    // The statement that answers a row's values of the order's terms by its rowid.
+    const std::string& ValuesSql() const { return m_valuesSql; }
+    // What orders rows of equal values as Compare does, to append to the ORDER BY.
+    std::string KeyTieBreak() const {
+        if (m_lastIsKey) return {};
+        return m_descending.back() ? ", rowid DESC" : ", rowid";
+    }
+
+    // Negative when row a comes before row b; rows of equal values in the order of their keys,
+    // the way the last term goes.
+    int Compare(const std::vector<CDbValue>& a, std::int64_t keyA, const std::vector<CDbValue>& b,
+                std::int64_t keyB) const {
+        for (std::size_t i = 0; i < m_descending.size(); ++i) {
+            const int c = CompareValues(a[i], b[i]);
+            if (c != 0) return m_descending[i] ? -c : c;
+        }
+        const int c = keyA < keyB ? -1 : keyA > keyB ? 1 : 0;
+        return m_descending.back() ? -c : c;
+    }
+
+private:
+    // SQLite's order of stored values: NULL, then numbers by value, then texts and blobs by
+    // their bytes.
+    static int CompareValues(const CDbValue& a, const CDbValue& b) {
+        const auto rank = [](const CDbValue& v) {
+            if (std::holds_alternative<std::monostate>(v)) return 0;
+            if (std::holds_alternative<std::int64_t>(v) || std::holds_alternative<double>(v))
+                return 1;
+            return 2;
+        };
+        if (rank(a) != rank(b)) return rank(a) < rank(b) ? -1 : 1;
+        if (rank(a) == 0) return 0;
+        if (rank(a) == 1) {
+            if (std::holds_alternative<std::int64_t>(a) &&
+                std::holds_alternative<std::int64_t>(b)) {
+                const auto x = std::get<std::int64_t>(a), y = std::get<std::int64_t>(b);
+                return x < y ? -1 : x > y ? 1 : 0;
+            }
+            const auto number = [](const CDbValue& v) {
+                return std::holds_alternative<double>(v)
+                           ? std::get<double>(v)
+                           : static_cast<double>(std::get<std::int64_t>(v));
+            };
+            const double x = number(a), y = number(b);
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        const std::string_view x = Bytes(a), y = Bytes(b);
+        const int c = x.compare(y);
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    static std::string_view Bytes(const CDbValue& v) {
+        if (const auto* text = std::get_if<std::string>(&v)) return *text;
+        return {};
+    }
+
+    static std::string_view Trim(std::string_view text) {
+        const std::size_t first = text.find_first_not_of(" \t\r\n");
+        if (first == std::string_view::npos) return {};
+        const std::size_t last = text.find_last_not_of(" \t\r\n");
+        return text.substr(first, last - first + 1);
+    }
+    // The first comma outside brackets, quotes and parentheses.
+    static std::size_t TopLevelComma(std::string_view text) {
+        int depth = 0;
+        char quote = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '[') {
+                quote = ']';
+            } else if (c == '\'' || c == '"' || c == '`') {
+                quote = c;
+            } else if (c == '(') {
+                ++depth;
+            } else if (c == ')') {
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                return i;
+            }
+        }
+        return std::string_view::npos;
+    }
+    // A name alone, brackets or double quotes taken off; empty for anything else.
+    static std::string Unquoted(std::string_view text) {
+        text = Trim(text);
+        if (text.size() >= 2 && ((text.front() == '[' && text.back() == ']') ||
+                                 (text.front() == '"' && text.back() == '"'))) {
+            const std::string_view inner = text.substr(1, text.size() - 2);
+            if (inner.find_first_of("[]\"") != std::string_view::npos) return {};
+            return std::string(inner);
+        }
+        for (const char c : text)
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return {};
+        if (text.empty() || std::isdigit(static_cast<unsigned char>(text.front()))) return {};
+        return std::string(text);
+    }
+
+    std::vector<bool> m_descending;
+    bool m_lastIsKey = false;
+    std::string m_valuesSql;
+};
+
 // Rows read through their keys: a requery reads only the rowids, in order; a row's columns are
 // read when it is visited. A bookmark is the rowid, so it stays on its row across a requery.
 //
@@ -352,11 +506,17 @@ public:
     CKeysetCursor(std::shared_ptr<CSession> session, const CPlainSelect& select, bool readOnly)
         : m_session(session), m_db(session->db), m_table(select.table), m_readOnly(readOnly) {
         sqlite3* db = m_db;
-        std::string keySql = "SELECT rowid FROM " + select.table;
-        if (!select.where.empty()) keySql += " WHERE " + select.where;
         // Without an order, SQLite may walk any covering index; the table's own order is the
         // order a plain select gives.
-        keySql += " ORDER BY " + (select.orderBy.empty() ? std::string("rowid") : select.orderBy);
+        const std::string orderBy = select.orderBy.empty() ? std::string("rowid") : select.orderBy;
+        // A filter is evaluated again by every walk (it may name the clock); only a whole
+        // table's keys are kept in order between walks.
+        if (select.where.empty()) m_order = CKeyOrder::Of(db, select.table, orderBy);
+        std::string keySql = "SELECT rowid FROM " + select.table;
+        if (!select.where.empty()) keySql += " WHERE " + select.where;
+        // Rows of equal values come in the order of their keys, so that a walk and a row put
+        // into its place agree (an index on the column walks them so already).
+        keySql += " ORDER BY " + orderBy + (m_order ? m_order->KeyTieBreak() : std::string());
         m_keyStmt = CStatement(db, keySql);
         m_rowStmt = CStatement(
             db, "SELECT " + select.selectList + " FROM " + select.table + " WHERE rowid=?");
@@ -364,6 +524,7 @@ public:
                        std::to_string(kAnchors);
         m_anchorSql = "SELECT rowid, * FROM " + select.table + " WHERE rowid=?";
         m_columns = m_rowStmt.ColumnNames();
+        if (m_order) m_orderStmt = CStatement(db, m_order->ValuesSql());
         Requery();
     }
 
@@ -416,6 +577,8 @@ public:
             m_insertKey = key;
         }
         Run(m_insertStmt, values, std::nullopt);
+        NoteChanges(sqlite3_changes64(m_db));
+        m_added.push_back(sqlite3_last_insert_rowid(m_db));
     }
 
     void Update(long index, const std::vector<CDbParam>& values,
@@ -439,6 +602,8 @@ public:
         Run(m_updateStmt, values, key);
         if (sqlite3_changes(m_db) != 1) ThrowRowChanged();
         write.Commit();
+        NoteChanges(1);
+        m_edited.push_back(key);
     }
 
     void Delete(long index, const std::vector<CDbValue>& asRead) override {
@@ -454,6 +619,7 @@ public:
         Run(m_deleteStmt, {}, key);
         if (sqlite3_changes(m_db) != 1) ThrowRowChanged();
         write.Commit();
+        NoteChanges(1);
         m_deleted.insert(key);
     }
 
@@ -481,6 +647,7 @@ public:
             if (ReadKey(m_session->Shared(m_anchorSql), *key, row)) ThrowRowChanged();
         keys.erase(above, keys.end());
 
+        sqlite3_int64 changes = 0;
         for (std::size_t at = 0; at < keys.size(); at += kKeysPerDelete) {
             const std::size_t n = std::min(kKeysPerDelete, keys.size() - at);
             CStatement partial;
@@ -493,24 +660,85 @@ public:
             values.reserve(n);
             for (std::size_t i = 0; i < n; ++i) values.push_back({{}, keys[at + i]});
             Run(stmt, values, std::nullopt);
+            changes += sqlite3_changes64(m_db);
         }
         // What held up to the last check still holds now, under the write lock; the next check
         // goes on from the table's last rows as they are after these deletes.
         m_notReusedUpTo = bound;
         ReadAnchors();
         write.Commit();
+        NoteChanges(changes);
         m_deleted.insert(keys.begin(), keys.end());
     }
 
+    // When nothing but this cursor changed the table since the keys were read, its own changes
+    // are put into the keys in order; otherwise (another program, another statement of this
+    // connection, a rollback, a schema change) the keys are walked again. A save then costs the
+    // new row's place in the order, not a walk of a million keys.
     void Requery() override {
         m_session->RequireOpen();
         m_session->ReleaseRead();
+        COneRead read(*m_session);
+        const CChangeMark now = ReadMark();
+        bool kept = false;
+        try {
+            kept = m_order && m_marked && now.SameTableAs(m_mark, m_ownChanges) && KeepOwnChanges();
+        } catch (const CDBException&) {
+            kept = false;  // the walk decides
+        }
+        if (!kept) WalkKeys();
         m_deleted.clear();
+        m_added.clear();
+        m_edited.clear();
+        m_ownChanges = 0;
+        m_mark = now;
+        m_marked = true;
+        m_notReusedUpTo = std::numeric_limits<std::int64_t>::max();
+        ReadAnchors();
+    }
+
+private:
+    // What says whether anything but this cursor changed the database: the connection's count
+    // of changed rows, the other connections' commits, the schema, the rollbacks.
+    struct CChangeMark {
+        sqlite3_int64 changes = 0;
+        sqlite3_int64 dataVersion = 0;
+        sqlite3_int64 schemaVersion = 0;
+        std::uint64_t rollbacks = 0;
+
+        bool SameTableAs(const CChangeMark& before, sqlite3_int64 ownChanges) const {
+            return dataVersion == before.dataVersion && schemaVersion == before.schemaVersion &&
+                   rollbacks == before.rollbacks && changes - before.changes == ownChanges;
+        }
+    };
+
+    CChangeMark ReadMark() {
+        const auto number = [this](const char* sql) {
+            CStatement& stmt = m_session->Shared(sql);
+            sqlite3_int64 value = 0;
+            try {
+                if (stmt.Step()) value = sqlite3_column_int64(stmt.get(), 0);
+            } catch (...) {
+                stmt.Reset();
+                throw;
+            }
+            stmt.Reset();
+            return value;
+        };
+        CChangeMark mark;
+        mark.changes = sqlite3_total_changes64(m_db);
+        mark.dataVersion = number("PRAGMA data_version");
+        mark.schemaVersion = number("PRAGMA schema_version");
+        mark.rollbacks = m_session->rollbacks;
+        return mark;
+    }
+
+    void NoteChanges(sqlite3_int64 changes) { m_ownChanges += changes; }
+
+    void WalkKeys() {
         const std::size_t previous = m_keys.size();
         m_keys.clear();
         m_keys.reserve(previous + 16);
-        // The anchors must be the table's last rows when the keys were read.
-        COneRead read(*m_session);
         sqlite3_stmt* stmt = m_keyStmt.get();
         try {
             while (m_keyStmt.Step()) {
@@ -520,17 +748,69 @@ public:
                 m_keys.push_back(sqlite3_column_int64(stmt, 0));
             }
             sqlite3_reset(stmt);
-            m_notReusedUpTo = std::numeric_limits<std::int64_t>::max();
-            ReadAnchors();
         } catch (...) {
             sqlite3_reset(stmt);
             m_keys.clear();
             m_anchors.clear();
+            m_marked = false;
             throw;
         }
     }
 
-private:
+    // The values of the order's terms of a row; false when the row is not there or holds a blob
+    // (which SQLite orders after every text).
+    bool OrderValues(std::int64_t key, std::vector<CDbValue>& values) {
+        sqlite3_stmt* stmt = m_orderStmt.get();
+        sqlite3_bind_int64(stmt, 1, key);
+        bool found = false;
+        try {
+            found = m_orderStmt.Step();
+            if (found) {
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                    if (sqlite3_column_type(stmt, c) == SQLITE_BLOB) found = false;
+                if (found) m_orderStmt.ReadRow(values);
+            }
+        } catch (...) {
+            sqlite3_reset(stmt);
+            throw;
+        }
+        sqlite3_reset(stmt);
+        return found;
+    }
+
+    // Takes the rows this cursor deleted out of the keys and puts the rows it added or edited
+    // into their places; false when a row is not as the keys expect (the walk then decides).
+    bool KeepOwnChanges() {
+        std::unordered_set<std::int64_t> moved(m_edited.begin(), m_edited.end());
+        if (!m_deleted.empty() || !moved.empty()) {
+            std::erase_if(m_keys, [&](std::int64_t key) {
+                return m_deleted.count(key) != 0 || moved.count(key) != 0;
+            });
+        }
+        std::vector<std::int64_t> placing;
+        for (const std::vector<std::int64_t>* keys : {&m_added, &m_edited})
+            for (const std::int64_t key : *keys)
+                if (m_deleted.count(key) == 0 &&
+                    std::find(placing.begin(), placing.end(), key) == placing.end())
+                    placing.push_back(key);
+        std::vector<CDbValue> row, other;
+        for (const std::int64_t key : placing) {
+            if (!OrderValues(key, row)) return false;
+            // The first key that comes after the row.
+            std::size_t low = 0, high = m_keys.size();
+            while (low < high) {
+                const std::size_t middle = low + (high - low) / 2;
+                if (!OrderValues(m_keys[middle], other)) return false;
+                if (m_order->Compare(row, key, other, m_keys[middle]) < 0)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(low), key);
+        }
+        return true;
+    }
+
     void CheckUpdatable() const {
         if (m_readOnly)
             throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
@@ -635,8 +915,14 @@ private:
     std::string m_insertKey, m_updateKey;
     std::vector<std::string> m_columns;
     std::vector<std::int64_t> m_keys;
-    std::unordered_set<std::int64_t> m_deleted;  // rowids deleted since the last requery
-    std::vector<CAnchor> m_anchors;              // the table's last rows, highest key first
+    std::unordered_set<std::int64_t> m_deleted;   // rowids deleted since the last requery
+    std::vector<std::int64_t> m_added, m_edited;  // rowids added, edited since then
+    sqlite3_int64 m_ownChanges = 0;               // rows this cursor changed since then
+    CChangeMark m_mark;                           // the database as the keys were read
+    bool m_marked = false;
+    std::optional<CKeyOrder> m_order;  // the keys' order, when rows can be put into it
+    CStatement m_orderStmt;
+    std::vector<CAnchor> m_anchors;  // the table's last rows, highest key first
     std::int64_t m_notReusedUpTo = std::numeric_limits<std::int64_t>::max();
 };
 
@@ -829,6 +1115,9 @@ public:
         // checking for a hot journal each time (half the cost of visiting one row), and a
         // commit needs one sync instead of several. Read-only files keep their journal mode.
         m_session->db = m_db;
+        sqlite3_rollback_hook(
+            m_db, [](void* session) { ++static_cast<CSession*>(session)->rollbacks; },
+            m_session.get());
         m_session->wal =
             (flags & SQLITE_OPEN_READWRITE) != 0 && QueryText("PRAGMA journal_mode=WAL") == "wal";
         for (int args : {2, 3}) {
