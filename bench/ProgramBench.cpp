@@ -33,6 +33,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,10 +67,9 @@ Figure NewFigure(std::string name, std::string unit) {
     return figure;
 }
 
-[[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "korvane_bench_program: %s\n", what.c_str());
-    std::exit(1);
-}
+// Ends the benchmark with the reason; thrown, so that the X server and the program started
+// go with it.
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 // ---------------------------------------------------------------------------------------------
 // The log
@@ -632,9 +632,7 @@ std::string ProgramPath(const char* self) {
     return path.string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--bare-start") return BareStartChild(argv[2]);
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
@@ -859,4 +857,15 @@ int main(int argc, char** argv) {
     bench::PrintTable(title, {startWarm, startCold, rss, hwm, quiet, busy, save, page});
     if (!checks) std::printf("\nsome checks failed: see the messages above\n");
     return checks ? 0 : 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "korvane_bench_program: %s\n", e.what());
+        return 1;
+    }
 }
