@@ -19,6 +19,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -168,6 +169,7 @@ public:
         if (pipe(fds) != 0) Fail("pipe");
         m_server = fork();
         if (m_server == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // killed with the benchmark, however it ends
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             const int null = open("/dev/null", O_WRONLY);
@@ -330,6 +332,7 @@ public:
         startNs = NowNs();
         m_pid = fork();
         if (m_pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             dup2(fds[1], kReportFd);  // dup2 clears close-on-exec on the copy
             if (chdir(log.folder.c_str()) != 0) _exit(126);
             setenv("DISPLAY", display.name.c_str(), 1);
@@ -746,7 +749,7 @@ int Run(int argc, char** argv) {
         std::vector<std::string> plan;
         for (int i = 0; i < 3 && nextQuiet < quietCalls.size(); ++i)
             plan.push_back(quietCalls[nextQuiet++]);
-        plan.insert(plan.begin() + 1, busiest);
+        plan.insert(plan.begin() + (plan.empty() ? 0 : 1), busiest);
         bool first = true;
         for (const std::string& call : plan) {
             // Enter in Call moved on to the portable suffix, where the save left the focus:
