@@ -231,8 +231,8 @@ TEST_P(SqliteKorvaneSetTest, OpeningTheLogMakesItsIndexesOnce) {
     std::vector<std::string> found;
     for (; !names.IsEOF(); names.MoveNext())
         found.push_back(std::get<std::string>(names.GetRowValues()[0]));
-    EXPECT_EQ(found,
-              (std::vector<std::string>{"JA1ABC_CALL", "JA1ABC_CODE", "JA1ABC_DATE", "JA1ABC_NO"}));
+    EXPECT_EQ(found, (std::vector<std::string>{"JA1ABC_CALL_DATE", "JA1ABC_CODE", "JA1ABC_DATE",
+                                               "JA1ABC_NO"}));
     EXPECT_NO_THROW(CKorvaneSet::EnsureIndexes(db, "NOSUCH"));
     try {
         opened.OpenLog("NOSUCH");
@@ -240,6 +240,30 @@ TEST_P(SqliteKorvaneSetTest, OpeningTheLogMakesItsIndexesOnce) {
     } catch (const CDBException& e) {
         EXPECT_EQ(e.m_nRetCode, SQL_ERROR);
     }
+}
+
+TEST_P(SqliteKorvaneSetTest, ALogWithTheOldIndexOnTheCallAloneGetsTheOneOnCallAndDate) {
+    db.ExecuteSQL("CREATE INDEX [JA1ABC_CALL] ON [JA1ABC] ([CALL])");
+    CKorvaneSet::EnsureIndexes(db, call);
+    CRecordset names(&db);
+    names.Open(CRecordset::snapshot,
+               "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='JA1ABC' "
+               "AND name LIKE 'JA1ABC_CALL%' ORDER BY name");
+    std::vector<std::string> found;
+    for (; !names.IsEOF(); names.MoveNext())
+        found.push_back(std::get<std::string>(names.GetRowValues()[0]));
+    EXPECT_EQ(found, (std::vector<std::string>{"JA1ABC_CALL_DATE"}));
+}
+
+TEST_P(SqliteKorvaneSetTest, TheCallIndexHoldsTheDateAfterTheCall) {
+    // A station's QSOs newest first then come from the index alone, already in order.
+    CKorvaneSet::EnsureIndexes(db, call);
+    CRecordset index(&db);
+    index.Open(CRecordset::snapshot,
+               "SELECT sql FROM sqlite_master WHERE type='index' AND name='JA1ABC_CALL_DATE'");
+    ASSERT_FALSE(index.IsEOF());
+    const std::string sql = std::get<std::string>(index.GetRowValues()[0]);
+    EXPECT_NE(sql.find("([CALL], [DATE])"), std::string::npos) << sql;
 }
 
 TEST(QsoRecord, CopyAndDefaultsTouchOnlyTheirFields) {
