@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "store/KorvaneSet.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/dialect/AccessSql.h"
 
 namespace bench {
 
@@ -184,6 +186,11 @@ public:
         m_statements.push_back(stmt);
         return stmt;
     }
+    // A statement its caller has finalized.
+    void Forget(sqlite3_stmt* stmt) {
+        m_statements.erase(std::remove(m_statements.begin(), m_statements.end(), stmt),
+                           m_statements.end());
+    }
     static sqlite3_stmt* Reset(sqlite3_stmt* stmt) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
@@ -197,12 +204,10 @@ public:
                                     SQLITE_TRANSIENT));
     }
 
-    // The log table and the indexes the program gives it.
+    // The log table and the indexes the program gives it, by the program's own statements.
     void CreateLogTable(const std::string& call = kCall) {
         Exec(CKorvaneSet::CreateTableStatement(call));
-        for (const char* column : {"CALL", "DATE", "NO", "CODE"})
-            Exec("CREATE INDEX IF NOT EXISTS [" + call + "_" + column + "] ON [" + call + "] ([" +
-                 column + "])");
+        for (const std::string& index : CKorvaneSet::IndexStatements(call)) Exec(index);
     }
 
     // One row as the program stores it: empty texts as NULL, the date as text.
@@ -231,7 +236,9 @@ public:
         sqlite3_stmt* stmt = Reset(m_next);
         const int rc = sqlite3_step(stmt);
         Check(rc);
-        return rc == SQLITE_ROW ? sqlite3_column_int(stmt, 0) + 1 : 1;
+        const std::int32_t next = rc == SQLITE_ROW ? sqlite3_column_int(stmt, 0) + 1 : 1;
+        sqlite3_reset(stmt);  // ends its read
+        return next;
     }
 
     // The rowids a prepared statement gives, in its order; text binds each '?'.
@@ -262,12 +269,23 @@ public:
         Check(sqlite3_bind_int64(stmt, 1, rowid));
         return ReadColumns(stmt);
     }
+    // A text column of the row ReadColumns read last; empty for NULL or a number.
+    const std::string& Value(int column) const {
+        static const std::string none;
+        return static_cast<std::size_t>(column) < m_values.size()
+                   ? m_values[static_cast<std::size_t>(column)]
+                   : none;
+    }
+
     // Steps a statement once and reads every column of its row in its own type, texts copied
-    // out as a reader keeps them; answers the bytes read (0: no row).
+    // out as a reader keeps them, and resets it; answers the bytes read (0: no row).
     std::size_t ReadColumns(sqlite3_stmt* stmt) {
         const int rc = sqlite3_step(stmt);
         Check(rc);
-        if (rc != SQLITE_ROW) return 0;
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(stmt);
+            return 0;
+        }
         std::size_t bytes = 1;
         const int columns = sqlite3_column_count(stmt);
         m_values.resize(static_cast<std::size_t>(columns));
@@ -278,9 +296,11 @@ public:
                     value.clear();
                     break;
                 case SQLITE_INTEGER:
+                    value.clear();
                     bytes += sqlite3_column_int64(stmt, c) != 0 ? 8 : 1;
                     break;
                 case SQLITE_FLOAT:
+                    value.clear();
                     bytes += sqlite3_column_double(stmt, c) != 0 ? 8 : 1;
                     break;
                 default: {
@@ -291,6 +311,7 @@ public:
                 }
             }
         }
+        sqlite3_reset(stmt);
         return bytes;
     }
 
@@ -320,6 +341,51 @@ inline Figure NewFigure(std::string name, std::string unit) {
     f.name = std::move(name);
     f.unit = std::move(unit);
     return f;
+}
+
+// A statement of the program as bare SQLite runs it: the same text the engine makes of it (its
+// date forms and index ranges), with the program's LIKE, which knows "[A-Z]", written as the
+// GLOB that SQLite knows. The codes, modes and frequencies of the log hold no lower-case
+// letters, so both select the same rows.
+inline std::string BareStatement(const std::string& sql) {
+    std::string text = SqlAddLikeRanges(SqlRewriteAccessForms(sql));
+    static const std::regex like(R"(\blike\s+'((?:[^']|'')*)')", std::regex::icase);
+    std::string out;
+    auto begin = std::sregex_iterator(text.begin(), text.end(), like);
+    std::size_t last = 0;
+    for (auto it = begin; it != std::sregex_iterator(); ++it) {
+        out += text.substr(last, static_cast<std::size_t>(it->position()) - last);
+        std::string pattern = (*it)[1];
+        for (char& c : pattern) {
+            if (c == '%') c = '*';
+            if (c == '_') c = '?';
+        }
+        out += "GLOB '" + pattern + "'";
+        last = static_cast<std::size_t>(it->position() + it->length());
+    }
+    return out + text.substr(last);
+}
+
+// "SELECT * FROM t WHERE c [ORDER BY o]" as the rowids the program's keyset reads.
+inline std::string KeysOf(const std::string& sql) {
+    const std::optional<CPlainSelect> select = SqlParsePlainSelect(sql);
+    if (!select) {
+        std::fprintf(stderr, "not a plain select: %s\n", sql.c_str());
+        std::exit(2);
+    }
+    std::string keys = "SELECT rowid FROM " + select->table;
+    if (!select->where.empty()) keys += " WHERE " + select->where;
+    return keys + " ORDER BY " + (select->orderBy.empty() ? "rowid" : select->orderBy);
+}
+
+// What a search of the program does in bare SQLite: its rowids, and its first row read.
+inline long BareSearch(CBareDb& bare, const std::string& sql) {
+    sqlite3_stmt* stmt = bare.Prepare(KeysOf(BareStatement(sql)));
+    const auto keys = bare.Keys(stmt);
+    if (!keys.empty()) bare.ReadRow(keys.front());
+    sqlite3_finalize(stmt);
+    bare.Forget(stmt);
+    return static_cast<long>(keys.size());
 }
 
 // Whether every check of the figures held: a benchmark whose results are wrong fails, one that
