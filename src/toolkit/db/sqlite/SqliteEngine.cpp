@@ -356,8 +356,24 @@ public:
         if (!select.where.empty()) keySql += " WHERE " + select.where;
         // Without an order, SQLite may walk any covering index; the table's own order is the
         // order a plain select gives.
-        keySql += " ORDER BY " + (select.orderBy.empty() ? std::string("rowid") : select.orderBy);
+        m_order = SimpleOrder(select.orderBy);
+        // Ties of a single column go by rowid, so that an added row's place can be counted.
+        if (select.orderBy.empty())
+            keySql += " ORDER BY rowid";
+        else if (m_order && !m_order->byRowid)
+            keySql +=
+                " ORDER BY " + select.orderBy + ", rowid" + (m_order->descending ? " DESC" : "");
+        else
+            keySql += " ORDER BY " + select.orderBy;
         m_keyStmt = CStatement(db, keySql);
+        if (m_order) {
+            const std::string where = select.where.empty() ? "" : " AND (" + select.where + ")";
+            m_presentSql = "SELECT " + (m_order->byRowid ? std::string("rowid") : m_order->column) +
+                           " FROM " + select.table + " WHERE rowid=?" + where;
+            if (!m_order->byRowid)
+                m_placeSql = "SELECT count(*) FROM " + select.table + " WHERE (" + m_order->column +
+                             ", rowid) " + (m_order->descending ? ">" : "<") + " (?, ?)" + where;
+        }
         m_rowStmt = CStatement(
             db, "SELECT " + select.selectList + " FROM " + select.table + " WHERE rowid=?");
         m_anchorsSql = "SELECT rowid, * FROM " + select.table + " ORDER BY rowid DESC LIMIT " +
@@ -416,6 +432,7 @@ public:
             m_insertKey = key;
         }
         Run(m_insertStmt, values, std::nullopt);
+        m_added.push_back(sqlite3_last_insert_rowid(m_db));
     }
 
     void Update(long index, const std::vector<CDbParam>& values,
@@ -434,6 +451,7 @@ public:
             m_updateKey = columns;
         }
         const std::int64_t key = m_keys[static_cast<std::size_t>(index)];
+        m_changedOtherwise = true;
         CWriteScope write(m_db);
         RequireAsRead(key, asRead);
         Run(m_updateStmt, values, key);
@@ -449,6 +467,7 @@ public:
         if (!m_deleteStmt)
             m_deleteStmt = CStatement(m_db, "DELETE FROM " + m_table + " WHERE rowid=?");
         const std::int64_t key = m_keys[static_cast<std::size_t>(index)];
+        m_changedOtherwise = true;
         CWriteScope write(m_db);
         RequireAsRead(key, asRead);
         Run(m_deleteStmt, {}, key);
@@ -471,6 +490,7 @@ public:
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 
+        m_changedOtherwise = true;
         CWriteScope write(m_db);
         // Above the bound a key may have been given to a row added since: one that names no
         // row is passed over, one that does refuses the whole delete.
@@ -505,14 +525,21 @@ public:
     void Requery() override {
         m_session->RequireOpen();
         m_session->ReleaseRead();
+        // Inside a transaction the keys may hold rows a rollback takes away without a trace in
+        // the counts: such a read is not gone on from.
+        const bool outside = sqlite3_get_autocommit(m_db) != 0;
+        // The anchors must be the table's last rows when the keys were read.
+        COneRead read(*m_session);
+        if (outside && PlaceAddedRows()) return;
         m_deleted.clear();
+        m_added.clear();
+        m_changedOtherwise = true;
         const std::size_t previous = m_keys.size();
         m_keys.clear();
         m_keys.reserve(previous + 16);
-        // The anchors must be the table's last rows when the keys were read.
-        COneRead read(*m_session);
         sqlite3_stmt* stmt = m_keyStmt.get();
         try {
+            ReadVersions(m_versions);
             while (m_keyStmt.Step()) {
                 // A view answers NULL for rowid: its rows cannot be found again by key.
                 if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER)
@@ -522,6 +549,7 @@ public:
             sqlite3_reset(stmt);
             m_notReusedUpTo = std::numeric_limits<std::int64_t>::max();
             ReadAnchors();
+            m_changedOtherwise = !outside;
         } catch (...) {
             sqlite3_reset(stmt);
             m_keys.clear();
@@ -565,6 +593,152 @@ private:
         }
         sqlite3_reset(stmt.get());
         return found;
+    }
+
+    // An order a requery can place an added row in by counting: one column (ties by rowid, in
+    // the same direction) or the rowid, each ascending or descending.
+    struct COrder {
+        std::string column;
+        bool descending = false;
+        bool byRowid = false;
+    };
+    static std::optional<COrder> SimpleOrder(std::string_view orderBy) {
+        const auto trim = [](std::string_view& t) {
+            while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+            while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+        };
+        COrder order;
+        trim(orderBy);
+        if (orderBy.empty()) {
+            order.byRowid = true;
+            return order;
+        }
+        const std::size_t space = orderBy.rfind(' ');
+        if (space != std::string_view::npos) {
+            const std::string word = OrvAsciiUpper(orderBy.substr(space + 1));
+            if (word == "DESC" || word == "ASC") {
+                order.descending = word == "DESC";
+                orderBy = orderBy.substr(0, space);
+                trim(orderBy);
+            }
+        }
+        const bool bracketed = orderBy.size() > 2 && orderBy.front() == '[' &&
+                               orderBy.back() == ']' && orderBy.find(']') == orderBy.size() - 1;
+        const bool plain = !orderBy.empty() &&
+                           std::all_of(orderBy.begin(), orderBy.end(),
+                                       [](char c) {
+                                           return (c >= 'A' && c <= 'Z') ||
+                                                  (c >= 'a' && c <= 'z') ||
+                                                  (c >= '0' && c <= '9') || c == '_';
+                                       }) &&
+                           !(orderBy.front() >= '0' && orderBy.front() <= '9');
+        if (!bracketed && !plain) return std::nullopt;
+        order.column = std::string(orderBy);
+        order.byRowid = OrvAsciiUpper(orderBy) == "ROWID";
+        return order;
+    }
+
+    // What tells a requery whether the table changed other than by this cursor's inserts:
+    // another connection's commits, a change of the schema, and the rows this connection has
+    // changed in all.
+    struct CVersions {
+        std::int64_t data = -1;
+        std::int64_t schema = -1;
+        std::int64_t changes = -1;
+        bool operator==(const CVersions&) const = default;
+    };
+    void ReadVersions(CVersions& versions) {
+        const auto pragma = [&](const char* sql) {
+            CStatement& stmt = m_session->Shared(sql);
+            std::int64_t value = -1;
+            try {
+                if (stmt.Step()) value = sqlite3_column_int64(stmt.get(), 0);
+            } catch (...) {
+                stmt.Reset();
+                throw;
+            }
+            stmt.Reset();
+            return value;
+        };
+        versions.data = pragma("PRAGMA data_version");
+        versions.schema = pragma("PRAGMA schema_version");
+        versions.changes = sqlite3_total_changes64(m_db);
+    }
+
+    // A requery after only this cursor's own inserts changed the table since the keys were
+    // read (the save of a QSO): each added row is put in its place, counted through the index,
+    // instead of every key of a large log being read again. False when that cannot be told;
+    // the keys are then as they were.
+    bool PlaceAddedRows() {
+        if (!m_order || m_changedOtherwise || !m_deleted.empty() || m_versions.data < 0)
+            return false;
+        CVersions now;
+        ReadVersions(now);
+        std::sort(m_added.begin(), m_added.end());  // a rolled-back key can be given again
+        m_added.erase(std::unique(m_added.begin(), m_added.end()), m_added.end());
+        CVersions expected = m_versions;
+        expected.changes += static_cast<std::int64_t>(m_added.size());
+        if (now != expected) return false;
+        // Where each added row stands among all rows now; an added row that is not there (its
+        // transaction rolled back) or does not meet the condition is not in the set.
+        std::vector<std::pair<std::size_t, std::int64_t>> places;
+        CStatement& present = m_session->Shared(m_presentSql);
+        for (const std::int64_t key : m_added) {
+            sqlite3_bind_int64(present.get(), 1, key);
+            bool found = false;
+            try {
+                found = present.Step();
+                if (found && sqlite3_column_type(present.get(), 0) == SQLITE_NULL) {
+                    present.Reset();
+                    return false;  // NULLs sort apart; the full read places them
+                }
+                if (found && !m_order->byRowid) {
+                    CStatement& place = m_session->Shared(m_placeSql);
+                    sqlite3_bind_value(place.get(), 1, sqlite3_column_value(present.get(), 0));
+                    sqlite3_bind_int64(place.get(), 2, key);
+                    std::size_t before = 0;
+                    try {
+                        if (place.Step())
+                            before = static_cast<std::size_t>(sqlite3_column_int64(place.get(), 0));
+                    } catch (...) {
+                        place.Reset();
+                        throw;
+                    }
+                    place.Reset();
+                    places.emplace_back(before, key);
+                } else if (found) {
+                    const auto at =
+                        m_order->descending
+                            ? std::lower_bound(m_keys.begin(), m_keys.end(), key, std::greater<>())
+                            : std::lower_bound(m_keys.begin(), m_keys.end(), key);
+                    places.emplace_back(static_cast<std::size_t>(at - m_keys.begin()), key);
+                }
+            } catch (...) {
+                present.Reset();
+                throw;
+            }
+            present.Reset();
+        }
+        if (!m_order->byRowid) {
+            // The counts are places among every row now: put in from the first place on, each
+            // lands where it will stand.
+            std::sort(places.begin(), places.end());
+            for (const auto& [at, key] : places) {
+                if (at > m_keys.size()) return false;
+                m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(at), key);
+            }
+        } else {
+            // Places among the keys read before; later ones shift by those put in before them.
+            std::sort(places.begin(), places.end());
+            std::size_t shift = 0;
+            for (const auto& [at, key] : places)
+                m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(at + shift++), key);
+        }
+        m_added.clear();
+        m_versions = now;
+        m_notReusedUpTo = std::numeric_limits<std::int64_t>::max();
+        ReadAnchors();
+        return true;
     }
 
     // The optimistic check: the row of key holds every value it was read with.
@@ -638,6 +812,11 @@ private:
     std::unordered_set<std::int64_t> m_deleted;  // rowids deleted since the last requery
     std::vector<CAnchor> m_anchors;              // the table's last rows, highest key first
     std::int64_t m_notReusedUpTo = std::numeric_limits<std::int64_t>::max();
+    std::optional<COrder> m_order;         // none: every requery reads all keys
+    std::string m_presentSql, m_placeSql;  // an added row's sort value; the rows before it
+    std::vector<std::int64_t> m_added;     // rowids this cursor added since the keys were read
+    bool m_changedOtherwise = true;        // an update or delete through it since then
+    CVersions m_versions;                  // when the keys were read
 };
 
 class CReadOnlyCursor : public IDbCursor {
