@@ -284,7 +284,10 @@ int main(int argc, char** argv) {
                 f.baseline.Add(Ms(start));
                 if (count != expected) f.checked = false;
             });
-        f.note = "both connections warm: each has read the log before";
+        f.note =
+            "both connections warm: each has read the log before. The program reads the "
+            "keys again only when something besides its own save changed the log; here it "
+            "puts the new row in its place, counted through the date index";
         figures.push_back(f);
     }
     keys = bare.DateWalk();

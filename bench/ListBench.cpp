@@ -213,10 +213,9 @@ int main(int argc, char** argv) {
             });
         const double perPage = static_cast<double>(reads) / (7.0 * jumps);
         if (perPage < pageRows - 1) f.checked = false;
-        f.note = bench::Fmt(
-            "%.0f rows a page; the list read %.1f rows a page. The bare side reads "
-            "the rows only: the rest is Qt laying out and drawing the texts",
-            pageRows, perPage);
+        f.note = bench::Fmt("%.0f rows a page; the list read %.1f rows a page", pageRows, perPage) +
+                 ". The bare side reads the rows only: the rest is Qt laying out and drawing "
+                 "the texts";
         figures.push_back(f);
     }
 

@@ -278,7 +278,10 @@ bool RunSize(const char* self, long n, const std::filesystem::path& folder) {
                 f.baseline.Add(Ms(start));
                 if (count != expected) f.checked = false;
             });
-        f.note = "both connections warm from the moves before";
+        f.note =
+            "both connections warm from the moves before. After only its own insert the "
+            "recordset puts the new key in its place, counted through the date index, "
+            "instead of reading every key again";
         figures.push_back(f);
     }
     log.Close();
