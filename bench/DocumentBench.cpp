@@ -477,8 +477,10 @@ int main(int argc, char** argv) {
             });
         if (many > 1000)
             f.note =
-                "as slow as the bare DELETE: most of it is SQLite changing the table and its "
-                "four indexes and writing them at the commit";
+                "as slow as the bare DELETE: the rows lie scattered, so each touches its own "
+                "page of the table and of the indexes on call and date and on code, some "
+                "60,000 pages that the DELETE changes (about half the time) and the commit "
+                "writes to the write-ahead log (the other half)";
         figures.push_back(f);
     }
 

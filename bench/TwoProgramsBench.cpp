@@ -1,6 +1,7 @@
-// Two programs on one log: two processes each saving 1,000 QSOs as fast as they can through
-// the document's StoreQso, against one process saving 2,000, and that against one bare SQLite
-// process doing a bare INSERT and re-walk of the rowids for each. Every save must be stored and
+// Two programs on one log: two processes each saving 1,000 QSOs (100 on a log of 100,000 rows
+// or more) as fast as they can through the document's StoreQso, against one process saving
+// twice as many, and that against one bare SQLite process doing a bare INSERT and re-walk of
+// the rowids for each. Every save must be stored and
 // no number given twice. Each is run three times over; the medians are printed.
 //
 //   korvane_bench_two_programs [rows]     (rows already in the log; default: 0)
@@ -35,6 +36,15 @@ struct SaverResult {
     double longestMs = 0;  // the longest single StoreQso, waits for the other's lock included
 };
 
+// A QSO of the day, after every QSO in the log: the generator's log ends with 2025, and the
+// programs' saves take turns by the minute.
+CQsoRecord Today(CLogGenerator& generator, int i, std::uint32_t seed) {
+    CQsoRecord record = generator.Next();
+    static const double firstDay = COrvDateTime(2026, 1, 1).GetDays();
+    record.DATE = COrvDateTime(firstDay + (2.0 * i + seed % 2) / 1440.0);
+    return record;
+}
+
 // A process of its own (forked before this one opens any connection) that opens the log like the
 // program, waits until go is closed, saves count generated QSOs through StoreQso and writes its
 // result into report.
@@ -53,7 +63,7 @@ pid_t StartSaver(const std::string& settings, const std::string& bareFile, int c
         }
         CLogGenerator generator(count, seed);
         for (int i = 0; i < count; ++i) {
-            const CQsoRecord record = generator.Next();
+            const CQsoRecord record = Today(generator, i, seed);
             const auto start = Clock::now();
             bare.SaveAndWalk(record);
             ++result.saved;
@@ -68,7 +78,7 @@ pid_t StartSaver(const std::string& settings, const std::string& bareFile, int c
         }
         CLogGenerator generator(count, seed);
         for (int i = 0; i < count; ++i) {
-            CQsoRecord record = generator.Next();
+            CQsoRecord record = Today(generator, i, seed);
             const auto start = Clock::now();
             if (doc.StoreQso(record) == 0)
                 ++result.saved;
@@ -159,7 +169,10 @@ void DropSavedRows(const std::string& connect, long rows) {
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 0;
-    const int each = 1000;
+    // Every save of a bare re-walk, and of two programs, reads every key of the log again.
+    const int each = n >= 100000 ? 100 : 1000;
+    const std::string eachText = std::to_string(each);
+    const std::string bothText = std::to_string(2 * each);
     bench::CBenchFolder folder("korvane-twobench");
     if (!folder.entered) return 1;
     const std::string& connect = folder.connect;
@@ -172,11 +185,18 @@ int main(int argc, char** argv) {
 
     const std::string bareFile = folder.File("Korvane.db");
     const int runs = 3;
-    bench::Figure one = NewFigure("one program: StoreQso of 2,000 new rows", "ms");
-    one.baselineName = "bare: INSERT in a transaction + rowid walk by [DATE] DESC, 2,000 times";
+    bench::Figure one = NewFigure("one program: StoreQso of " + bothText + " new rows", "ms");
+    one.baselineName =
+        "bare: INSERT in a transaction + rowid walk by [DATE] DESC, " + bothText + " times";
     one.ratioLimit = 1.5;
-    bench::Figure two = NewFigure("two programs at once: StoreQso of 1,000 rows each", "ms");
-    two.baselineName = "one program saving 2,000 (above), not bare";
+    bench::Figure two =
+        NewFigure("two programs at once: StoreQso of " + eachText + " rows each", "ms");
+    two.baselineName = "one program saving " + bothText + " (above), not bare";
+    two.note =
+        "a save of one program alone puts its new row in its place among the keys; with "
+        "two, every save finds the log changed by the other and reads all its keys again "
+        "(on a large log about a bare re-walk each), so on a large log this ratio is to a "
+        "baseline that no longer re-walks";
     two.ratioLimit = 2.0;
     bench::Figure failed = NewFigure("  saves failed, two programs", "");
     bench::Figure twice = NewFigure("  numbers given twice, two programs", "");
