@@ -266,8 +266,8 @@ int main(int argc, char** argv) {
                 f.baseline.Add(Ms(start) / presses);
             });
         f.note =
-            "20 presses a run from a random place; the list scrolls as the current row "
-            "leaves the page";
+            "20 presses a run from a random place, each followed until the document has "
+            "moved and the list is painted; the bare side has no painting";
         figures.push_back(f);
     }
 
