@@ -1,20 +1,30 @@
 #pragma once
 
 // What the benchmarks of the document and the program share: the clock, an operator who
-// accepts everything, and a large log filled in one transaction.
+// accepts everything, a large log filled in one transaction, and bare SQLite connections for the
+// baselines.
 
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "BenchTable.h"
 #include "LogGenerator.h"
 #include "document/KorvaneDoc.h"
+#include "store/KorvaneSet.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/dialect/AccessSql.h"
 
 namespace bench {
 
@@ -25,14 +35,6 @@ inline double Ms(Clock::time_point since) {
 }
 
 inline constexpr const char* kCall = "JA1BENCH";
-
-// One line of a benchmark's table: the figure, what was measured, its goal and whether it holds.
-struct Row {
-    std::string figure;
-    std::string measured;
-    std::string goal;
-    bool met;
-};
 
 // A table cell from a printf format with up to two numbers.
 inline std::string Fmt(const char* format, double a, double b = 0) {
@@ -129,6 +131,274 @@ inline std::string MakeBenchLogSettings() {
 
 inline void FillLog(const std::string& connect, long n, CLogGenerator& generator) {
     FillLog(connect, n, generator, [](long, const CQsoRecord&) {});
+}
+
+// The resident memory of this process.
+inline long RssKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// A bare SQLite connection set up as the program's engine sets up its own (32 MB page cache,
+// write-ahead log, 3 s busy timeout), so that a baseline beside a figure differs from the
+// program by the program's own work only. Any failure ends the benchmark: a baseline that did
+// not run must not pass for a fast one.
+class CBareDb {
+public:
+    explicit CBareDb(const std::string& file, const std::string& table = kCall)
+        : m_table("[" + table + "]") {
+        Check(sqlite3_open_v2(file.c_str(), &m_db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                              nullptr));
+        sqlite3_busy_timeout(m_db, 3000);
+        Exec("PRAGMA cache_size=-32768");
+        Exec("PRAGMA journal_mode=WAL");
+        // What the engine reads at every connect: the schema.
+        Exec("SELECT count(*) FROM sqlite_master");
+    }
+    ~CBareDb() {
+        for (sqlite3_stmt* stmt : m_statements) sqlite3_finalize(stmt);
+        sqlite3_close_v2(m_db);
+    }
+    CBareDb(const CBareDb&) = delete;
+    CBareDb& operator=(const CBareDb&) = delete;
+
+    sqlite3* Handle() const { return m_db; }
+    const std::string& Table() const { return m_table; }
+
+    void Check(int rc) const {
+        if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+        std::fprintf(stderr, "bare sqlite: %s\n",
+                     m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc));
+        std::exit(2);
+    }
+    void Exec(const std::string& sql) {
+        Check(sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr));
+    }
+
+    // A statement prepared once and kept by its caller; reset and cleared for each use.
+    sqlite3_stmt* Prepare(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        Check(sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr));
+        m_statements.push_back(stmt);
+        return stmt;
+    }
+    // A statement its caller has finalized.
+    void Forget(sqlite3_stmt* stmt) {
+        m_statements.erase(std::remove(m_statements.begin(), m_statements.end(), stmt),
+                           m_statements.end());
+    }
+    static sqlite3_stmt* Reset(sqlite3_stmt* stmt) {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        return stmt;
+    }
+    void BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+        if (text.empty())
+            Check(sqlite3_bind_null(stmt, index));
+        else
+            Check(sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()),
+                                    SQLITE_TRANSIENT));
+    }
+
+    // The log table and the indexes the program gives it, by the program's own statements.
+    void CreateLogTable(const std::string& call = kCall) {
+        Exec(CKorvaneSet::CreateTableStatement(call));
+        for (const std::string& index : CKorvaneSet::IndexStatements(call)) Exec(index);
+    }
+
+    // One row as the program stores it: empty texts as NULL, the date as text.
+    void InsertQso(const CQsoRecord& r, std::int32_t number) {
+        if (m_insert == nullptr)
+            m_insert = Prepare("INSERT INTO " + m_table +
+                               " ([NO],[CALL],[PTBL],[DATE],[HIS],[MY],[FREQ],[MODE],[GL],[CODE],"
+                               "[NAME],[QTH],[QSL],[SEND],[RCV],[REM1],[REM2]) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        sqlite3_stmt* stmt = Reset(m_insert);
+        Check(sqlite3_bind_int(stmt, 1, number));
+        int i = 2;
+        BindText(stmt, i++, r.CALL);
+        BindText(stmt, i++, r.PTBL);
+        BindText(stmt, i++, r.DATE.IsValid() ? r.DATE.Format("%Y-%m-%d %H:%M:%S") : "");
+        for (const std::string* s : {&r.HIS, &r.MY, &r.FREQ, &r.MODE, &r.GL, &r.CODE, &r.NAME,
+                                     &r.QTH, &r.QSL, &r.SEND, &r.RCV, &r.REM1, &r.REM2})
+            BindText(stmt, i++, *s);
+        Check(sqlite3_step(stmt));
+    }
+
+    // One above the largest number, as a new row takes it.
+    std::int32_t NextNumber() {
+        if (m_next == nullptr)
+            m_next = Prepare("SELECT [NO] FROM " + m_table + " ORDER BY [NO] DESC LIMIT 1");
+        sqlite3_stmt* stmt = Reset(m_next);
+        const int rc = sqlite3_step(stmt);
+        Check(rc);
+        const std::int32_t next = rc == SQLITE_ROW ? sqlite3_column_int(stmt, 0) + 1 : 1;
+        sqlite3_reset(stmt);  // ends its read
+        return next;
+    }
+
+    // The rowids a prepared statement gives, in its order; text binds each '?'.
+    std::vector<sqlite3_int64> Keys(sqlite3_stmt* stmt,
+                                    const std::vector<std::string>& binds = {}) {
+        Reset(stmt);
+        for (std::size_t b = 0; b < binds.size(); ++b)
+            BindText(stmt, static_cast<int>(b) + 1, binds[b]);
+        std::vector<sqlite3_int64> keys;
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            keys.push_back(sqlite3_column_int64(stmt, 0));
+        Check(rc);
+        return keys;
+    }
+    // Every rowid in the log's order, newest first: what a requery of the log reads.
+    std::vector<sqlite3_int64> DateWalk() {
+        if (m_walk == nullptr)
+            m_walk = Prepare("SELECT rowid FROM " + m_table + " ORDER BY [DATE] DESC");
+        return Keys(m_walk);
+    }
+
+    // Reads every column of the row with that rowid as text, as a visit of a row does; answers
+    // the bytes read (0: no such row).
+    std::size_t ReadRow(sqlite3_int64 rowid) {
+        if (m_row == nullptr) m_row = Prepare("SELECT * FROM " + m_table + " WHERE rowid=?");
+        sqlite3_stmt* stmt = Reset(m_row);
+        Check(sqlite3_bind_int64(stmt, 1, rowid));
+        return ReadColumns(stmt);
+    }
+    // A text column of the row ReadColumns read last; empty for NULL or a number.
+    const std::string& Value(int column) const {
+        static const std::string none;
+        return static_cast<std::size_t>(column) < m_values.size()
+                   ? m_values[static_cast<std::size_t>(column)]
+                   : none;
+    }
+
+    // Steps a statement once and reads every column of its row in its own type, texts copied
+    // out as a reader keeps them, and resets it; answers the bytes read (0: no row).
+    std::size_t ReadColumns(sqlite3_stmt* stmt) {
+        const int rc = sqlite3_step(stmt);
+        Check(rc);
+        if (rc != SQLITE_ROW) {
+            sqlite3_reset(stmt);
+            return 0;
+        }
+        std::size_t bytes = 1;
+        const int columns = sqlite3_column_count(stmt);
+        m_values.resize(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c) {
+            std::string& value = m_values[static_cast<std::size_t>(c)];
+            switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_NULL:
+                    value.clear();
+                    break;
+                case SQLITE_INTEGER:
+                    value.clear();
+                    bytes += sqlite3_column_int64(stmt, c) != 0 ? 8 : 1;
+                    break;
+                case SQLITE_FLOAT:
+                    value.clear();
+                    bytes += sqlite3_column_double(stmt, c) != 0 ? 8 : 1;
+                    break;
+                default: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, c));
+                    value.assign(text, size);
+                    bytes += size;
+                }
+            }
+        }
+        sqlite3_reset(stmt);
+        return bytes;
+    }
+
+    // The baseline of a save: the next number, one INSERT in a transaction, and the rowids in
+    // date order read again; answers the new row count.
+    long SaveAndWalk(const CQsoRecord& r) {
+        Exec("BEGIN IMMEDIATE");
+        InsertQso(r, NextNumber());
+        Exec("COMMIT");
+        return static_cast<long>(DateWalk().size());
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    std::string m_table;
+    std::vector<sqlite3_stmt*> m_statements;
+    std::vector<std::string> m_values;
+    sqlite3_stmt* m_insert = nullptr;
+    sqlite3_stmt* m_next = nullptr;
+    sqlite3_stmt* m_walk = nullptr;
+    sqlite3_stmt* m_row = nullptr;
+};
+
+// A figure with its name and unit, the rest to be filled in.
+inline Figure NewFigure(std::string name, std::string unit) {
+    Figure f;
+    f.name = std::move(name);
+    f.unit = std::move(unit);
+    return f;
+}
+
+// A statement of the program as bare SQLite runs it: the same text the engine makes of it (its
+// date forms and index ranges), with the program's LIKE, which knows "[A-Z]", written as the
+// GLOB that SQLite knows. The codes, modes and frequencies of the log hold no lower-case
+// letters, so both select the same rows.
+inline std::string BareStatement(const std::string& sql) {
+    std::string text = SqlAddLikeRanges(SqlRewriteAccessForms(sql));
+    static const std::regex like(R"(\blike\s+'((?:[^']|'')*)')", std::regex::icase);
+    std::string out;
+    auto begin = std::sregex_iterator(text.begin(), text.end(), like);
+    std::size_t last = 0;
+    for (auto it = begin; it != std::sregex_iterator(); ++it) {
+        out += text.substr(last, static_cast<std::size_t>(it->position()) - last);
+        std::string pattern = (*it)[1];
+        for (char& c : pattern) {
+            if (c == '%') c = '*';
+            if (c == '_') c = '?';
+        }
+        out += "GLOB '" + pattern + "'";
+        last = static_cast<std::size_t>(it->position() + it->length());
+    }
+    return out + text.substr(last);
+}
+
+// "SELECT * FROM t WHERE c [ORDER BY o]" as the rowids the program's keyset reads.
+inline std::string KeysOf(const std::string& sql) {
+    const std::optional<CPlainSelect> select = SqlParsePlainSelect(sql);
+    if (!select) {
+        std::fprintf(stderr, "not a plain select: %s\n", sql.c_str());
+        std::exit(2);
+    }
+    std::string keys = "SELECT rowid FROM " + select->table;
+    if (!select->where.empty()) keys += " WHERE " + select->where;
+    return keys + " ORDER BY " + (select->orderBy.empty() ? "rowid" : select->orderBy);
+}
+
+// What a search of the program does in bare SQLite: its rowids, and its first row read.
+inline long BareSearch(CBareDb& bare, const std::string& sql) {
+    sqlite3_stmt* stmt = bare.Prepare(KeysOf(BareStatement(sql)));
+    const auto keys = bare.Keys(stmt);
+    if (!keys.empty()) bare.ReadRow(keys.front());
+    sqlite3_finalize(stmt);
+    bare.Forget(stmt);
+    return static_cast<long>(keys.size());
+}
+
+// Whether every check of the figures held: a benchmark whose results are wrong fails, one that
+// is slow says so in its table.
+inline bool ChecksHold(const std::vector<Figure>& figures) {
+    return std::all_of(figures.begin(), figures.end(), [](const Figure& f) { return f.checked; });
+}
+
+// Runs each of the measurements in turn, runs times over, so that a slow spell of the machine
+// falls on both a figure and its baseline rather than on one of them.
+template <typename... Steps>
+void Alternate(int runs, Steps&&... steps) {
+    for (int run = 0; run < runs; ++run) (steps(run), ...);
 }
 
 }  // namespace bench

@@ -1,156 +1,55 @@
-// The QSO store on large logs, against bare SQLite measured in the same run.
+// The QSO store on large logs, each figure beside bare SQLite doing the same work in the same
+// run on a connection set up as the program's own.
 //
 //   korvane_bench_store [rows ...]     (default: 100000 1000000)
 //
-// Each figure is printed with its goal; ratios compare with a bare SQLite baseline so that a
-// busy machine still gives a fair comparison.
+// The log and its bare copy are two files with the same rows, so that neither side's page cache
+// holds pages the other has just read. Exits 1 when a check fails (a missed goal is a NO in the
+// table, not a failure of the run).
 
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "BenchTable.h"
 #include "LogGenerator.h"
 #include "store/KorvaneSet.h"
 #include "toolkit/db/dialect/AccessSql.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-long RssKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-void Check(int rc, sqlite3* db) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-}
+using bench::CBareDb;
+using bench::Clock;
+using bench::kCall;
+using bench::Ms;
 
 std::string Connect(const std::string& file) {
     return "ODBC;Driver={SQLite3};Database=" + file + ";";
 }
 
-const char* kTable = "JA1BENCH";
-
-// The same table and indexes the program makes, filled with one prepared INSERT.
-double BareInsert(const std::string& file, const std::vector<CQsoRecord>& rows) {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(file.c_str(), &db), db);
-    // The same page cache as the program's engine, so that the ratio shows our own overhead.
-    Check(sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr), db);
-    Check(sqlite3_exec(db, CKorvaneSet::CreateTableStatement(kTable).c_str(), nullptr, nullptr,
-                       nullptr),
-          db);
-    for (const char* c : {"CALL", "DATE", "NO", "CODE"}) {
-        std::string sql = std::string("CREATE INDEX [") + kTable + "_" + c + "] ON [" + kTable +
-                          "] ([" + c + "])";
-        Check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db);
-    }
-    const auto start = Clock::now();
-    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db);
-    sqlite3_stmt* stmt = nullptr;
-    Check(sqlite3_prepare_v2(db,
-                             "INSERT INTO [JA1BENCH] ([NO],[CALL],[PTBL],[DATE],[HIS],[MY],[FREQ],"
-                             "[MODE],[GL],[CODE],[NAME],[QTH],[QSL],[SEND],[RCV],[REM1],[REM2]) "
-                             "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                             -1, &stmt, nullptr),
-          db);
-    int no = 0;
-    char date[32];
-    for (const CQsoRecord& r : rows) {
-        sqlite3_bind_int(stmt, 1, ++no);
-        int i = 2;
-        auto text = [&](const std::string& s) {
-            if (s.empty())
-                sqlite3_bind_null(stmt, i++);
-            else
-                sqlite3_bind_text(stmt, i++, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
-        };
-        text(r.CALL);
-        text(r.PTBL);
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", r.DATE.GetYear(),
-                      r.DATE.GetMonth(), r.DATE.GetDay(), r.DATE.GetHour(), r.DATE.GetMinute(),
-                      r.DATE.GetSecond());
-        sqlite3_bind_text(stmt, i++, date, -1, SQLITE_STATIC);
-        for (const std::string* s : {&r.HIS, &r.MY, &r.FREQ, &r.MODE, &r.GL, &r.CODE, &r.NAME,
-                                     &r.QTH, &r.QSL, &r.SEND, &r.RCV, &r.REM1, &r.REM2})
-            text(*s);
-        Check(sqlite3_step(stmt), db);
-        sqlite3_reset(stmt);
-    }
-    sqlite3_finalize(stmt);
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-    const double t = Seconds(start);
-    sqlite3_close(db);
-    return t;
+void RemoveDb(const std::string& file) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
 }
 
-double BareRowidWalk(const std::string& file, long& count) {
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(file.c_str(), &db), db);
-    sqlite3_stmt* stmt = nullptr;
-    Check(sqlite3_prepare_v2(db, "SELECT rowid FROM [JA1BENCH] ORDER BY [DATE] DESC", -1, &stmt,
-                             nullptr),
-          db);
-    const auto start = Clock::now();
-    std::vector<sqlite3_int64> keys;
-    while (sqlite3_step(stmt) == SQLITE_ROW) keys.push_back(sqlite3_column_int64(stmt, 0));
-    const double t = Seconds(start);
-    count = static_cast<long>(keys.size());
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return t;
-}
+std::string SortedLog() { return CKorvaneSet::SelectAllStatement(kCall); }
 
-struct Row {
-    std::string figure;
-    std::string measured;
-    std::string goal;
-    bool met;
-};
-
-void Print(long n, const std::vector<Row>& rows) {
-    std::printf("\n%ld rows\n", n);
-    std::printf("| %-58s | %-26s | %-34s | %-4s |\n", "Figure", "Measured", "Goal at 1,000,000",
-                "Met");
-    std::printf("|%s|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(28, '-').c_str(),
-                std::string(36, '-').c_str(), std::string(6, '-').c_str());
-    for (const Row& r : rows)
-        std::printf("| %-58s | %-26s | %-34s | %-4s |\n", r.figure.c_str(), r.measured.c_str(),
-                    r.goal.c_str(), r.met ? "yes" : "NO");
-    std::fflush(stdout);
-}
-
-std::string Fmt(const char* format, double a, double b = 0) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, format, a, b);
-    return buffer;
-}
-
-// Run in a child process: the memory of the log recordset, open on the empty table and then on
-// the full one.
+// Run in a child process, so that nothing measured before counts: the memory of the log
+// recordset open on the empty table and then on the full one, every 997th row visited.
 int MemoryChild(const std::string& file) {
     CDatabase db;
     db.OpenEx(Connect(file));
-    db.ExecuteSQL(CKorvaneSet::CreateTableStatement("EMPTY"));
+    try {
+        db.ExecuteSQL(CKorvaneSet::CreateTableStatement("EMPTY"));
+    } catch (const CDBException&) {
+        // made by the run before
+    }
     long emptyRss = 0;
     {
         CKorvaneSet empty(&db);
@@ -158,19 +57,17 @@ int MemoryChild(const std::string& file) {
         empty.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement("EMPTY"),
                    CRecordset::useBookmarks);
         empty.CountRows();
-        emptyRss = RssKiB();
+        emptyRss = bench::RssKiB();
     }
     CKorvaneSet log(&db);
     log.m_strSort = "[DATE] DESC";
-    log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(kTable),
-             CRecordset::useBookmarks);
-    log.CountRows();
+    log.Open(CRecordset::dynaset, SortedLog(), CRecordset::useBookmarks);
     CQsoRecord r;
     for (long i = 1; i <= log.CountRows(); i += 997) {
         log.SetAbsolutePosition(i);
         log.GetCurrentRecord(r);
     }
-    const long fullRss = RssKiB();
+    const long fullRss = bench::RssKiB();
     std::printf("%ld\n", fullRss - emptyRss);
     return 0;
 }
@@ -191,122 +88,277 @@ double MemoryAboveEmpty(const char* self, const std::string& file) {
     close(pipeFd[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return got > 0 ? std::atof(buffer) / 1024.0 : -1;
+    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return got > 0 && ok ? std::atof(buffer) / 1024.0 : -1;
 }
 
-void RunSize(const char* self, long n, const std::filesystem::path& folder) {
-    CLogGenerator generator;
+// The program's look-up of a station: the statement of the QSO search, opened and counted.
+long ProgramLookup(CDatabase& db, const std::string& call) {
+    CKorvaneSet hits(&db);
+    hits.Open(CRecordset::dynaset,
+              CKorvaneSet::SelectAllStatement(kCall) + " WHERE [CALL]=" + SqlQuoteText(call) +
+                  " ORDER BY [DATE] DESC",
+              CRecordset::useBookmarks);
+    return hits.CountRows();
+}
+
+// The same in bare SQLite: the rowids in date order, and the first row read as the open does.
+struct CBareLookup {
+    explicit CBareLookup(const std::string& file)
+        : bare(file),
+          byCall(bare.Prepare("SELECT rowid FROM " + bare.Table() +
+                              " WHERE [CALL]=? ORDER BY [DATE] DESC")) {}
+    CBareDb bare;
+    sqlite3_stmt* byCall;
+};
+long BareLookup(CBareLookup& lookup, const std::string& call) {
+    CBareDb& bare = lookup.bare;
+    const auto keys = bare.Keys(lookup.byCall, {call});
+    if (!keys.empty()) bare.ReadRow(keys.front());
+    return static_cast<long>(keys.size());
+}
+
+bool RunSize(const char* self, long n, const std::filesystem::path& folder) {
+    const bool large = n >= 500000;
+    CLogGenerator generator(n);
     std::vector<CQsoRecord> rows;
     rows.reserve(static_cast<std::size_t>(n));
     for (long i = 0; i < n; ++i) rows.push_back(generator.Next());
 
-    const std::string bareFile = (folder / ("bare-" + std::to_string(n) + ".db")).string();
-    const std::string logFile = (folder / ("log-" + std::to_string(n) + ".db")).string();
-    std::filesystem::remove(bareFile);
-    std::filesystem::remove(logFile);
+    const std::string bareFile = (folder / "bare.db").string();
+    const std::string logFile = (folder / "log.db").string();
+    std::vector<bench::Figure> figures;
 
-    std::vector<Row> out;
+    // Adding every row in one transaction, each run into a new file.
+    {
+        bench::Figure f =
+            bench::NewFigure("add all rows through CKorvaneSet in one transaction", "s");
+        f.baselineName = "bare: one prepared INSERT a row, same table and indexes";
+        f.ratioLimit = 1.5;
+        bench::Alternate(
+            large ? 5 : 7,
+            [&](int) {
+                RemoveDb(bareFile);
+                CBareDb bare(bareFile);
+                bare.CreateLogTable();
+                const auto start = Clock::now();
+                bare.Exec("BEGIN IMMEDIATE");
+                std::int32_t no = 1;
+                for (const CQsoRecord& r : rows) bare.InsertQso(r, no++);
+                bare.Exec("COMMIT");
+                f.baseline.Add(Ms(start) / 1000);
+            },
+            [&](int) {
+                RemoveDb(logFile);
+                CDatabase db;
+                db.OpenEx(Connect(logFile));
+                db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kCall));
+                CKorvaneSet::EnsureIndexes(db, kCall);
+                CKorvaneSet log(&db);
+                log.Open(CRecordset::dynaset, SortedLog(), CRecordset::useBookmarks);
+                const auto start = Clock::now();
+                CDbTransaction transaction(db);
+                std::int32_t no = CKorvaneSet::NextNumber(db, kCall);
+                for (const CQsoRecord& r : rows) log.AddRecord(r, no++);
+                transaction.Commit();
+                f.measured.Add(Ms(start) / 1000);
+            });
+        figures.push_back(f);
+    }
 
-    // Adding every row through the recordset in one transaction.
-    const double bareInsert = BareInsert(bareFile, rows);
+    // Opening the log sorted by date and counting it, each run on a new connection.
+    {
+        bench::Figure f =
+            bench::NewFigure("open \"SELECT * FROM [t]\" by [DATE] DESC + CountRows", "ms");
+        f.baselineName = "bare: rowid walk by [DATE] DESC into a vector, first row read";
+        f.limit = large ? 500 : 0;
+        f.ratioLimit = 1.5;
+        bench::Alternate(
+            large ? 9 : 11,
+            [&](int) {
+                CDatabase db;
+                db.OpenEx(Connect(logFile));
+                CKorvaneSet log(&db);
+                log.m_strSort = "[DATE] DESC";
+                const auto start = Clock::now();
+                log.Open(CRecordset::dynaset, SortedLog(), CRecordset::useBookmarks);
+                const long count = log.CountRows();
+                f.measured.Add(Ms(start));
+                if (count != n) f.checked = false;
+            },
+            [&](int) {
+                CBareDb bare(bareFile);
+                const auto start = Clock::now();
+                const auto keys = bare.DateWalk();
+                if (!keys.empty()) bare.ReadRow(keys.front());
+                f.baseline.Add(Ms(start));
+                if (static_cast<long>(keys.size()) != n) f.checked = false;
+            });
+        f.note =
+            "both on a new connection each run: the page cache of SQLite empty, the file in "
+            "the system's cache";
+        figures.push_back(f);
+    }
+
+    // From here on one connection each, kept open.
     CDatabase db;
     db.OpenEx(Connect(logFile));
-    db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kTable));
-    CKorvaneSet::EnsureIndexes(db, kTable);
-    double setInsert = 0;
-    {
-        CKorvaneSet log(&db);
-        log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(kTable),
-                 CRecordset::useBookmarks);
-        const auto start = Clock::now();
-        CDbTransaction transaction(db);
-        std::int32_t no = CKorvaneSet::NextNumber(db, kTable);
-        for (const CQsoRecord& r : rows) log.AddRecord(r, no++);
-        transaction.Commit();
-        setInsert = Seconds(start);
-    }
-    out.push_back({"add rows through CKorvaneSet in one transaction",
-                   Fmt("%.2f s (%.2fx bare)", setInsert, setInsert / bareInsert),
-                   "within 1.5x of a bare INSERT", setInsert / bareInsert <= 1.5});
-
-    // Opening the log sorted by date, and counting it.
-    long walked = 0;
-    double walk = BareRowidWalk(logFile, walked);
-    walk = std::min(walk, BareRowidWalk(logFile, walked));
     CKorvaneSet log(&db);
     log.m_strSort = "[DATE] DESC";
-    auto start = Clock::now();
-    log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(kTable),
-             CRecordset::useBookmarks);
-    const long count = log.CountRows();
-    const double open = Seconds(start);
-    if (count != n || walked != n)
-        std::fprintf(stderr, "row count %ld/%ld, expected %ld\n", count, walked, n);
-    out.push_back({"open \"SELECT * FROM [t]\" by [DATE] DESC + CountRows",
-                   Fmt("%.0f ms (%.2fx walk)", open * 1000, open / walk),
-                   "1.5x rowid walk, <= 0.5 s", open / walk <= 1.5 && open <= 0.5});
-    out.push_back(
-        {"  bare rowid walk in date order (baseline)", Fmt("%.0f ms", walk * 1000), "", true});
+    log.Open(CRecordset::dynaset, SortedLog(), CRecordset::useBookmarks);
+    log.CountRows();
+    CBareDb bare(bareFile);
+    std::vector<sqlite3_int64> keys = bare.DateWalk();
 
-    // Random rows, as a scrolled list visits them.
-    CQsoRecord record;
-    const int moves = 200000;
-    start = Clock::now();
-    for (int i = 0; i < moves; ++i) {
-        log.SetAbsolutePosition(static_cast<long>(generator.Pick(static_cast<std::size_t>(n))) + 1);
-        log.GetCurrentRecord(record);
-    }
-    const double move = Seconds(start) / moves * 1e6;
-    out.push_back({"move to a random row + GetCurrentRecord", Fmt("%.2f us each", move),
-                   "<= 20 us each", move <= 20});
-
-    // What every save does.
-    double save = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        const CQsoRecord r = generator.Next();
-        start = Clock::now();
-        {
-            CDbTransaction transaction(db);
-            log.AddRecord(r, CKorvaneSet::NextNumber(db, kTable));
-            transaction.Commit();
+    // Random rows, as a scrolled list visits them: the same positions on both sides.
+    {
+        bench::Figure f = bench::NewFigure("move to a random row + GetCurrentRecord", "us");
+        f.baselineName =
+            "bare: SELECT * ... WHERE rowid=? of that position's key, one read transaction";
+        f.note = "the program too holds one read transaction over its visits";
+        f.limit = 20;
+        const int moves = 100000;
+        std::vector<long> positions(moves);
+        CQsoRecord record;
+        bench::Alternate(
+            7,
+            [&](int) {
+                for (long& p : positions)
+                    p = 1 + static_cast<long>(generator.Pick(static_cast<std::size_t>(n)));
+            },
+            [&](int) {
+                const auto start = Clock::now();
+                for (const long p : positions) {
+                    log.SetAbsolutePosition(p);
+                    log.GetCurrentRecord(record);
+                }
+                f.measured.Add(Ms(start) * 1000 / moves);
+            },
+            [&](int) {
+                std::size_t bytes = 0;
+                const auto start = Clock::now();
+                bare.Exec("BEGIN");
+                for (const long p : positions) bytes += bare.ReadRow(keys[std::size_t(p - 1)]);
+                bare.Exec("COMMIT");
+                f.baseline.Add(Ms(start) * 1000 / moves);
+                if (bytes == 0) f.checked = false;
+            });
+        // Both sides stand on the same rows: the program's position is the bare walk's.
+        for (long p = 1; p <= n; p += 997) {
+            log.SetAbsolutePosition(p);
+            if (log.GetBookmark().value != keys[std::size_t(p - 1)]) f.checked = false;
         }
-        log.Requery();
-        log.CountRows();
-        save = std::min(save, Seconds(start));
+        figures.push_back(f);
     }
-    out.push_back({"add one row, requery, CountRows",
-                   Fmt("%.0f ms (%.2fx walk)", save * 1000, save / walk),
-                   "within 2x of the rowid walk", save / walk <= 2.0});
 
-    // Looking a station up.
-    const int lookups = 1000;
-    double lookupTotal = 0;
-    long found = 0;
-    for (int i = 0; i < lookups; ++i) {
-        const std::string& call = generator.Calls()[generator.Pick(generator.Calls().size())];
-        start = Clock::now();
-        CKorvaneSet hits(&db);
-        hits.Open(
-            CRecordset::dynaset,
-            "SELECT * FROM [JA1BENCH] WHERE [CALL]=" + SqlQuoteText(call) + " ORDER BY [DATE] DESC",
-            CRecordset::useBookmarks);
-        found += hits.CountRows();
-        lookupTotal += Seconds(start);
+    // What every save does; the same new row on both sides.
+    {
+        bench::Figure f = bench::NewFigure("add one row, requery, CountRows", "ms");
+        f.baselineName = "bare: INSERT in a transaction + rowid walk by [DATE] DESC";
+        f.ratioLimit = 1.5;
+        CQsoRecord r;
+        long expected = n;
+        bench::Alternate(
+            9, [&](int) { r = generator.Next(), ++expected; },
+            [&](int) {
+                const auto start = Clock::now();
+                {
+                    CDbTransaction transaction(db);
+                    log.AddRecord(r, CKorvaneSet::NextNumber(db, kCall));
+                    transaction.Commit();
+                }
+                log.Requery();
+                const long count = log.CountRows();
+                f.measured.Add(Ms(start));
+                if (count != expected) f.checked = false;
+            },
+            [&](int) {
+                const auto start = Clock::now();
+                const long count = bare.SaveAndWalk(r);
+                f.baseline.Add(Ms(start));
+                if (count != expected) f.checked = false;
+            });
+        f.note =
+            "both connections warm from the moves before. After only its own insert the "
+            "recordset puts the new key in its place, counted through the date index, "
+            "instead of reading every key again";
+        figures.push_back(f);
     }
-    const double lookup = lookupTotal / lookups * 1000;
-    out.push_back({"\"WHERE [CALL]='...' ORDER BY [DATE] DESC\" open + count",
-                   Fmt("%.3f ms (%.1f rows)", lookup, static_cast<double>(found) / lookups),
-                   "<= 2 ms", lookup <= 2.0});
-
     log.Close();
-    db.Close();
-    const double memory = MemoryAboveEmpty(self, logFile);
-    out.push_back({"memory with the log recordset open, above the empty log",
-                   Fmt("%.1f MB", memory), "<= 64 MB", memory >= 0 && memory <= 64});
 
-    Print(n, out);
-    std::filesystem::remove(bareFile);
-    std::filesystem::remove(logFile);
+    // Looking a station up, each run on new connections that have looked up nothing yet.
+    {
+        bench::Figure quiet = bench::NewFigure(
+            "\"WHERE [CALL]=... ORDER BY [DATE] DESC\" open + count, quiet calls", "us");
+        bench::Figure busy = bench::NewFigure("the same for the busiest call", "us");
+        for (bench::Figure* f : {&quiet, &busy}) {
+            f->baselineName = "bare: rowids of [CALL]=? by [DATE] DESC, first row read";
+            f->limit = 2000;
+        }
+        const int runs = 7;
+        const int perRun = 200;
+        const std::vector<std::string> calls = generator.QuietCalls(runs * perRun);
+        const std::string& busiest = generator.BusiestCall();
+        long quietRows = 0;
+        auto run = [&](auto lookup, auto& handle, bench::CSamples& quietSamples,
+                       bench::CSamples& busySamples, int r) {
+            const std::size_t first = std::size_t(r) * perRun;
+            const std::size_t last = std::min(calls.size(), first + perRun);
+            auto start = Clock::now();
+            for (std::size_t i = first; i < last; ++i) {
+                const long found = lookup(handle, calls[i]);
+                if (found != generator.Count(calls[i])) quiet.checked = false;
+                quietRows += found;
+            }
+            if (last > first)
+                quietSamples.Add(Ms(start) * 1000 / static_cast<double>(last - first));
+            // After the quiet calls, the index's upper pages are in the cache as in use; the
+            // busiest call's own rows are not.
+            start = Clock::now();
+            if (lookup(handle, busiest) != generator.Count(busiest)) busy.checked = false;
+            busySamples.Add(Ms(start) * 1000);
+        };
+        bench::Alternate(
+            runs,
+            [&](int r) {
+                CDatabase fresh;
+                fresh.OpenEx(Connect(logFile));
+                run(ProgramLookup, fresh, quiet.measured, busy.measured, r);
+            },
+            [&](int r) {
+                CBareLookup fresh(bareFile);
+                run(BareLookup, fresh, quiet.baseline, busy.baseline, r);
+            });
+        quiet.note = bench::Fmt("%.0f calls a run, %.1f rows each on average", perRun,
+                                static_cast<double>(quietRows) / (2.0 * runs * perRun));
+        busy.note = busiest + ", " + std::to_string(generator.Count(busiest)) +
+                    " rows; one look-up a run, after that run's quiet calls";
+        figures.push_back(quiet);
+        figures.push_back(busy);
+    }
+    db.Close();
+
+    {
+        bench::Figure f =
+            bench::NewFigure("memory with the log recordset open, above the empty log", "MB");
+        f.limit = large ? 64 : 0;
+        for (int i = 0; i < 5; ++i) {
+            const double mb = MemoryAboveEmpty(self, logFile);
+            if (mb < 0) f.checked = false;
+            f.measured.Add(mb);
+        }
+        f.note =
+            "each run a process of its own; no baseline: the keys, the page cache and the "
+            "statements are the program's to hold";
+        figures.push_back(f);
+    }
+
+    bench::PrintTable(
+        "Store, " + std::to_string(n) + " rows" + (large ? "" : " (the goals are for 1,000,000)"),
+        figures);
+    RemoveDb(bareFile);
+    RemoveDb(logFile);
+    return bench::ChecksHold(figures);
 }
 
 }  // namespace
@@ -321,7 +373,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    for (long n : sizes) RunSize(argv[0], n, folder);
+    bool held = true;
+    for (long n : sizes) held = RunSize(argv[0], n, folder) && held;
     std::filesystem::remove_all(folder);
-    return 0;
+    return held ? 0 : 1;
 }

@@ -63,15 +63,32 @@ std::string CKorvaneSet::SelectAllStatement(std::string_view call) {
     return "SELECT * FROM " + SqlQuoteName(call);
 }
 
+std::vector<std::string> CKorvaneSet::IndexStatements(std::string_view call) {
+    const std::string table = SqlQuoteName(call);
+    const auto index = [&](const char* name, const char* columns) {
+        return "CREATE INDEX IF NOT EXISTS " + SqlQuoteName(std::string(call) + "_" + name) +
+               " ON " + table + " (" + columns + ")";
+    };
+    return {index("CALL_DATE", "[CALL], [DATE]"), index("DATE", "[DATE]"), index("NO", "[NO]"),
+            index("CODE", "[CODE]")};
+}
+
 void CKorvaneSet::EnsureIndexes(CDatabase& database, std::string_view call) {
-    for (const char* column : {"CALL", "DATE", "NO", "CODE"}) {
+    const std::vector<std::string> statements = IndexStatements(call);
+    bool made = false;  // the first, on the call and the date
+    for (std::size_t i = 0; i < statements.size(); ++i) {
         try {
-            database.ExecuteSQL("CREATE INDEX IF NOT EXISTS " +
-                                SqlQuoteName(std::string(call) + "_" + column) + " ON " +
-                                SqlQuoteName(call) + " (" + SqlQuoteName(column) + ")");
+            database.ExecuteSQL(statements[i]);
+            made = made || i == 0;
         } catch (const CDBException&) {
             // A missing table is reported by the statement that opens it.
         }
+    }
+    if (!made) return;
+    try {
+        database.ExecuteSQL("DROP INDEX IF EXISTS " + SqlQuoteName(std::string(call) + "_CALL"));
+    } catch (const CDBException&) {
+        // A read-only file keeps it; it still serves.
     }
 }
 

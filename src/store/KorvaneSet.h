@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/ExtRecordset.h"
 #include "store/QsoRecord.h"
@@ -23,8 +24,13 @@ public:
     static std::string CreateTableStatement(std::string_view call);
     // "SELECT * FROM [call]".
     static std::string SelectAllStatement(std::string_view call);
-    // The indexes that keep look-ups fast on a large log; an engine that cannot make them
-    // (an older ODBC driver) is left without them.
+    // The statements that make the indexes keeping look-ups fast on a large log, where they are
+    // missing: the call with the date (a station's QSOs newest first come from the index alone,
+    // without a visit to each row to sort it), the date, the number and the code.
+    static std::vector<std::string> IndexStatements(std::string_view call);
+    // Makes those indexes; an engine that cannot make them (an older ODBC driver) is left
+    // without them. The index on the call alone that earlier logs have is dropped once the one
+    // on the call and the date serves in its place.
     static void EnsureIndexes(CDatabase& database, std::string_view call);
     // The number the next new row of the table takes: one above the largest, 1 when empty.
     static std::int32_t NextNumber(CDatabase& database, std::string_view call);

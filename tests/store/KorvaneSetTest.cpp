@@ -231,8 +231,8 @@ TEST_P(SqliteKorvaneSetTest, OpeningTheLogMakesItsIndexesOnce) {
     std::vector<std::string> found;
     for (; !names.IsEOF(); names.MoveNext())
         found.push_back(std::get<std::string>(names.GetRowValues()[0]));
-    EXPECT_EQ(found,
-              (std::vector<std::string>{"JA1ABC_CALL", "JA1ABC_CODE", "JA1ABC_DATE", "JA1ABC_NO"}));
+    EXPECT_EQ(found, (std::vector<std::string>{"JA1ABC_CALL_DATE", "JA1ABC_CODE", "JA1ABC_DATE",
+                                               "JA1ABC_NO"}));
     EXPECT_NO_THROW(CKorvaneSet::EnsureIndexes(db, "NOSUCH"));
     try {
         opened.OpenLog("NOSUCH");
@@ -240,6 +240,124 @@ TEST_P(SqliteKorvaneSetTest, OpeningTheLogMakesItsIndexesOnce) {
     } catch (const CDBException& e) {
         EXPECT_EQ(e.m_nRetCode, SQL_ERROR);
     }
+}
+
+TEST_P(SqliteKorvaneSetTest, ALogWithTheOldIndexOnTheCallAloneGetsTheOneOnCallAndDate) {
+    db.ExecuteSQL("CREATE INDEX [JA1ABC_CALL] ON [JA1ABC] ([CALL])");
+    CKorvaneSet::EnsureIndexes(db, call);
+    CRecordset names(&db);
+    names.Open(CRecordset::snapshot,
+               "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='JA1ABC' "
+               "AND name LIKE 'JA1ABC_CALL%' ORDER BY name");
+    std::vector<std::string> found;
+    for (; !names.IsEOF(); names.MoveNext())
+        found.push_back(std::get<std::string>(names.GetRowValues()[0]));
+    EXPECT_EQ(found, (std::vector<std::string>{"JA1ABC_CALL_DATE"}));
+}
+
+TEST_P(SqliteKorvaneSetTest, TheCallIndexHoldsTheDateAfterTheCall) {
+    // A station's QSOs newest first then come from the index alone, already in order.
+    CKorvaneSet::EnsureIndexes(db, call);
+    CRecordset index(&db);
+    index.Open(CRecordset::snapshot,
+               "SELECT sql FROM sqlite_master WHERE type='index' AND name='JA1ABC_CALL_DATE'");
+    ASSERT_FALSE(index.IsEOF());
+    const std::string sql = std::get<std::string>(index.GetRowValues()[0]);
+    EXPECT_NE(sql.find("([CALL], [DATE])"), std::string::npos) << sql;
+}
+
+// The keys of a log newest first, as a recordset opened now reads them.
+std::vector<std::int64_t> FreshKeys(CDatabase& db, const std::string& call,
+                                    const std::string& filter = {}) {
+    CKorvaneSet fresh(&db);
+    fresh.m_strSort = "[DATE] DESC";
+    fresh.m_strFilter = filter;
+    fresh.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(call),
+               CRecordset::useBookmarks);
+    std::vector<std::int64_t> keys;
+    for (long i = 1; i <= fresh.CountRows(); ++i) keys.push_back(fresh.GetBookmarkAt(i).value);
+    return keys;
+}
+
+std::vector<std::int64_t> KeysOf(CKorvaneSet& set) {
+    std::vector<std::int64_t> keys;
+    for (long i = 1; i <= set.CountRows(); ++i) keys.push_back(set.GetBookmarkAt(i).value);
+    return keys;
+}
+
+TEST_P(KorvaneSetTest, ARequeryAfterItsOwnSavesReadsWhatAFreshOpenReads) {
+    CKorvaneSet::EnsureIndexes(db, call);
+    for (const std::string& filter : {std::string(), std::string("[CALL]='JA1XYZ'")}) {
+        SCOPED_TRACE(filter);
+        CKorvaneSet sorted(&db);
+        sorted.m_strSort = "[DATE] DESC";
+        sorted.m_strFilter = filter;
+        sorted.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(call),
+                    CRecordset::useBookmarks);
+        // Newest, oldest, in between, and the same dates again: each save then a requery, and
+        // several saves before one.
+        for (const int day : {10, 2, 20, 10, 15, 2, 28}) {
+            sorted.AddRecord(MakeQso(day % 3 ? "JA1XYZ" : "JH1QQQ", day),
+                             CKorvaneSet::NextNumber(db, call));
+            if (day == 20) continue;
+            sorted.Requery();
+            EXPECT_EQ(KeysOf(sorted), FreshKeys(db, call, filter));
+        }
+    }
+}
+
+TEST_P(KorvaneSetTest, ASaveRolledBackIsNotInTheKeysOfTheNextRequery) {
+    log.m_strSort = "[DATE] DESC";
+    log.Requery();
+    log.AddRecord(MakeQso("JA1XYZ", 3), CKorvaneSet::NextNumber(db, call));
+    log.Requery();
+    {
+        CDbTransaction transaction(db);
+        log.AddRecord(MakeQso("JA1XYZ", 4), CKorvaneSet::NextNumber(db, call));
+    }  // rolled back
+    log.Requery();
+    EXPECT_EQ(log.CountRows(), 1);
+    EXPECT_EQ(KeysOf(log), FreshKeys(db, call));
+    // The key it had may be given again.
+    log.AddRecord(MakeQso("JA1XYZ", 5), CKorvaneSet::NextNumber(db, call));
+    log.Requery();
+    EXPECT_EQ(KeysOf(log), FreshKeys(db, call));
+    EXPECT_EQ(log.CountRows(), 2);
+}
+
+TEST_P(KorvaneSetTest, ARequeryAfterOtherChangesReadsThemAll) {
+    log.m_strSort = "[DATE] DESC";
+    log.Requery();
+    for (int day = 1; day <= 4; ++day) log.AddRecord(MakeQso("JA1XYZ", day), day);
+    log.Requery();
+    // A statement of the same connection beside a save of this recordset.
+    log.AddRecord(MakeQso("JA1XYZ", 9), 9);
+    db.ExecuteSQL("DELETE FROM [JA1ABC] WHERE [NO]=2");
+    log.Requery();
+    EXPECT_EQ(log.CountRows(), 4);
+    EXPECT_EQ(KeysOf(log), FreshKeys(db, call));
+    // Another connection's save.
+    {
+        CDatabase other;
+        other.OpenEx(GetParam().make(dir.File("Korvane.db")));
+        CKorvaneSet theirs(&other);
+        theirs.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(call),
+                    CRecordset::useBookmarks);
+        theirs.AddRecord(MakeQso("JR1AAA", 7), 10);
+    }
+    log.Requery();
+    EXPECT_EQ(log.CountRows(), 5);
+    EXPECT_EQ(KeysOf(log), FreshKeys(db, call));
+    // A save and a requery inside a transaction that is then rolled back.
+    {
+        CDbTransaction transaction(db);
+        log.AddRecord(MakeQso("JA1XYZ", 11), 11);
+        log.Requery();
+        EXPECT_EQ(log.CountRows(), 6);
+    }
+    log.Requery();
+    EXPECT_EQ(log.CountRows(), 5);
+    EXPECT_EQ(KeysOf(log), FreshKeys(db, call));
 }
 
 TEST(QsoRecord, CopyAndDefaultsTouchOnlyTheirFields) {
