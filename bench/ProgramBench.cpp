@@ -529,15 +529,23 @@ BareStart RunBareStart(const char* self, const std::string& file) {
     char line[128] = {};
     std::size_t got = 0;
     pollfd waiting{out[0], POLLIN, 0};
-    while (got < sizeof line - 1 && poll(&waiting, 1, 30000) > 0) {
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while (got < sizeof line - 1 && !std::memchr(line, '\n', got) && Clock::now() < deadline) {
+        if (poll(&waiting, 1, 1000) <= 0) continue;
         const ssize_t n = read(out[0], line + got, sizeof line - 1 - got);
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
-        if (std::memchr(line, '\n', got)) break;
     }
     BareStart result;
     long long doneNs = 0;
-    if (std::sscanf(line, "%lld %zu", &doneNs, &result.rows) != 2) Fail("bare start-up failed");
+    if (std::sscanf(line, "%lld %zu", &doneNs, &result.rows) != 2) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        Fail(Clock::now() >= deadline ? "the bare start-up did not answer within 60 s"
+                                      : "the bare start-up ended without an answer (status " +
+                                            std::to_string(status) + ")");
+    }
     result.ms = MsSince(start, doneNs);
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string text;
