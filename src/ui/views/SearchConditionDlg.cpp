@@ -30,7 +30,7 @@ CSearchConditionDlg::CSearchConditionDlg(CSearchConditionModel& model, QWidget* 
     const CDialogUnits du(font());
     setFixedSize(du.Size(300, 200));
 
-    // The groups go under the controls made after them.
+    // Made after the controls they frame (the members), so put beneath them.
     auto* titleGroup = new QGroupBox(QStringLiteral("ﾀｲﾄﾙ"), this);
     du.Place(titleGroup, 7, 3, 160, 31);
     auto* optionGroup = new QGroupBox(QStringLiteral("ｵﾌﾟｼｮﾝ"), this);
