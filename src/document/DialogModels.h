@@ -54,6 +54,13 @@ public:
     static constexpr const char kName[] = "DirectSql";
     explicit CDirectSqlModel(CKorvaneDoc& doc) : document(doc) {}
     const char* Name() const override { return kName; }
+
+    // Runs the text as the operator typed it on the log's connection, with no result set and no
+    // transaction: each statement takes effect as it runs. A database error is shown with the
+    // engine's message. The log is read again only when the dialog closes. 0 on success, 1 on
+    // failure.
+    int Run(std::string_view statement) const;
+
     CKorvaneDoc& document;
 };
 

@@ -474,6 +474,23 @@ int CKorvaneDoc::ExecuteDirectSql(std::string_view sql) {
     return result;
 }
 
+int CDirectSqlModel::Run(std::string_view statement) const {
+    // Only blanks: nothing to run, and nothing an engine could call an error.
+    if (statement.find_first_not_of(" \t\r\n") == std::string_view::npos) return 0;
+    CDatabase* database = document.GetDatabase();
+    if (!database) {
+        OrvMessage("%s", "ログが開かれていないため SQL 文を実行できません。");
+        return 1;
+    }
+    try {
+        database->ExecuteSQL(statement);
+    } catch (const CException& e) {
+        OrvMessage("%s", e.ErrorMessage());
+        return 1;
+    }
+    return 0;
+}
+
 int CKorvaneDoc::RunImportFrame(CDialogModel& dialog) {
     int answer = IDCANCEL;
     if (m_pDatabase && m_pDatabase->CanTransact()) {

@@ -15,6 +15,8 @@
 #include "ui/app/WelcomeDlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
+#include "ui/views/DirectSqlDlg.h"
+#include "ui/views/SearchConditionDlg.h"
 #include "util/Exception.h"
 #include "util/OrvPath.h"
 #include "util/OrvString.h"
@@ -28,6 +30,8 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     : m_paneFactory(std::move(panes)), m_ui(std::make_unique<CQtUiServices>()) {
     RegisterWelcomeDialog(*m_ui);
     RegisterOpenChoiceDialog(*m_ui);
+    RegisterSearchConditionDialog(*m_ui);
+    RegisterDirectSqlDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 

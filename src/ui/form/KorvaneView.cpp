@@ -9,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QValidator>
 
 #include "document/KorvaneDoc.h"
+#include "document/SearchConditionModel.h"
 #include "form/FormRules.h"
 #include "form/History.h"
 #include "form/QsoStatus.h"
@@ -381,6 +383,10 @@ void CKorvaneView::RefreshSearchBoxes() {
             const QString caption = QString::fromStdString(search.caption);
             checked = count > 0;
             box->setText(checked ? QStringLiteral("%1:%2").arg(count).arg(caption) : caption);
+        } else {
+            // The box's own name, as before any search was defined: a count it showed while the
+            // search was defined would tell of rows the pane no longer has.
+            box->setText(QStringLiteral("検索%1").arg(i + 1));
         }
         m_searchChecked[static_cast<std::size_t>(i)] = checked;
         box->setChecked(checked);
@@ -392,6 +398,10 @@ void CKorvaneView::OnSearchBoxClicked(int index) {
     m_searchBoxes[static_cast<std::size_t>(index)]->setChecked(
         m_searchChecked[static_cast<std::size_t>(index)]);
     m_doc.UpdateAllViews(this, HintShowSearch, index);
+}
+
+void CKorvaneView::EditSearch(int index) {
+    EditSearchCondition(m_doc, index, [this](CQsoRecord& record) { m_form.StoreForm(record); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -547,6 +557,17 @@ bool CKorvaneView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
             if (HandleFormKey(control, static_cast<QKeyEvent*>(event))) return true;
             break;
+        case QEvent::MouseButtonRelease: {
+            // The right button opens a search box's condition; the box itself never sees it.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (control >= ctlSearch1 && control <= ctlSearch5 &&
+                mouse->button() == Qt::RightButton) {
+                if (ControlWidget(control)->rect().contains(mouse->position().toPoint()))
+                    EditSearch(control - ctlSearch1);
+                return true;
+            }
+            break;
+        }
         case QEvent::FocusIn:
             OnFieldFocusIn(control);
             break;
@@ -574,7 +595,9 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
             m_form.Save();
             return true;
         }
-        if (none && control == ctlCall)
+        if (shift && control >= ctlSearch1 && control <= ctlSearch5)
+            EditSearch(control - ctlSearch1);
+        else if (none && control == ctlCall)
             m_form.CompleteCall();
         else if (none && control == ctlCode)
             m_form.CompleteCode();

@@ -102,6 +102,9 @@ private:
     void Reload();
     void RefreshSearchBoxes();
     void OnSearchBoxClicked(int index);
+    // The search condition dialog for search index (0 to 4), as right click or Shift+Enter on
+    // its box opens it.
+    void EditSearch(int index);
 
     // IEntryFormView
     void ShowTexts() override;
