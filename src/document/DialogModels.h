@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "form/Background.h"
 #include "toolkit/docview/UiServices.h"
 
 class CKorvaneDoc;
@@ -80,21 +81,23 @@ public:
     CKorvaneDoc& document;
 };
 
-// The data of the history edit dialog: one history as plain text.
+// The data of the history edit dialog "履歴編集" (the same caption for all four histories):
+// one history as plain text, lines ending in CR LF.
 class CHistoryEditModel final : public CDialogModel {
 public:
     static constexpr const char kName[] = "HistoryEdit";
     const char* Name() const override { return kName; }
-    std::string title;
-    std::string text;  // the entries, each followed by CR LF
+    std::string text;  // the entries, each followed by CR LF; on OK the edited text
 };
 
-// The data of the background dialog.
+// The data of the background dialog: the type and both colours as the dialog's six boxes hold
+// them. The components go in as bytes of the stored colours and may come back as any integer
+// the operator typed; the document takes each modulo 256 (ColorOfComponents).
 class CBackgroundModel final : public CDialogModel {
 public:
     static constexpr const char kName[] = "Background";
     const char* Name() const override { return kName; }
     int type = 0;
-    int startColor = 0;
-    int endColor = 0;
+    CRgb start;
+    CRgb end;
 };

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "document/Startup.h"
+#include "form/Background.h"
 #include "form/History.h"
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
@@ -621,10 +622,7 @@ bool CKorvaneDoc::OnMove(int command) {
 }
 
 void CKorvaneDoc::EditHistory(HistoryIndex index) {
-    static constexpr const char* kTitles[] = {"Call 用 ﾋｽﾄﾘの編集", "Freq 用 ﾋｽﾄﾘの編集",
-                                              "Mode 用 ﾋｽﾄﾘの編集", "Rem 用 ﾋｽﾄﾘの編集"};
     CHistoryEditModel model;
-    model.title = kTitles[index];
     model.text = HistoryToEditText(m_histories[index]);
     if (UiServices().ShowDialog(model) == IDOK)
         m_histories[index] = HistoryFromEditText(model.text);
@@ -633,12 +631,12 @@ void CKorvaneDoc::EditHistory(HistoryIndex index) {
 void CKorvaneDoc::EditBackground() {
     CBackgroundModel model;
     model.type = m_bgType;
-    model.startColor = m_bgStart;
-    model.endColor = m_bgEnd;
+    model.start = ColorComponents(m_bgStart);
+    model.end = ColorComponents(m_bgEnd);
     if (UiServices().ShowDialog(model) != IDOK) return;
     m_bgType = model.type;
-    m_bgStart = model.startColor;
-    m_bgEnd = model.endColor;
+    m_bgStart = ColorOfComponents(model.start);
+    m_bgEnd = ColorOfComponents(model.end);
     UpdateAllViews(nullptr, HintRepaint, 0);
 }
 

@@ -746,6 +746,51 @@ TEST_F(KorvaneDocTest, TheHistoryEditDialogRewritesItsHistory) {
     EXPECT_EQ(doc.History(CKorvaneDoc::historyMode), (CHistoryList{"abc", "", "def"}));
 }
 
+// The background defaults stand in the settings table only: a document before any log, a new
+// log and a file without the keys all take them from there.
+TEST_F(KorvaneDocTest, TheBackgroundDefaultsComeFromTheSettingsTable) {
+    const CKorvaneDoc fresh;
+    EXPECT_EQ(fresh.BackgroundType(), 0);
+    EXPECT_EQ(fresh.BackgroundStart(), 16750899);
+    EXPECT_EQ(fresh.BackgroundEnd(), 16777215);
+
+    dir.WriteBytes("bare.krv", "[Main]\r\nCall=JA1ABC\r\n[Bgcolor]\r\nType=3\r\n");
+    CKorvaneDoc read;
+    read.SetBackground(1, 1, 2);
+    read.ReadSettings(dir.File("bare.krv"));
+    EXPECT_EQ(read.BackgroundType(), 3);
+    EXPECT_EQ(read.BackgroundStart(), 16750899);
+    EXPECT_EQ(read.BackgroundEnd(), 16777215);
+}
+
+TEST_F(KorvaneDocTest, TheBackgroundDialogTakesEachComponentModulo256) {
+    NewLog();
+    CBackgroundModel shown;
+    ui.onDialog = [&](CDialogModel& model) {
+        auto& background = dynamic_cast<CBackgroundModel&>(model);
+        shown = background;
+        background.type = 2;
+        background.start = {300, 0, 255};
+        background.end = {-1, 256, 44};
+        return IDOK;
+    };
+    EXPECT_TRUE(doc.OnCommand(ID_BACKGROUND));
+    // The dialog opened with the new log's settings as bytes.
+    EXPECT_EQ(shown.type, 0);
+    EXPECT_EQ(shown.start, (CRgb{51, 153, 255}));
+    EXPECT_EQ(shown.end, (CRgb{255, 255, 255}));
+    EXPECT_EQ(doc.BackgroundType(), 2);
+    EXPECT_EQ(doc.BackgroundStart(), 44 + 65536 * 255);
+    EXPECT_EQ(doc.BackgroundEnd(), 255 + 65536 * 44);
+
+    ui.onDialog = [&](CDialogModel& model) {
+        dynamic_cast<CBackgroundModel&>(model).type = 1;
+        return IDCANCEL;
+    };
+    EXPECT_TRUE(doc.OnCommand(ID_BACKGROUND));
+    EXPECT_EQ(doc.BackgroundType(), 2);  // cancelled: unchanged
+}
+
 TEST(WelcomeModel, DefaultsAndBrowsedDataSource) {
     EXPECT_EQ(
         CWelcomeModel::DefaultConnectString("/home/op/korvane"),

@@ -15,6 +15,8 @@
 #include "ui/app/WelcomeDlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
+#include "ui/form/BackgroundDlg.h"
+#include "ui/form/HistoryEditDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "ui/views/SearchConditionDlg.h"
 #include "util/Exception.h"
@@ -32,6 +34,8 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterOpenChoiceDialog(*m_ui);
     RegisterSearchConditionDialog(*m_ui);
     RegisterDirectSqlDialog(*m_ui);
+    RegisterHistoryEditDialog(*m_ui);
+    RegisterBackgroundDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 

@@ -10,16 +10,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QValidator>
 
 #include "document/KorvaneDoc.h"
 #include "document/SearchConditionModel.h"
+#include "form/Background.h"
 #include "form/FormRules.h"
 #include "form/History.h"
 #include "form/QsoStatus.h"
 #include "toolkit/docview/CommandIds.h"
 #include "ui/common/DialogUnits.h"
+#include "ui/form/BackgroundPaint.h"
 #include "util/OrvText.h"
 
 namespace {
@@ -154,6 +157,7 @@ CKorvaneView::CKorvaneView(CKorvaneDoc& document, QWidget* parent)
     : QWidget(parent), m_doc(document), m_formDocument(document), m_form(m_formDocument) {
     setFont(DialogFont("FixedSys", 14));
     BuildControls();
+    ShowBackground();
     // First display: the texts and the status only; the fields' enabled state follows with the
     // first position the document selects.
     RefreshSearchBoxes();
@@ -174,12 +178,13 @@ CKorvaneView::~CKorvaneView() {
 
 void CKorvaneView::BuildControls() {
     const CDialogUnits units(font());
-    for (const CLabel& spec : kLabels) {
-        auto* label = new QLabel(LabelMarkup(spec.text), this);
+    for (const CLabel& item : kLabels) {
+        auto* label = new QLabel(LabelMarkup(item.text), this);
         label->setTextFormat(Qt::RichText);
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        units.Place(label, spec.x, spec.y, spec.cx, spec.cy);
+        units.Place(label, item.x, item.y, item.cx, item.cy);
+        m_labels.push_back(label);
     }
     for (int control = ctlNo; control <= ctlRcv; ++control) {
         const CFormField& field = *FindFormField(control);
@@ -189,6 +194,8 @@ void CKorvaneView::BuildControls() {
         units.Place(edit, kFieldPlaces[Index(control)].x, kFieldPlaces[Index(control)].y,
                     kFieldPlaces[Index(control)].cx, kFieldPlaces[Index(control)].cy);
         edit->setTextMargins(0, 0, 0, 0);
+        if (FormControlColorsOf(control, backgroundNone) == FormControlColors::blackOnWhite)
+            ApplyBlackOnWhite(edit);
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textChanged, this, [this, control](const QString& text) {
             if (!m_writing) m_form.TextEdited(control, text.toStdString());
@@ -313,7 +320,29 @@ void CKorvaneView::FocusCall() {
     OnFieldFocusIn(ctlCall);
 }
 
+void CKorvaneView::ShowBackground() {
+    const std::array<int, 3> settings{m_doc.BackgroundType(), m_doc.BackgroundStart(),
+                                      m_doc.BackgroundEnd()};
+    if (settings[0] != m_shownBackground[0]) {
+        for (QLabel* label : m_labels) ApplyFormLabelColors(label, settings[0]);
+        for (QPushButton* box : m_searchBoxes) ApplyFormLabelColors(box, settings[0]);
+    }
+    m_shownBackground = settings;
+    update();
+}
+
+void CKorvaneView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    PaintBackground(painter, size(), m_doc.BackgroundType(), m_doc.BackgroundStart(),
+                    m_doc.BackgroundEnd());
+}
+
 void CKorvaneView::OnUpdate(IView*, int hint, long) {
+    // Another log's settings arrive with its first position, not with hint 11.
+    if (hint != HintRepaint &&
+        m_shownBackground != std::array<int, 3>{m_doc.BackgroundType(), m_doc.BackgroundStart(),
+                                                m_doc.BackgroundEnd()})
+        ShowBackground();
     switch (hint) {
         case HintCurrentRecord:
             Reload();
@@ -322,7 +351,7 @@ void CKorvaneView::OnUpdate(IView*, int hint, long) {
             RefreshSearchBoxes();
             break;
         case HintRepaint:
-            update();
+            ShowBackground();
             break;
         default:
             m_form.OnHint(hint);

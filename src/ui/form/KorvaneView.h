@@ -2,7 +2,9 @@
 
 #include <QWidget>
 #include <array>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "document/EntryFormDocument.h"
 #include "form/EntryForm.h"
@@ -12,6 +14,7 @@
 
 class CKorvaneDoc;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -96,11 +99,16 @@ protected:
     // Tab and Shift+Tab go round the form's own controls, as in a dialog.
     bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
+    // The background of the document's settings, under the controls.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void BuildControls();
     void Reload();
     void RefreshSearchBoxes();
+    // The labels and check boxes in the colours of the document's background type, and the form
+    // painted again; also when another log brought other settings without a hint 11.
+    void ShowBackground();
     void OnSearchBoxClicked(int index);
     // The search condition dialog for search index (0 to 4), as right click or Shift+Enter on
     // its box opens it.
@@ -135,5 +143,9 @@ private:
     std::array<QPushButton*, 5> m_searchBoxes{};
     std::array<bool, 5> m_searchChecked{};
     std::array<QListWidget*, 5> m_historyLists{};  // controls 1023 to 1027
+    std::vector<QLabel*> m_labels;
+    // The settings the form was last painted with: type, start and end colour (a type no
+    // settings file holds before the first).
+    std::array<int, 3> m_shownBackground{std::numeric_limits<int>::min(), 0, 0};
     bool m_writing = false;  // the form writes its own controls: no modified flag, no memory
 };

@@ -1,0 +1,43 @@
+#include "ui/form/BackgroundPaint.h"
+
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+QColor ToQColor(const CRgb& rgb) { return {rgb.red, rgb.green, rgb.blue}; }
+
+bool PaintBackground(QPainter& painter, const QSize& client, int type, int startColor,
+                     int endColor) {
+    for (const CBackgroundFill& fill :
+         BackgroundFills(type, startColor, endColor, client.width(), client.height())) {
+        if (fill.IsEmpty()) continue;
+        painter.fillRect(
+            QRect(QPoint(fill.left, fill.top), QPoint(fill.right - 1, fill.bottom - 1)),
+            ToQColor(fill.color));
+    }
+    return !IsStandardBackground(type);
+}
+
+void ApplyFormLabelColors(QWidget* label, int backgroundType) {
+    if (IsStandardBackground(backgroundType)) {
+        label->setPalette(QPalette());  // back to what the window inherits
+        return;
+    }
+    QPalette palette;
+    const QColor text = ToQColor(kFormLabelColor);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+    }
+    label->setPalette(palette);
+}
+
+void ApplyBlackOnWhite(QWidget* field) {
+    QPalette palette;
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    field->setPalette(palette);
+}
