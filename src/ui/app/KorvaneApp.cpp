@@ -13,6 +13,7 @@
 #include "ui/app/OpenChoiceDlg.h"
 #include "ui/app/ProgramIcon.h"
 #include "ui/app/WelcomeDlg.h"
+#include "ui/codes/CodeSearchDlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
 #include "util/Exception.h"
@@ -28,6 +29,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     : m_paneFactory(std::move(panes)), m_ui(std::make_unique<CQtUiServices>()) {
     RegisterWelcomeDialog(*m_ui);
     RegisterOpenChoiceDialog(*m_ui);
+    RegisterCodeSearchDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 
