@@ -74,47 +74,47 @@ CCodeSearchDlg::CCodeSearchDlg(CCodeSearchModel& model, QWidget* parent)
     const CDialogUnits du(font());
 
     auto* areaGroup = new QGroupBox(QStringLiteral("ｴﾘｱ"), this);
-    du.Place(areaGroup, 7, 3, 326, 27);
+    du.Place(areaGroup, 7, 3, 412, 30);
     for (int choice = 0; choice <= CCodeSearch::kAreaZero; ++choice) {
         auto* radio = new QRadioButton(QString::fromUtf8(kAreaTexts[choice]), areaGroup);
         radio->setObjectName(choice == CCodeSearch::kAreaZero ? QStringLiteral("area0")
                              : choice == 0                    ? QStringLiteral("areaAll")
                                            : QStringLiteral("area%1").arg(choice));
-        du.Place(radio, choice == 0 ? 6 : 34 + (choice - 1) * 29, 12, choice == 0 ? 26 : 28, 10);
+        du.Place(radio, choice == 0 ? 6 : 36 + (choice - 1) * 37, 13, choice == 0 ? 29 : 37, 12);
         m_areas->addButton(radio, choice);
     }
 
     auto* typeGroup = new QGroupBox(QStringLiteral("種別"), this);
-    du.Place(typeGroup, 7, 32, 206, 27);
+    du.Place(typeGroup, 7, 35, 228, 30);
     for (int choice = 0; choice < CCodeSearch::kTypeCount; ++choice) {
         auto* radio = new QRadioButton(QString::fromUtf8(kTypeTexts[choice]), typeGroup);
         radio->setObjectName(choice == 0 ? QStringLiteral("typeAll")
                                          : QStringLiteral("type%1").arg(choice));
-        du.Place(radio, choice == 0 ? 6 : 34 + (choice - 1) * 34, 12, choice == 0 ? 26 : 33, 10);
+        du.Place(radio, choice == 0 ? 6 : 36 + (choice - 1) * 37, 13, choice == 0 ? 29 : 37, 12);
         m_types->addButton(radio, choice);
     }
 
     auto* readingGroup = new QGroupBox(QStringLiteral("読み(&Y)"), this);
-    du.Place(readingGroup, 217, 32, 116, 27);
+    du.Place(readingGroup, 241, 35, 178, 30);
     m_reading->setObjectName(QStringLiteral("reading"));
     m_reading->setParent(readingGroup);
-    du.Place(m_reading, 6, 11, 104, 12);
+    du.Place(m_reading, 6, 13, 166, 12);
     m_reading->installEventFilter(this);
 
-    du.Place(new QLabel(QStringLiteral("該当件数"), this), 7, 65, 34, 10);
+    du.Place(new QLabel(QStringLiteral("該当件数"), this), 7, 73, 34, 10);
     m_count->setObjectName(QStringLiteral("count"));
     m_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    du.Place(m_count, 42, 65, 28, 10);
-    du.Place(new QLabel(QStringLiteral("件"), this), 72, 65, 10, 10);
+    du.Place(m_count, 42, 73, 28, 10);
+    du.Place(new QLabel(QStringLiteral("件"), this), 72, 73, 10, 10);
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
-    du.Place(ok, 229, 62, 50, 14);
+    du.Place(ok, 315, 70, 50, 14);
     auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setAutoDefault(false);
-    du.Place(cancel, 283, 62, 50, 14);
+    du.Place(cancel, 369, 70, 50, 14);
     connect(ok, &QPushButton::clicked, this, &CCodeSearchDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CCodeSearchDlg::reject);
 
@@ -126,7 +126,7 @@ CCodeSearchDlg::CCodeSearchDlg(CCodeSearchModel& model, QWidget* parent)
     for (int c = 0; c < CCodeSearch::kColumnCount; ++c)
         m_list->SetColumnCharacters(c, CCodeSearch::ColumnWidth(c));
     m_list->installEventFilter(this);
-    du.Place(m_list, 7, 80, 326, 136);
+    du.Place(m_list, 7, 88, 412, 150);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) m_search.SetChosenRow(current.row());
@@ -134,8 +134,8 @@ CCodeSearchDlg::CCodeSearchDlg(CCodeSearchModel& model, QWidget* parent)
 
     // The list keeps its left and top; the dialog may grow, not shrink below its layout.
     setSizeGripEnabled(true);
-    resize(du.Size(340, 220));
-    setMinimumSize(du.Size(340, 120));
+    resize(du.Size(426, 240));
+    setMinimumSize(du.Size(426, 130));
 
     const int areaChoice = CCodeSearch::AreaChoiceOf(m_model.callArea);
     m_areas->button(areaChoice)->setChecked(true);
