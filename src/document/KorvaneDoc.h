@@ -46,6 +46,7 @@ public:
 
     // The folder the default data source of a new log lies in.
     void SetProgramFolder(std::string folder) { m_programFolder = std::move(folder); }
+    const std::string& ProgramFolder() const { return m_programFolder; }
 
     // New, open, save, close. Each answers true on success.
     bool OnNewDocument();

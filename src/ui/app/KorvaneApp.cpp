@@ -13,6 +13,7 @@
 #include "ui/app/OpenChoiceDlg.h"
 #include "ui/app/ProgramIcon.h"
 #include "ui/app/WelcomeDlg.h"
+#include "ui/codes/CodeImportDlg.h"
 #include "ui/codes/CodeSearchDlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
@@ -30,6 +31,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterWelcomeDialog(*m_ui);
     RegisterOpenChoiceDialog(*m_ui);
     RegisterCodeSearchDialog(*m_ui);
+    RegisterCodeImportDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 

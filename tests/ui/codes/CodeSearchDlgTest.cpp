@@ -88,13 +88,20 @@ public:
         for (const QChar ch : text)
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
-    // Types the call sign, then Down in Code with the dialog answered by handler.
-    void DownInCode(const QString& call, std::function<void(CCodeSearchDlg*)> handler) {
+    // Types the call sign, then Down in Code with the dialog answered by handler; false when no
+    // dialog came.
+    [[nodiscard]] bool DownInCode(const QString& call,
+                                  std::function<void(CCodeSearchDlg*)> handler) {
         Field("Call")->setFocus();
         Type(Field("Call"), call);
         Field("Code")->setFocus();
-        WhenShown<CCodeSearchDlg>(std::move(handler));
+        bool shown = false;
+        WhenShown<CCodeSearchDlg>([&shown, &handler](CCodeSearchDlg* dialog) {
+            shown = true;
+            handler(dialog);
+        });
         QTest::keyClick(Field("Code"), Qt::Key_Down);
+        return shown;
     }
 
     CScriptedUi ui;
@@ -173,22 +180,22 @@ void CodeSearchDlgTest::theCallSignPresetsTheArea() {
     QFETCH(bool, typeAllFocused);
     CSearchLog log;
     QVERIFY(log.ready);
-    log.DownInCode(call, [&](CCodeSearchDlg* dialog) {
+    QVERIFY(log.DownInCode(call, [&](CCodeSearchDlg* dialog) {
         QCOMPARE(dialog->windowTitle(), QStringLiteral("CODE検索"));
         QVERIFY(Radio(dialog, checked.toUtf8().constData())->isChecked());
         QVERIFY(Radio(dialog, "typeAll")->isChecked());
         QCOMPARE(Listed(dialog), listed);
         QCOMPARE(Count(dialog), QString::number(listed.size()));
-        QCOMPARE(Radio(dialog, "typeAll")->hasFocus(), typeAllFocused);
+        QCOMPARE(dialog->focusWidget() == Radio(dialog, "typeAll"), typeAllFocused);
         dialog->reject();
-    });
+    }));
     QVERIFY(log.ui.asked.empty());
 }
 
 void CodeSearchDlgTest::everyChangeQueriesAgain() {
     CSearchLog log;
     QVERIFY(log.ready);
-    log.DownInCode("JA1XYZ", [&](CCodeSearchDlg* dialog) {
+    QVERIFY(log.DownInCode("JA1XYZ", [&](CCodeSearchDlg* dialog) {
         Click(dialog, "area3");
         QCOMPARE(Listed(dialog), (QStringList{"2501", "2502", "25003"}));
         Click(dialog, "type1");
@@ -212,7 +219,7 @@ void CodeSearchDlgTest::everyChangeQueriesAgain() {
         QVERIFY(Radio(dialog, "type2")->isChecked());
         QCOMPARE(Listed(dialog), QStringList{"25003"});
         dialog->reject();
-    });
+    }));
     QVERIFY(log.ui.asked.empty());
 }
 
@@ -231,13 +238,13 @@ void CodeSearchDlgTest::theOnlyRowIsTakenAtOnce() {
     log.Field("Freq")->setFocus();
     log.Type(log.Field("Freq"), "7.010");
     QSignalSpy status(&log.form, &CKorvaneView::qsoStatusChanged);
-    log.DownInCode("JA1XYZ", [&](CCodeSearchDlg* dialog) {
+    QVERIFY(log.DownInCode("JA1XYZ", [&](CCodeSearchDlg* dialog) {
         Reading(dialog)->setFocus();
         TypeInto(Reading(dialog), QStringLiteral("ﾑ"));
         QCOMPARE(Listed(dialog), QStringList{"1003"});
         QVERIFY(!dialog->List()->selectionModel()->hasSelection());
         QTest::keyClick(Reading(dialog), Qt::Key_Return);
-    });
+    }));
     QVERIFY(log.ui.asked.empty());
     QCOMPARE(log.Field("Code")->text(), QStringLiteral("1003"));
     QCOMPARE(log.Field("QTH")->text(), QStringLiteral("東京都武蔵野市"));
@@ -249,14 +256,14 @@ void CodeSearchDlgTest::theOnlyRowIsTakenAtOnce() {
 void CodeSearchDlgTest::theChosenRowIsTaken() {
     CSearchLog log;
     QVERIFY(log.ready);
-    log.DownInCode("JA3XYZ", [&](CCodeSearchDlg* dialog) {
+    QVERIFY(log.DownInCode("JA3XYZ", [&](CCodeSearchDlg* dialog) {
         Click(dialog, "type1");
         QCOMPARE(Listed(dialog), (QStringList{"2501", "2502"}));
         CReportList* list = dialog->List();
         const QRect second = list->visualRect(list->model()->index(1, 1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
         Click(dialog, "ok");
-    });
+    }));
     QVERIFY(log.ui.asked.empty());
     QCOMPARE(log.Field("Code")->text(), QStringLiteral("2502"));
     QCOMPARE(log.Field("QTH")->text(), QStringLiteral("京都府福知山市"));
@@ -266,7 +273,7 @@ void CodeSearchDlgTest::theChosenRowIsTaken() {
 void CodeSearchDlgTest::severalRowsWithoutAChoiceAreRefused() {
     CSearchLog log;
     QVERIFY(log.ready);
-    log.DownInCode("JA3XYZ", [&](CCodeSearchDlg* dialog) {
+    QVERIFY(log.DownInCode("JA3XYZ", [&](CCodeSearchDlg* dialog) {
         Click(dialog, "ok");
         QVERIFY(dialog->isVisible());
         // No row at all: the same message.
@@ -280,7 +287,7 @@ void CodeSearchDlgTest::severalRowsWithoutAChoiceAreRefused() {
         dialog->List()->setFocus();
         QCOMPARE(dialog->Search().ChosenRow(), 0);
         Click(dialog, "ok");
-    });
+    }));
     QCOMPARE(log.ui.asked.size(), std::size_t{2});
     for (const CScriptedUi::Asked& asked : log.ui.asked) {
         QCOMPARE(asked.text, std::string(kSeveralCandidates));
@@ -294,10 +301,10 @@ void CodeSearchDlgTest::cancelChangesNothing() {
     QVERIFY(log.ready);
     log.Field("QTH")->setFocus();
     log.Type(log.Field("QTH"), QStringLiteral("どこか"));
-    log.DownInCode("JA3XYZ", [&](CCodeSearchDlg* dialog) {
+    QVERIFY(log.DownInCode("JA3XYZ", [&](CCodeSearchDlg* dialog) {
         Click(dialog, "type2");
         QTest::keyClick(dialog, Qt::Key_Escape);
-    });
+    }));
     QCOMPARE(log.Field("Code")->text(), QString());
     QCOMPARE(log.Field("QTH")->text(), QStringLiteral("どこか"));
     QCOMPARE(log.form.StatusKind(), 0);
@@ -306,7 +313,7 @@ void CodeSearchDlgTest::cancelChangesNothing() {
 void CodeSearchDlgTest::theListFollowsTheDialogsSize() {
     CSearchLog log;
     QVERIFY(log.ready);
-    log.DownInCode("JA1XYZ", [&](CCodeSearchDlg* dialog) {
+    QVERIFY(log.DownInCode("JA1XYZ", [&](CCodeSearchDlg* dialog) {
         CReportList* list = dialog->List();
         const QPoint topLeft = list->geometry().topLeft();
         for (const QSize size : {dialog->size() + QSize(120, 80), dialog->size()}) {
@@ -322,13 +329,13 @@ void CodeSearchDlgTest::theListFollowsTheDialogsSize() {
         QCOMPARE(list->model()->headerData(1, Qt::Horizontal).toString(),
                  QStringLiteral("市区郡町村名"));
         dialog->reject();
-    });
+    }));
 }
 
 void CodeSearchDlgTest::theReadingOpensTheInputMethod() {
     CSearchLog log;
     QVERIFY(log.ready);
-    log.DownInCode("JA1XYZ", [&](CCodeSearchDlg* dialog) {
+    QVERIFY(log.DownInCode("JA1XYZ", [&](CCodeSearchDlg* dialog) {
         QLineEdit* reading = Reading(dialog);
         reading->setAttribute(Qt::WA_InputMethodEnabled, false);  // closed by hand before
         reading->setFocus();
@@ -339,7 +346,7 @@ void CodeSearchDlgTest::theReadingOpensTheInputMethod() {
         QCoreApplication::sendEvent(reading, &commit);
         QCOMPARE(Listed(dialog), QStringList{"1002"});
         dialog->reject();
-    });
+    }));
 }
 
 void CodeSearchDlgTest::controlsFitAndShowTheJapaneseFace() {
