@@ -141,14 +141,10 @@ CCodeSearchDlg::CCodeSearchDlg(CCodeSearchModel& model, QWidget* parent)
     m_areas->button(areaChoice)->setChecked(true);
     m_types->button(CCodeSearch::kTypeAll)->setChecked(true);
     Query();
-    // Arrow keys in a group check the next button without a click: every choice that becomes
-    // checked queries.
-    connect(m_areas, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked) Query();
-    });
-    connect(m_types, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked) Query();
-    });
+    // Every click queries, also on the button already checked; an arrow key that moves in a
+    // group clicks the button it moves to.
+    connect(m_areas, &QButtonGroup::idClicked, this, &CCodeSearchDlg::Query);
+    connect(m_types, &QButtonGroup::idClicked, this, &CCodeSearchDlg::Query);
     connect(m_reading, &QLineEdit::textChanged, this, &CCodeSearchDlg::Query);
     if (areaChoice != CCodeSearch::kAreaAll)
         m_types->button(CCodeSearch::kTypeAll)->setFocus();
