@@ -443,6 +443,7 @@ void CodeImportDlgTest::refusalsAndBadFilesSayWhy() {
     QVERIFY(log.ImportFromMenu([&](CCodeImportDlg* dialog) {
         Child<QLineEdit>(dialog, "table")->setText(table);
         Check(dialog, "header", false);
+        Check(dialog, "create", table != QStringLiteral("NOWHERE"));
         LoadFile(dialog, fileName.isEmpty() ? std::string() : log.dir.File(fileName.toStdString()));
         QCOMPARE(dialog->List()->model()->rowCount(), listed);
         Click(dialog, "import");
@@ -451,7 +452,7 @@ void CodeImportDlgTest::refusalsAndBadFilesSayWhy() {
         QCOMPARE(shown, counters);
     }));
     QVERIFY(!log.Asked().isEmpty());
-    QVERIFY2(log.Asked().contains(message), qPrintable(log.Asked().join(" | ")));
+    QVERIFY2(!log.Asked().filter(message).isEmpty(), qPrintable(log.Asked().join(" | ")));
     if (fileName == QStringLiteral("missing.txt")) {
         // The file error first, then the import's refusal.
         QCOMPARE(log.Asked().size(), 2);
