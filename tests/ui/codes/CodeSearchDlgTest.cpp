@@ -98,6 +98,13 @@ public:
         bool shown = false;
         WhenShown<CCodeSearchDlg>([&shown, &handler](CCodeSearchDlg* dialog) {
             shown = true;
+            // Focus moves inside the dialog (arrow keys in a group, the list taking the focus)
+            // need it to be the active window.
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog)) {
+                dialog->reject();
+                QFAIL("the code search never became the active window");
+            }
             handler(dialog);
         });
         QTest::keyClick(Field("Code"), Qt::Key_Down);
