@@ -132,8 +132,8 @@ CCodeSearchDlg::CCodeSearchDlg(CCodeSearchModel& model, QWidget* parent)
                 if (current.isValid()) m_search.SetChosenRow(current.row());
             });
 
-    // The list keeps its left and top; the dialog may grow, not shrink below its layout.
-    setSizeGripEnabled(true);
+    // A sizing frame: the list keeps its left and top and follows the other two edges; no grip,
+    // which would lie over the list's corner.
     resize(du.Size(426, 240));
     setMinimumSize(du.Size(426, 130));
 

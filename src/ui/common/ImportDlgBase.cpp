@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
+#include <algorithm>
 #include <exception>
 
 #include "toolkit/db/Database.h"
@@ -27,8 +28,7 @@ CImportDlgBase::CImportDlgBase(CDatabase* database, QWidget* parent)
     m_list->setObjectName(QStringLiteral("list"));
     m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setTextVisible(false);
-    m_progress->setRange(0, 0);
-    m_progress->setValue(0);
+    SetProgressRange(0);
     m_examined->setObjectName(QStringLiteral("examined"));
     m_examined->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_imported->setObjectName(QStringLiteral("imported"));
@@ -56,7 +56,8 @@ void CImportDlgBase::EnableImportControls(ImportState state) {
 }
 
 void CImportDlgBase::SetProgressRange(int rows) {
-    m_progress->setRange(0, rows);
+    // A range of nothing would show the bar as busy for ever.
+    m_progress->setRange(0, std::max(rows, 1));
     m_progress->setValue(0);
 }
 
