@@ -68,6 +68,13 @@ void CImportDlgBase::Abort() {
 
 void CImportDlgBase::reject() {
     if (m_importing) {
+        // Quitting closes every window first: the run stops at its next row, without a
+        // question, and the dialog goes as cancelled so that the program can end.
+        if (m_quitting) {
+            m_abort = true;
+            QDialog::reject();
+            return;
+        }
         Abort();
         return;
     }
@@ -85,8 +92,8 @@ void CImportDlgBase::ShowProgress(const CImportProgress& progress) {
 }
 
 bool CImportDlgBase::eventFilter(QObject* watched, QEvent* event) {
-    // Installed on the application during a run: the end of the program's event loop (the last
-    // window closed, the session ending) is noted, and the run stops before its next row.
+    // Installed on the application during a run: the program asked to quit (the session ending,
+    // a quit from elsewhere) is noted, and the run stops before its next row.
     if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) m_quitting = true;
     return QDialog::eventFilter(watched, event);
 }

@@ -66,7 +66,8 @@ public:
     // 中断: asks "中断してもよろしいですか？" (Yes the default); Yes sets the abort flag, which
     // the run sees before its next row.
     void Abort();
-    // ｷｬﾝｾﾙ, Escape and the close box: the abort question while importing, else cancel.
+    // ｷｬﾝｾﾙ, Escape and the close box: the abort question while importing, else cancel. While
+    // the program quits during a run: the abort without a question, and cancel.
     void reject() override;
 
     // The open-file chooser of a 参照 button: an existing file, starting at startPath, with the
