@@ -32,6 +32,11 @@ std::string_view CEntryFormDocument::MyCall() const { return m_doc.Call(); }
 
 CDatabase* CEntryFormDocument::GetDatabase() const { return m_doc.GetDatabase(); }
 
+std::pair<std::string, int> CEntryFormDocument::CodeListFont() const {
+    const CKorvaneDoc::CFontSetting& font = m_doc.Fonts()[CKorvaneDoc::fontCodeList];
+    return {font.name, font.size};
+}
+
 CHistoryList& CEntryFormDocument::History(HistoryIndex index) { return m_doc.History(index); }
 
 bool CEntryFormDocument::HistoryFixed(HistoryIndex index) const {

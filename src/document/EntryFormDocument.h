@@ -23,6 +23,7 @@ public:
     bool ImeControl() const override;
     std::string_view MyCall() const override;
     CDatabase* GetDatabase() const override;
+    std::pair<std::string, int> CodeListFont() const override;
     CHistoryList& History(HistoryIndex index) override;
     bool HistoryFixed(HistoryIndex index) const override;
     bool IsAutoSearch(int index) const override;

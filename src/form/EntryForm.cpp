@@ -1,7 +1,9 @@
 #include "form/EntryForm.h"
 
+#include <tuple>
 #include <utility>
 
+#include "codes/CodeSearch.h"
 #include "codes/PlaceName.h"
 #include "form/FieldConversions.h"
 #include "form/QsoStatus.h"
@@ -299,6 +301,23 @@ void CEntryForm::CompleteCode() {
         ShowStatus(static_cast<int>(ComputeQsoStatus(*database, m_doc.MyCall(), record)));
     m_doc.RunFifthSearch(record);
     MoveFocus(ctlName, FormCaret::selectAll);
+}
+
+void CEntryForm::SearchCode() {
+    CTexts texts = ReadTexts();
+    CCodeSearchModel search;
+    search.database = m_doc.GetDatabase();
+    if (!search.database) return;
+    search.callArea = GetCallArea(texts[Index(ctlCall)], texts[Index(ctlPtbl)]);
+    std::tie(search.fontFace, search.fontSize) = m_doc.CodeListFont();
+    if (UiServices().ShowDialog(search) != IDOK) return;
+    texts[Index(ctlCode)] = LimitFieldText(*FindFormField(ctlCode), search.code);
+    texts[Index(ctlQth)] = LimitFieldText(*FindFormField(ctlQth), search.placeName);
+    WriteTexts(texts);
+    MoveFocus(ctlName, FormCaret::selectAll);
+    CQsoRecord record;
+    StoreForm(record);
+    ShowStatus(static_cast<int>(ComputeQsoStatus(*search.database, m_doc.MyCall(), record)));
 }
 
 void CEntryForm::FillDateTimeNow() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "form/FormRules.h"
 #include "form/History.h"
@@ -44,6 +45,9 @@ public:
     virtual std::string_view MyCall() const = 0;
     // nullptr while no log is connected.
     virtual CDatabase* GetDatabase() const = 0;
+    // The log's code list font: its face (empty for the list default) and size in tenths of a
+    // point.
+    virtual std::pair<std::string, int> CodeListFont() const { return {}; }
 
     virtual CHistoryList& History(HistoryIndex index) = 0;
     virtual bool HistoryFixed(HistoryIndex index) const = 0;
@@ -161,6 +165,9 @@ public:
     void CompleteCode();
     // Down in Date or Time: both become now, as typing does, and the focus goes to His.
     void FillDateTimeNow();
+    // Down in Code: the code search dialog for the call area of Call and the suffix; on OK the
+    // row's code and place name into Code and QTH, the focus to Name and the status computed.
+    void SearchCode();
 
     // A history list (1023 to 1027) and the history it shows.
     const CHistoryList& HistoryOfList(int list);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/CodeSearch.h"
 #include "document/EntryFormDocument.h"
 #include "document/KorvaneDoc.h"
 #include "form/EntryForm.h"
@@ -581,6 +582,52 @@ TEST_F(EntryFormTest, EnterInCodeShowsThePlaceNameCutToQthAndTheStatus) {
     form.CompleteCode();
     EXPECT_EQ(form.Text(ctlQth), "北海道札幌市中央区大通西一丁");
     EXPECT_EQ(view.statuses.back(), "1ST");
+    EXPECT_EQ(ui.unexpected, 0);
+}
+
+TEST_F(EntryFormTest, CodeSearchGetsTheCallAreaAndFillsCodeQthAndTheStatus) {
+    AddRow("JA2XYZ", 2, "100101", "", "");
+    doc.Fonts()[CKorvaneDoc::fontCodeList] = {"IPAGothic", 120};
+    std::vector<std::string> asked;
+    int answer = IDOK;
+    ui.onDialog = [&](CDialogModel& model) {
+        auto& search = dynamic_cast<CCodeSearchModel&>(model);
+        asked.push_back(std::to_string(search.callArea) + " " + search.fontFace + " " +
+                        std::to_string(search.fontSize) + (search.database ? "" : " no db"));
+        search.code = "100101";
+        search.placeName = "東京都千代田区";
+        return answer;
+    };
+    Type(ctlCall, "JA3XYZ");
+    Type(ctlPtbl, "1");
+    Type(ctlQth, "old");
+    view.moves.clear();
+    view.statuses.clear();
+
+    answer = IDCANCEL;
+    form.SearchCode();
+    EXPECT_EQ(form.Text(ctlCode), "");
+    EXPECT_EQ(form.Text(ctlQth), "old");
+    EXPECT_TRUE(view.moves.empty());
+    EXPECT_TRUE(view.statuses.empty());
+
+    answer = IDOK;
+    other.hints.clear();
+    form.SearchCode();
+    EXPECT_EQ(asked, (std::vector<std::string>{"1 IPAGothic 120", "1 IPAGothic 120"}));
+    EXPECT_EQ(form.Text(ctlCode), "100101");
+    EXPECT_EQ(form.Text(ctlQth), "東京都千代田区");
+    EXPECT_EQ(view.statuses.back(), "QSO");
+    EXPECT_EQ(view.moves, (std::vector<CMove>{{ctlName, FormCaret::selectAll, 0}}));
+    // No search runs.
+    EXPECT_TRUE(other.hints.empty());
+
+    // A call sign that tells no area.
+    asked.clear();
+    Type(ctlCall, "W1AW");
+    Type(ctlPtbl, "");
+    form.SearchCode();
+    EXPECT_EQ(asked, std::vector<std::string>{"-1 IPAGothic 120"});
     EXPECT_EQ(ui.unexpected, 0);
 }
 

@@ -13,6 +13,8 @@
 #include "ui/app/OpenChoiceDlg.h"
 #include "ui/app/ProgramIcon.h"
 #include "ui/app/WelcomeDlg.h"
+#include "ui/codes/CodeImportDlg.h"
+#include "ui/codes/CodeSearchDlg.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/form/BackgroundDlg.h"
@@ -36,6 +38,8 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterDirectSqlDialog(*m_ui);
     RegisterHistoryEditDialog(*m_ui);
     RegisterBackgroundDialog(*m_ui);
+    RegisterCodeSearchDialog(*m_ui);
+    RegisterCodeImportDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 

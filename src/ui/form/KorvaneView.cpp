@@ -664,6 +664,10 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
                 m_form.FillDateTimeNow();
                 return true;
             }
+            if (control == ctlCode) {
+                m_form.SearchCode();
+                return true;
+            }
             if (const int list = HistoryListOfField(control)) {
                 ShowHistory(m_historyLists[ListIndex(list)], m_form.HistoryOfList(list));
                 return true;

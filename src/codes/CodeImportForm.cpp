@@ -1,0 +1,23 @@
+#include "codes/CodeImportForm.h"
+
+#include "toolkit/docview/Messages.h"
+#include "util/Exception.h"
+
+std::string CCodeImportForm::DefaultFileName(std::string_view programFolder) {
+    std::string path(programFolder);
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path + "CODE.TXT";
+}
+
+bool CCodeImportForm::Load(std::string_view path) {
+    if (path.empty()) {
+        OrvMessage("%s", kEmptyFileNameMessage);
+        return false;
+    }
+    try {
+        m_file.Load(std::string(path));
+    } catch (const CException& e) {
+        OrvMessage("%s", e.ErrorMessage());
+    }
+    return true;
+}
