@@ -521,7 +521,8 @@ BareStart RunBareStart(const char* self, const std::string& file) {
     if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         dup2(in[0], STDIN_FILENO);
-        execl(self, self, "--bare-start", file.c_str(), static_cast<char*>(nullptr));
+        // The benchmark works in its own folder: its path as given may be relative.
+        execl("/proc/self/exe", self, "--bare-start", file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
