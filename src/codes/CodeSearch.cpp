@@ -25,23 +25,6 @@ constexpr std::array<CSearchColumn, CCodeSearch::kColumnCount> kColumns{{
     {"消滅年月日", 11},
 }};
 
-// The text as a LIKE pattern that matches only itself: Access LIKE has no ESCAPE, but a class
-// of one character matches that character.
-std::string LikeLiteral(std::string_view text) {
-    std::string pattern;
-    pattern.reserve(text.size());
-    for (const char c : text) {
-        if (c == '%' || c == '_' || c == '[') {
-            pattern += '[';
-            pattern += c;
-            pattern += ']';
-        } else {
-            pattern += c;
-        }
-    }
-    return pattern;
-}
-
 }  // namespace
 
 CCodeSearch::CCodeSearch(CDatabase* database) : m_codes(database) {}
@@ -63,8 +46,8 @@ std::string CCodeSearch::Filter(int areaChoice, int typeChoice, std::string_view
     if (areaChoice >= 1 && areaChoice <= kAreaZero)
         CExtRecordset::AddCondition(filter, OrvFormat("AREA=%i", areaChoice % 10), "AND");
     if (!reading.empty())
-        CExtRecordset::AddCondition(filter, "YOMI like " + SqlQuoteText(LikeLiteral(reading) + "%"),
-                                    "AND");
+        CExtRecordset::AddCondition(
+            filter, "YOMI like " + SqlQuoteText(SqlLikeLiteral(reading) + "%"), "AND");
     return filter;
 }
 

@@ -20,23 +20,6 @@ constexpr const char* kSentCondition = " and (NOT QSL='N') and (NOT SEND='N')";
 constexpr const char* kReceivedCondition =
     " and (NOT RCV='N') and (NOT RCV is NULL) and (NOT RCV=' ')";
 
-// The code as a LIKE pattern that matches only itself: Access LIKE has no ESCAPE, but a class
-// of one character matches that character.
-std::string LikeLiteral(std::string_view code) {
-    std::string pattern;
-    pattern.reserve(code.size());
-    for (const char c : code) {
-        if (c == '%' || c == '_' || c == '[') {
-            pattern += '[';
-            pattern += c;
-            pattern += ']';
-        } else {
-            pattern += c;
-        }
-    }
-    return pattern;
-}
-
 // A code of printable ASCII selects only texts that begin with a case variant of it (LIKE
 // ignores the case of ASCII letters, "=" does not): the code itself, or the code followed by
 // one letter A to Z of either case. All of them sort from the code in upper case up to the code
@@ -71,7 +54,7 @@ std::string QsoStatusCondition(std::string_view code, std::string_view mode,
                                const std::optional<std::string>& bandPattern) {
     const std::string codeText(code);
     std::string condition = "([CODE]=" + SqlQuoteText(codeText) + " or [CODE] like " +
-                            SqlQuoteText(LikeLiteral(codeText) + "[A-Z]") + ")";
+                            SqlQuoteText(SqlLikeLiteral(codeText) + "[A-Z]") + ")";
     // LIKE is a function of ours that no index serves, so on its own the condition reads the
     // whole log. A range that holds every row the condition can select lets the index on
     // [CODE] find them first; the condition still decides, so the rows are the same.

@@ -6,6 +6,7 @@
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
 #include "support/NewLog.h"
+#include "support/RecordingView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -13,15 +14,6 @@
 #include "toolkit/docview/CommandIds.h"
 
 namespace {
-
-// Records the hints the views get, as "hint:value".
-class CRecordingView final : public IView {
-public:
-    void OnUpdate(IView*, int hint, long value) override {
-        hints.push_back(std::to_string(hint) + ":" + std::to_string(value));
-    }
-    std::vector<std::string> hints;
-};
 
 // A new log JA1ABC with two QSOs.
 class DirectSqlModelTest : public ::testing::Test {

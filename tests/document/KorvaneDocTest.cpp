@@ -8,6 +8,7 @@
 #include "document/KorvaneDoc.h"
 #include "support/FaultyEngine.h"
 #include "support/NewLog.h"
+#include "support/RecordingView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -17,15 +18,6 @@
 #include "util/OrvText.h"
 
 namespace {
-
-// Records every hint it gets, as "hint:value".
-class CRecordingView final : public IView {
-public:
-    void OnUpdate(IView*, int hint, long value) override {
-        hints.push_back(std::to_string(hint) + ":" + std::to_string(value));
-    }
-    std::vector<std::string> hints;
-};
 
 CQsoRecord MakeQso(const std::string& call, int minute) {
     CQsoRecord r;

@@ -6,6 +6,7 @@
 #include "document/KorvaneDoc.h"
 #include "document/SearchConditionModel.h"
 #include "support/NewLog.h"
+#include "support/RecordingView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -15,15 +16,6 @@ namespace {
 
 constexpr const char* kQsoTemplate =
     "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%' ORDER BY [DATE] DESC";
-
-// Records the hints the views get, as "hint:value".
-class CRecordingView final : public IView {
-public:
-    void OnUpdate(IView*, int hint, long value) override {
-        hints.push_back(std::to_string(hint) + ":" + std::to_string(value));
-    }
-    std::vector<std::string> hints;
-};
 
 // A new log JA1ABC with JA1XYZ worked twice and JA2AAA once.
 class SearchConditionModelTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "form/FieldConversions.h"
 #include "form/QsoStatus.h"
 #include "support/FormHints.h"
+#include "support/RecordingView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -73,15 +74,6 @@ public:
 
 private:
     const CEntryForm& m_form;
-};
-
-// Records every hint the other views get, as "hint:value".
-class CRecordingView final : public IView {
-public:
-    void OnUpdate(IView*, int hint, long value) override {
-        hints.push_back(std::to_string(hint) + ":" + std::to_string(value));
-    }
-    std::vector<std::string> hints;
 };
 
 struct CAsked {

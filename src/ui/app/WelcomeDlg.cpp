@@ -5,30 +5,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QValidator>
 
 #include "document/DialogModels.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/FileChooser.h"
 #include "ui/common/QtUiServices.h"
-
-namespace {
-
-// Forces the letters of a call sign to upper case as they are typed or pasted; the caret stays
-// where it was because the length does not change.
-class CUpperCaseValidator final : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int&) const override {
-        for (QChar& ch : input) {
-            if (ch >= u'a' && ch <= u'z') ch = QChar(ch.unicode() - u'a' + u'A');
-        }
-        return Acceptable;
-    }
-};
-
-}  // namespace
+#include "ui/common/UpperCaseValidator.h"
 
 CWelcomeDlg::CWelcomeDlg(CWelcomeModel& model, QWidget* parent)
     : QDialog(parent),

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QValidator>
 
 #include "codes/CodeImport.h"
 #include "document/DialogModels.h"
@@ -15,23 +14,7 @@
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/common/ReportList.h"
-
-namespace {
-
-// Table names are typed in capitals.
-class CUpperCaseValidator final : public QValidator {
-public:
-    using QValidator::QValidator;
-
-    State validate(QString& input, int&) const override {
-        for (QChar& ch : input) {
-            if (ch >= u'a' && ch <= u'z') ch = QChar(ch.unicode() - u'a' + u'A');
-        }
-        return Acceptable;
-    }
-};
-
-}  // namespace
+#include "ui/common/UpperCaseValidator.h"
 
 // ---------------------------------------------------------------------------------------------
 // Preview rows

@@ -31,6 +31,21 @@ std::string SqlQuoteText(std::string_view text) {
     return out;
 }
 
+std::string SqlLikeLiteral(std::string_view text) {
+    std::string pattern;
+    pattern.reserve(text.size());
+    for (const char c : text) {
+        if (c == '%' || c == '_' || c == '[') {
+            pattern += '[';
+            pattern += c;
+            pattern += ']';
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
 std::string SqlUnquoteName(std::string_view name) {
     if (name.size() >= 2 && ((name.front() == '[' && name.back() == ']') ||
                              (name.front() == '"' && name.back() == '"') ||

@@ -15,6 +15,9 @@ std::string SqlQuoteName(std::string_view name);
 std::string SqlQuoteText(std::string_view text);
 // A name as written in SQL without its brackets or quotes ("[NO]" -> "NO").
 std::string SqlUnquoteName(std::string_view name);
+// A LIKE pattern that matches only the text itself: Access LIKE has no ESCAPE, but a class of
+// one character matches that character ("50%" -> "50[%]").
+std::string SqlLikeLiteral(std::string_view text);
 
 // A compiled LIKE pattern: "%" any run of characters, "_" one character, "[...]" one character
 // of a list or range, "[!...]" or "[^...]" one character not in it. ASCII letters match without

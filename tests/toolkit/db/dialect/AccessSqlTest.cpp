@@ -57,6 +57,17 @@ TEST(AccessLike, MatchesLikeAccess) {
     }
 }
 
+TEST(AccessLike, ALiteralPatternMatchesOnlyItsText) {
+    for (const char* text : {"50%", "A_B", "[x]", "1001"}) {
+        SCOPED_TRACE(text);
+        const CLikePattern pattern(SqlLikeLiteral(text));
+        EXPECT_TRUE(pattern.Matches(text));
+        EXPECT_FALSE(pattern.Matches(std::string(text) + "Z"));
+    }
+    EXPECT_FALSE(CLikePattern(SqlLikeLiteral("50%")).Matches("500"));
+    EXPECT_FALSE(CLikePattern(SqlLikeLiteral("A_B")).Matches("AXB"));
+}
+
 TEST(AccessLike, EscapeMakesWildcardLiteral) {
     EXPECT_TRUE(CLikePattern("100!%", U'!').Matches("100%"));
     EXPECT_FALSE(CLikePattern("100!%", U'!').Matches("1000"));
