@@ -202,7 +202,12 @@ TEST_P(QsoTextFiles, AreReadWholeOrRefused) {
             rows.Load(dir.File("qso.txt"));
             ADD_FAILURE() << "loaded";
         } catch (const COrvException& e) {
-            EXPECT_EQ(e.ErrorMessage(), c.message);
+            // A file the line array refuses is named in its message.
+            if (*c.message == '\0')
+                EXPECT_NE(e.ErrorMessage().find(dir.File("qso.txt")), std::string::npos)
+                    << e.ErrorMessage();
+            else
+                EXPECT_EQ(e.ErrorMessage(), c.message);
         }
         EXPECT_EQ(rows.GetSize(), 3);
     }
@@ -228,12 +233,18 @@ INSTANTIATE_TEST_SUITE_P(
                  -1, "3 行目が不正です｡"},
         FileCase{"AShortFieldNameLineFailsAtLineOne", "NO\tCALL\tDATE\r\n" + kQso + "\r\n", -1,
                  "1 行目が不正です｡"},
+        FileCase{"ATruncatedLastLineIsMalformed", kQso + "\r\n" + kQso.substr(0, 30), -1,
+                 "2 行目が不正です｡"},
         FileCase{"ALineOfUtf16IsMalformed", "N\0O\0\t\0C\0"s + "\r\0\n\0"s, -1,
                  "1 行目が不正です｡"},
         FileCase{"ACompressedFileIsReadLikeAPlainOne",
                  "PVRO"s + static_cast<char>(kQso.size() + 2) + "\0\0\0"s +
                      static_cast<char>(kQso.size() + 2) + kQso + "\r\n" + "\0"s,
-                 1, ""}),
+                 1, ""},
+        FileCase{"ACompressedFileCutShortIsRefused",
+                 "PVRO\x40\0\0\0\x10"
+                 "abc"s,
+                 -1, ""}),
     [](const testing::TestParamInfo<FileCase>& c) { return std::string(c.param.name); });
 
 TEST(QsoTextArray, AFieldNameLineIsRowZeroAndTheImportBeginsAfterIt) {
@@ -327,8 +338,14 @@ TEST(QsoTextArray, TheListShowsTheRowsAsTheImportListsDo) {
     // The import writes the number it assigns into the row.
     rows.GetAt(0).NO = 58;
     EXPECT_EQ(rows.GetCellText(0, 0), "58*");
-    EXPECT_THROW(rows.GetAt(3), COrvException);
-    EXPECT_THROW(rows.GetAt(-1), COrvException);
+    for (const int outside : {3, -1}) {
+        try {
+            rows.GetAt(outside);
+            ADD_FAILURE() << outside;
+        } catch (const COrvException& e) {
+            EXPECT_EQ(e.ErrorMessage(), "ﾚｺｰﾄﾞ番号が不正です");
+        }
+    }
 }
 
 }  // namespace
