@@ -120,12 +120,14 @@ TEST(ThlTextArray, ASecondFileReplacesEveryField) {
 }
 
 // What cannot be read says why and leaves the rows of the file read before, which the list
-// still shows: a file without a line feed, an empty one, a missing one.
+// still shows: a file without a line feed, an empty one, one of too many lines, a missing one.
 TEST(ThlTextArray, AFileWithoutALineToReadIsRefusedAndKeepsTheRows) {
     CTempDir dir;
     dir.WriteBytes("good.txt", kHeader + kAbcLine + "\r\n");
     dir.WriteBytes("oneline.txt", kAbcLine + "\r");
     dir.WriteBytes("empty.txt", "");
+    // One line more than a line array takes, each of them empty.
+    dir.WriteBytes("many.txt", std::string((std::size_t{1} << 24) + 2, '\n'));
     struct Refused {
         std::string file;
         std::string message;
@@ -133,6 +135,7 @@ TEST(ThlTextArray, AFileWithoutALineToReadIsRefusedAndKeepsTheRows) {
     const std::vector<Refused> refused{
         {"oneline.txt", dir.File("oneline.txt") + "\n読み込める行がありません｡"},
         {"empty.txt", dir.File("empty.txt") + "\n読み込める行がありません｡"},
+        {"many.txt", dir.File("many.txt") + "\n行数が多すぎます｡"},
         {"missing.txt", ""},
     };
     CThlTextArray rows;
