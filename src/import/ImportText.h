@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The fields of the text files the imports read, from their CP932 bytes.
+
+// Without the white space at both ends (space, TAB, CR, LF, VT, FF). No CP932 trail byte is
+// ASCII white space, so trimming the bytes never cuts a character.
+std::string_view ImportTrim(std::string_view cp932);
+
+// The trimmed field as UTF-8, at most maxBytes CP932 bytes of it (never half a character).
+// NUL bytes are dropped: one would cut the statement that stores the text short, and no CP932
+// character holds a 0 byte, so dropping them cuts no character.
+std::string ImportFieldText(std::string_view cp932, std::size_t maxBytes);
