@@ -126,6 +126,8 @@ CImportDlgBase::ImportEnd CImportDlgBase::RunImport(const ImportWork& work) {
         const int added = work(progress, &m_abort);
         m_imported->setText(QString::number(added));
         if (m_abort) end = m_quitting ? ImportEnd::quit : ImportEnd::aborted;
+        // Progress is shown before each row: a run that went to the end fills the bar.
+        if (end == ImportEnd::done) m_progress->setValue(m_progress->maximum());
     } catch (const CException& e) {
         OrvMessage("%s", e.ErrorMessage());
         end = ImportEnd::failed;

@@ -331,7 +331,7 @@ void CodeImportDlgTest::controlsSwitchWhileImporting() {
         QVERIFY(!dialog->AbortButton()->isEnabled());
         QVERIFY(Child<QPushButton>(dialog, "import")->isEnabled());
         QVERIFY(dialog->List()->isEnabled());
-        QCOMPARE(dialog->Progress()->value(), 29);
+        QCOMPARE(dialog->Progress()->value(), dialog->Progress()->maximum());
         dialog->reject();
     }));
 }

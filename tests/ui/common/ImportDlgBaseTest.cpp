@@ -83,6 +83,7 @@ private slots:
     void controlsSwitchBetweenIdleAndImporting();
     void filtersBecomeFileDialogFilters_data();
     void filtersBecomeFileDialogFilters();
+    void aRunToTheEndFillsTheProgressBar();
     void aFailureIsShownAndTheRowsBeforeItStay();
     void anAbortWithoutATransactionOnlyStops();
     // Last: the end of the event loop stays in force for the rest of the program.
@@ -115,6 +116,16 @@ void ImportDlgBaseTest::filtersBecomeFileDialogFilters() {
     QFETCH(QString, filters);
     QFETCH(QString, shown);
     QCOMPARE(CImportDlgBase::FileDialogFilters(filters), shown);
+}
+
+void ImportDlgBaseTest::aRunToTheEndFillsTheProgressBar() {
+    CNumbers numbers;
+    CStandInImportDlg dialog(&numbers.db);
+    // A header line among the rows: the last row examined is not the bar's end.
+    dialog.SetProgressRange(4);
+    QCOMPARE(dialog.RunImport(numbers.Adding(3)), CImportDlgBase::ImportEnd::done);
+    QCOMPARE(dialog.Progress()->value(), dialog.Progress()->maximum());
+    QCOMPARE(dialog.ImportedCount()->text(), QStringLiteral("3"));
 }
 
 void ImportDlgBaseTest::aFailureIsShownAndTheRowsBeforeItStay() {
