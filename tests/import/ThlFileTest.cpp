@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,44 @@ TEST_F(ThlFileTest, EmptyDbrGivesEmptyTexts) {
     file.GetRecord(1, record, texts);
     EXPECT_EQ(record.GetCall(), "JA2BBB");
     EXPECT_EQ(texts.GetQth(), "");
+}
+
+// Records and a .DBR file of random bytes behind a sound header: every field of every record is
+// decoded from inside the two files (the sanitizer run watches every read).
+TEST_F(ThlFileTest, RandomBytesAreDecodedWithoutLeavingTheFiles) {
+    std::mt19937 rng(58);
+    for (int round = 0; round < 20; ++round) {
+        const std::size_t records = 1 + rng() % 40;
+        std::string dbs = CPair().Dbs();
+        thl_test::PutLe(dbs, 4, static_cast<std::uint32_t>(records), 4);
+        std::string dbr(rng() % 600, '\0');
+        for (char& c : dbr) c = static_cast<char>(rng());
+        for (std::size_t i = 0; i < records * 58 + rng() % 58; ++i) {
+            // Text offsets mostly inside the .DBR file, so that entries are read.
+            const std::size_t at = i % 58;
+            dbs += at == 54 && !dbr.empty() ? static_cast<char>(rng() % dbr.size())
+                   : at > 54                ? '\0'
+                                            : static_cast<char>(rng());
+        }
+        dir.WriteBytes("random.DBS", dbs);
+        dir.WriteBytes("random.DBR", dbr);
+        file.Open(dir.File("random.DBS"));
+        ASSERT_EQ(file.GetRecordCount(), static_cast<std::int32_t>(records));
+        CThlRecord record;
+        CThlTexts texts;
+        for (std::int32_t i = 0; i < file.GetRecordCount(); ++i) {
+            file.GetRecord(i, record, texts);
+            for (const std::string& text : {texts.GetQth(), texts.GetRem1(), texts.GetRem2()})
+                EXPECT_LE(OrvCp932Length(text), 255u);
+            EXPECT_LE(OrvCp932Length(record.GetName()), 12u);
+            EXPECT_LE(OrvCp932Length(record.GetFreq()), 7u);
+            const COrvDateTime date = record.GetDateTime();
+            if (date.IsValid()) {
+                EXPECT_GE(date.GetYear(), 1900);
+                EXPECT_LE(date.GetYear(), 2128);
+            }
+        }
+    }
 }
 
 }  // namespace
