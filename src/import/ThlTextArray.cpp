@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "import/ImportText.h"
+#include "import/ThlException.h"
 #include "store/QsoRecord.h"
 #include "util/Exception.h"
 #include "util/OrvBuffer.h"
@@ -75,7 +76,7 @@ void CThlTextArray::Load(const std::string& path, bool apostropheLinesOnly) {
         // rows of the file read before without a word would show and import them as this
         // file's.
         if (firstLf == std::string_view::npos)
-            throw COrvException("%s\n読み込める行がありません｡", path);
+            throw CThlException("%s\n読み込める行がありません｡", path);
 
         // Calls f(line) for every line after the first; the text after the last break is none.
         auto forEachLine = [&text, firstLf](auto&& f) {
@@ -98,27 +99,27 @@ void CThlTextArray::Load(const std::string& path, bool apostropheLinesOnly) {
 
         std::size_t count = 0;
         forEachLine([&](std::string_view line) { count += counted(line) ? 1 : 0; });
-        if (count > kMostLines) throw COrvException("%s\n行数が多すぎます｡", path);
+        if (count > kMostLines) throw CThlException("%s\n行数が多すぎます｡", path);
         rows.reserve(count);
         forEachLine([&](std::string_view line) {
             if (!counted(line)) return;
             if (apostropheLinesOnly) line.remove_prefix(1);
             rows.push_back(ParseLine(line));
         });
-    } catch (const COrvException&) {
+    } catch (const CThlException&) {
         throw;
     } catch (const CException& e) {
-        throw COrvException(e);
+        throw CThlException(e);
     } catch (const std::bad_alloc&) {
-        throw COrvException(CMemoryException());
+        throw CThlException(CMemoryException());
     } catch (const std::length_error&) {
-        throw COrvException(CMemoryException());
+        throw CThlException(CMemoryException());
     }
     m_rows.swap(rows);
 }
 
 const CThlTextRow& CThlTextArray::GetAt(int row) const {
-    if (row < 0 || row >= GetSize()) throw COrvException("ﾚｺｰﾄﾞ番号が不正です");
+    if (row < 0 || row >= GetSize()) throw CThlException("ﾚｺｰﾄﾞ番号が不正です");
     return m_rows[static_cast<std::size_t>(row)];
 }
 

@@ -31,7 +31,7 @@ public:
 
     // Replaces the rows with those of the file. With apostropheLinesOnly, only lines beginning
     // with "'" are rows, without that byte; otherwise every line is, empty ones too. Any failure
-    // throws COrvException and leaves the rows as they were: a file that cannot be read or
+    // throws CThlException and leaves the rows as they were: a file that cannot be read or
     // memory that runs out (with their own messages), a file without any line feed (so without
     // a line to read), a file of more lines than any export holds.
     void Load(const std::string& path, bool apostropheLinesOnly);
@@ -41,7 +41,7 @@ public:
 
     int GetSize() const { return static_cast<int>(m_rows.size()); }
     const std::vector<CThlTextRow>& GetRows() const { return m_rows; }
-    // The row; COrvException "ﾚｺｰﾄﾞ番号が不正です" outside the rows.
+    // The row; CThlException "ﾚｺｰﾄﾞ番号が不正です" outside the rows.
     const CThlTextRow& GetAt(int row) const;
 
     // The text of a list cell (columns Call, Name, Code, QTH, Rem2); empty outside the rows.

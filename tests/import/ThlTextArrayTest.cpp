@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "import/ThlException.h"
 #include "import/ThlTextArray.h"
 #include "store/QsoRecord.h"
 #include "support/TempDir.h"
@@ -145,7 +146,7 @@ TEST(ThlTextArray, AFileWithoutALineToReadIsRefusedAndKeepsTheRows) {
         try {
             rows.Load(dir.File(r.file), false);
             ADD_FAILURE() << "loaded";
-        } catch (const COrvException& e) {
+        } catch (const CThlException& e) {
             if (r.message.empty())
                 EXPECT_NE(e.ErrorMessage().find(dir.File(r.file)), std::string::npos)
                     << e.ErrorMessage();
@@ -198,8 +199,8 @@ TEST(ThlTextArray, TheListShowsTheFiveTextsAndNothingBeyondTheRows) {
     EXPECT_EQ(beyond, std::vector<std::string>(6));
 
     EXPECT_EQ(rows.GetAt(0), kAbc);
-    EXPECT_THROW(rows.GetAt(1), COrvException);
-    EXPECT_THROW(rows.GetAt(-1), COrvException);
+    EXPECT_THROW(rows.GetAt(1), CThlException);
+    EXPECT_THROW(rows.GetAt(-1), CThlException);
 }
 
 }  // namespace
