@@ -7,7 +7,9 @@
 #include "import/QsoImport.h"
 #include "import/QsoTextArray.h"
 #include "store/KorvaneSet.h"
+#include "support/FaultyEngine.h"
 #include "support/TempDir.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "util/OrvText.h"
 
@@ -243,6 +245,31 @@ TEST_F(QsoImportTest, AnAbortWithoutTheDialogsTransactionKeepsWhatWasAdded) {
     EXPECT_FALSE(result.rolledBack);
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(Rows(), (std::vector<std::pair<std::int32_t, std::string>>{{1, "JA2BBB"}}));
+}
+
+// A failure stops the loop after the rows before it, which stay in the dialog's transaction;
+// the log recordset is not left half-way through adding a row.
+TEST_F(QsoImportTest, AFailureLeavesTheRowsBeforeItInTheTransaction) {
+    CFaultyEngine engine;
+    CDatabase faulty;
+    faulty.OpenEx("ODBC;Driver={SQLite3};Database=" + dir.File("log.db") + ";");
+    CKorvaneSet faultyLog(&faulty);
+    faultyLog.OpenLog(kTable);
+    std::vector<CQsoRecord> rows = {Qso("JA1AAA", "2001-01-01 10:00"),
+                                    Qso("JA2BBB", "2001-01-01 10:05"),
+                                    Qso("JA3CCC", "2001-01-01 10:10")};
+    CQsoImportItems items;
+    items.count = 3;
+    items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
+    CDbTransaction frame(faulty);
+    CQsoImport import(faultyLog, kTable);
+    engine.Fail(DbCall::insert, 2, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+    EXPECT_THROW(import.Run(items, false), CDBException);
+    EXPECT_EQ(import.GetResult().imported, 1);
+    EXPECT_FALSE(faultyLog.IsAddingOrEditing());
+    EXPECT_TRUE(faulty.InTransaction());
+    frame.Commit();
+    EXPECT_EQ(Rows(), (std::vector<std::pair<std::int32_t, std::string>>{{1, "JA1AAA"}}));
 }
 
 }  // namespace
