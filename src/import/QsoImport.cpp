@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
+#include <variant>
 
 #include "import/QsoTextArray.h"
 #include "store/ExtRecordset.h"
@@ -16,10 +18,14 @@ namespace {
 // looked for as it is stored.
 constexpr std::size_t kTextBytes = 255;
 
+std::string Stored(const std::string& text) {
+    return text.size() <= kTextBytes ? text : OrvCutCp932(text, kTextBytes);
+}
+
 void AddTextCondition(std::string& filter, const char* column, const std::string& value) {
     if (value.empty()) return;
-    const std::string stored = value.size() <= kTextBytes ? value : OrvCutCp932(value, kTextBytes);
-    CExtRecordset::AddCondition(filter, std::string(column) + "=" + SqlQuoteText(stored), "AND");
+    CExtRecordset::AddCondition(filter, std::string(column) + "=" + SqlQuoteText(Stored(value)),
+                                "AND");
 }
 
 // Ends an addition that failed, so that the log recordset is not left adding.
@@ -34,6 +40,85 @@ public:
 
 private:
     CKorvaneSet& m_set;
+};
+
+// Answers the duplicate check: whether the log holds a row that the record's filter selects.
+// Asking the database costs a statement to prepare for every record, most of an import's
+// time. When an import meets many records the log already holds (a file imported again), the
+// values of the log's rows are read once instead, and a record whose five values equal those
+// of a row is known to be there without asking: equal values satisfy the filter on any engine.
+// Any other record is asked of the database as before, so a row matched only by the engine's
+// own way of comparing is still found.
+class CDuplicateFinder {
+public:
+    CDuplicateFinder(CDatabase& database, const std::string& table)
+        : m_database(database),
+          m_select(CKorvaneSet::SelectAllStatement(table)),
+          m_valuesSql("SELECT [CALL], [DATE], [CODE], [FREQ], [MODE] FROM " + SqlQuoteName(table)) {
+    }
+
+    bool Holds(const CQsoRecord& record) {
+        if (m_known && m_rows.count(Key(record)) != 0) return true;
+        const std::string filter = CQsoImport::DuplicateFilter(record);
+        const auto cursor = m_database.Engine().OpenCursor(
+            filter.empty() ? m_select : m_select + " WHERE " + filter, CursorKind::forwardOnly,
+            true);
+        const bool found = cursor->Fetch(0, m_row) == FetchResult::row;
+        if (found && !m_known && ++m_found >= kFoundBeforeReading) ReadRows();
+        return found;
+    }
+
+    // Notes a row added with the record's values.
+    void Added(const CQsoRecord& record) {
+        if (m_known) m_rows.insert(Key(record));
+    }
+
+private:
+    static constexpr int kFoundBeforeReading = 32;
+
+    // The five values as the row stores them (an empty text and a date that is not valid as
+    // NULL), each with its length, so that no two sets of values make one key.
+    static void Append(std::string& key, std::string_view value) {
+        key += std::to_string(value.size());
+        key += ':';
+        key += value;
+    }
+    static std::string Key(const CQsoRecord& r) {
+        std::string key;
+        Append(key, Stored(r.CALL));
+        Append(key, r.DATE.IsValid() ? r.DATE.Format("%Y-%m-%d %H:%M:%S") : std::string());
+        Append(key, Stored(r.CODE));
+        Append(key, Stored(r.FREQ));
+        Append(key, Stored(r.MODE));
+        return key;
+    }
+
+    void ReadRows() {
+        m_known = true;
+        const auto cursor =
+            m_database.Engine().OpenCursor(m_valuesSql, CursorKind::forwardOnly, true);
+        for (long i = 0; cursor->Fetch(i, m_row) == FetchResult::row; ++i) {
+            std::string key;
+            bool text = m_row.size() == 5;
+            for (std::size_t c = 0; text && c < m_row.size(); ++c) {
+                if (const auto* value = std::get_if<std::string>(&m_row[c]))
+                    Append(key, *value);
+                else if (std::holds_alternative<std::monostate>(m_row[c]))
+                    Append(key, {});
+                else
+                    text = false;  // a number stored by another program: the filter decides
+            }
+            if (text) m_rows.insert(std::move(key));
+        }
+    }
+
+    CDatabase& m_database;
+    std::string m_select;
+    std::string m_valuesSql;
+    std::vector<CDbValue> m_row;
+    std::unordered_set<std::string> m_rows;  // keys of the log's rows, once read
+    bool m_known = false;
+    int m_found = 0;
 };
 
 }  // namespace
@@ -83,8 +168,8 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
     CImportRun run(progress, abort);
 
     std::int32_t next = CKorvaneSet::NextNumber(database, m_table);
-    std::optional<CKorvaneSet> duplicates;
-    const std::string select = CKorvaneSet::SelectAllStatement(m_table);
+    std::optional<CDuplicateFinder> duplicates;
+    if (duplicateCheck) duplicates.emplace(database, m_table);
 
     for (int item = std::max(0, items.first); item < items.count; ++item) {
         if (!run.Continue(item)) {
@@ -95,34 +180,22 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
         CQsoRecord* record = items.record ? items.record(item) : nullptr;
         if (record == nullptr) continue;
 
-        if (duplicateCheck) {
-            const std::string filter = DuplicateFilter(*record);
-            if (!duplicates) {
-                duplicates.emplace(&database);
-                duplicates->m_strFilter = filter;
-                duplicates->Open(CRecordset::forwardOnly, select, CRecordset::readOnly);
-            } else {
-                duplicates->m_strFilter = filter;
-                duplicates->Requery();
-            }
-            if (!duplicates->IsEOF()) {
-                ++m_result.duplicates;
-                continue;
-            }
+        if (duplicates && duplicates->Holds(*record)) {
+            ++m_result.duplicates;
+            continue;
         }
 
         {
             CAddGuard guard(m_logSet);
             m_logSet.AddRecord(*record, next);
         }
+        if (duplicates) duplicates->Added(*record);
         record->NO = next;
         m_result.added.push_back({item, next});
         ++next;
         run.CountImported();
         m_result.imported = run.Imported();
     }
-    if (duplicates) duplicates->Close();
-
     if (m_result.aborted && inCallersTransaction) {
         // What the operator stops is the dialog's work: every row it added goes.
         database.Rollback();

@@ -97,6 +97,29 @@ TEST_F(QsoImportTest, TheCheckSkipsOnlyRowsThatMatchInEveryValuePresent) {
     EXPECT_EQ(result.added[3].item, 4);
 }
 
+// A file imported again: once many records have been found in the log, the log's values are
+// read and compared instead of asked for one by one; the answers stay those of the filter.
+TEST_F(QsoImportTest, ALongFileImportedAgainIsSkippedAndItsNewRowsStillAdded) {
+    std::vector<CQsoRecord> first;
+    for (int i = 0; i < 40; ++i)
+        first.push_back(Qso("JA1A" + std::to_string(i), "2001-01-01 10:00:30"));
+    first[7].CODE.clear();
+    first[8].DATE = COrvDateTime::Invalid();
+    Import(first, false);
+
+    std::vector<CQsoRecord> again = first;
+    again.push_back(Qso("JA1A3", "2001-01-01 10:00:30", "", "", ""));  // fewer values: matches
+    again.push_back(Qso("JA1A3", "2001-01-01 10:00:31"));              // another second
+    again.push_back(Qso("JA1A3", "2001-01-01 10:00:31"));              // just added
+    again.push_back(Qso("JA1A7", "2001-01-01 10:00:30"));  // a code the stored row lacks
+    const CQsoImportResult result = Import(again, true);
+    EXPECT_EQ(result.duplicates, 42);
+    ASSERT_EQ(result.added.size(), 2u);
+    EXPECT_EQ(result.added[0].item, 41);
+    EXPECT_EQ(result.added[1].item, 43);
+    EXPECT_EQ(Rows().size(), 42u);
+}
+
 TEST_F(QsoImportTest, ACallSignWithAQuoteIsMatchedAsText) {
     std::vector<CQsoRecord> rows = {Qso("JA1'X", "2001-01-01 10:00"),
                                     Qso("X' OR '1'='1", "2001-01-01 10:00")};
