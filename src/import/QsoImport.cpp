@@ -1,0 +1,207 @@
+#include "import/QsoImport.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_set>
+#include <variant>
+
+#include "import/QsoTextArray.h"
+#include "store/ExtRecordset.h"
+#include "store/KorvaneSet.h"
+#include "toolkit/db/Database.h"
+#include "toolkit/db/dialect/AccessSql.h"
+#include "util/OrvText.h"
+
+namespace {
+
+// The width the log recordset writes a text with: a longer value is stored cut, and must be
+// looked for as it is stored.
+constexpr std::size_t kTextBytes = 255;
+
+std::string Stored(const std::string& text) {
+    return text.size() <= kTextBytes ? text : OrvCutCp932(text, kTextBytes);
+}
+
+void AddTextCondition(std::string& filter, const char* column, const std::string& value) {
+    if (value.empty()) return;
+    CExtRecordset::AddCondition(filter, std::string(column) + "=" + SqlQuoteText(Stored(value)),
+                                "AND");
+}
+
+// Ends an addition that failed, so that the log recordset is not left adding.
+class CAddGuard {
+public:
+    explicit CAddGuard(CKorvaneSet& set) : m_set(set) {}
+    ~CAddGuard() {
+        if (m_set.IsAddingOrEditing()) m_set.CancelUpdate();
+    }
+    CAddGuard(const CAddGuard&) = delete;
+    CAddGuard& operator=(const CAddGuard&) = delete;
+
+private:
+    CKorvaneSet& m_set;
+};
+
+// Answers the duplicate check: whether the log holds a row that the record's filter selects.
+// Asking the database costs a statement to prepare for every record, most of an import's
+// time. When an import meets many records the log already holds (a file imported again), the
+// values of the log's rows are read once instead, and a record whose five values equal those
+// of a row is known to be there without asking: equal values satisfy the filter on any engine.
+// Any other record is asked of the database as before, so a row matched only by the engine's
+// own way of comparing is still found.
+class CDuplicateFinder {
+public:
+    CDuplicateFinder(CDatabase& database, const std::string& table)
+        : m_database(database),
+          m_select(CKorvaneSet::SelectAllStatement(table)),
+          m_valuesSql("SELECT [CALL], [DATE], [CODE], [FREQ], [MODE] FROM " + SqlQuoteName(table)) {
+    }
+
+    bool Holds(const CQsoRecord& record) {
+        if (m_known && m_rows.count(Key(record)) != 0) return true;
+        const std::string filter = CQsoImport::DuplicateFilter(record);
+        const auto cursor = m_database.Engine().OpenCursor(
+            filter.empty() ? m_select : m_select + " WHERE " + filter, CursorKind::forwardOnly,
+            true);
+        const bool found = cursor->Fetch(0, m_row) == FetchResult::row;
+        if (found && !m_known && ++m_found >= kFoundBeforeReading) ReadRows();
+        return found;
+    }
+
+    // Notes a row added with the record's values.
+    void Added(const CQsoRecord& record) {
+        if (m_known) m_rows.insert(Key(record));
+    }
+
+private:
+    static constexpr int kFoundBeforeReading = 32;
+
+    // The five values as the row stores them (an empty text and a date that is not valid as
+    // NULL), each with its length, so that no two sets of values make one key.
+    static void Append(std::string& key, std::string_view value) {
+        key += std::to_string(value.size());
+        key += ':';
+        key += value;
+    }
+    static std::string Key(const CQsoRecord& r) {
+        std::string key;
+        Append(key, Stored(r.CALL));
+        Append(key, r.DATE.IsValid() ? r.DATE.Format("%Y-%m-%d %H:%M:%S") : std::string());
+        Append(key, Stored(r.CODE));
+        Append(key, Stored(r.FREQ));
+        Append(key, Stored(r.MODE));
+        return key;
+    }
+
+    void ReadRows() {
+        m_known = true;
+        const auto cursor =
+            m_database.Engine().OpenCursor(m_valuesSql, CursorKind::forwardOnly, true);
+        for (long i = 0; cursor->Fetch(i, m_row) == FetchResult::row; ++i) {
+            std::string key;
+            bool text = m_row.size() == 5;
+            for (std::size_t c = 0; text && c < m_row.size(); ++c) {
+                if (const auto* value = std::get_if<std::string>(&m_row[c]))
+                    Append(key, *value);
+                else if (std::holds_alternative<std::monostate>(m_row[c]))
+                    Append(key, {});
+                else
+                    text = false;  // a number stored by another program: the filter decides
+            }
+            if (text) m_rows.insert(std::move(key));
+        }
+    }
+
+    CDatabase& m_database;
+    std::string m_select;
+    std::string m_valuesSql;
+    std::vector<CDbValue> m_row;
+    std::unordered_set<std::string> m_rows;  // keys of the log's rows, once read
+    bool m_known = false;
+    int m_found = 0;
+};
+
+}  // namespace
+
+CQsoImportItems QsoTextImportItems(CQsoTextArray& rows, bool firstLineHoldsNames,
+                                   std::function<bool(int item)> isSelected) {
+    CQsoImportItems items;
+    items.count = rows.GetSize();
+    items.first = CQsoTextArray::FirstImportRow(firstLineHoldsNames);
+    items.isSelected = std::move(isSelected);
+    items.record = [&rows](int item) -> CQsoRecord* {
+        return item >= 0 && item < rows.GetSize() ? &rows.GetAt(item) : nullptr;
+    };
+    return items;
+}
+
+CQsoImport::CQsoImport(CKorvaneSet& logSet, std::string table)
+    : m_logSet(logSet), m_table(std::move(table)) {}
+
+std::string CQsoImport::DateCondition(const COrvDateTime& date) {
+    // A row stored from a date with seconds keeps them; to the minute it would never be found.
+    return "[DATE]=" +
+           date.Format(date.GetSecond() == 0 ? "#%Y/%m/%d %H:%M#" : "#%Y/%m/%d %H:%M:%S#");
+}
+
+std::string CQsoImport::DuplicateFilter(const CQsoRecord& record) {
+    std::string filter;
+    AddTextCondition(filter, "CALL", record.CALL);
+    if (!record.DATE.IsValid()) {
+        // Stored as NULL: the row this record became has no date either.
+        CExtRecordset::AddCondition(filter, "[DATE] IS NULL", "AND");
+    } else if (record.DATE != COrvDateTime()) {
+        CExtRecordset::AddCondition(filter, DateCondition(record.DATE), "AND");
+    }
+    AddTextCondition(filter, "CODE", record.CODE);
+    AddTextCondition(filter, "FREQ", record.FREQ);
+    AddTextCondition(filter, "MODE", record.MODE);
+    return filter;
+}
+
+CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateCheck,
+                                 const ProgressFn& progress, const bool* abort) {
+    m_result = CQsoImportResult();
+    CDatabase& database = *m_logSet.GetDatabase();
+    const bool inCallersTransaction = database.CanTransact() && database.InTransaction();
+    CImportBatch batch(database);
+    CImportRun run(progress, abort);
+
+    std::int32_t next = CKorvaneSet::NextNumber(database, m_table);
+    std::optional<CDuplicateFinder> duplicates;
+    if (duplicateCheck) duplicates.emplace(database, m_table);
+
+    for (int item = std::max(0, items.first); item < items.count; ++item) {
+        if (!run.Continue(item)) {
+            m_result.aborted = true;
+            break;
+        }
+        if (items.isSelected && !items.isSelected(item)) continue;
+        CQsoRecord* record = items.record ? items.record(item) : nullptr;
+        if (record == nullptr) continue;
+
+        if (duplicates && duplicates->Holds(*record)) {
+            ++m_result.duplicates;
+            continue;
+        }
+
+        {
+            CAddGuard guard(m_logSet);
+            m_logSet.AddRecord(*record, next);
+        }
+        if (duplicates) duplicates->Added(*record);
+        record->NO = next;
+        m_result.added.push_back({item, next});
+        ++next;
+        run.CountImported();
+        m_result.imported = run.Imported();
+    }
+    if (m_result.aborted && inCallersTransaction) {
+        // What the operator stops is the dialog's work: every row it added goes.
+        database.Rollback();
+        m_result.rolledBack = true;
+        database.BeginTrans();
+    }
+    batch.Commit();
+    return m_result;
+}

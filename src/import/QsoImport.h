@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/ImportRun.h"
+#include "store/QsoRecord.h"
+#include "util/OrvDateTime.h"
+
+class CKorvaneSet;
+class CQsoTextArray;
+
+// The items of an import dialog's list, as the QSO import examines them.
+struct CQsoImportItems {
+    int count = 0;  // items of the list
+    int first = 0;  // the first item examined (1 past a line of field names)
+    // Whether the operator selected the item; empty: every item.
+    std::function<bool(int item)> isSelected;
+    // The QSO of a selected item, or nullptr when it holds none to add (a deleted Turbo Hamlog
+    // record): passed over without a number. The import writes the number it adds the record
+    // with into its NO. The record is read before the next item is asked for.
+    std::function<CQsoRecord*(int item)> record;
+};
+
+// The rows of a text QSO file as items, from item 1 when the first line holds field names; the
+// numbers the import gives go into the rows, so that the list shows them.
+CQsoImportItems QsoTextImportItems(CQsoTextArray& rows, bool firstLineHoldsNames,
+                                   std::function<bool(int item)> isSelected);
+
+// An item added, with the number it got.
+struct CQsoImportAdded {
+    int item = 0;
+    std::int32_t number = 0;
+};
+
+struct CQsoImportResult {
+    int imported = 0;
+    int duplicates = 0;  // selected items skipped because the log holds them
+    bool aborted = false;
+    // The abort rolled the dialog's transaction back: the rows added are gone again.
+    bool rolledBack = false;
+    std::vector<CQsoImportAdded> added;  // in the order they were added
+};
+
+// Adds the selected QSOs of an import dialog (Turbo Hamlog files, text QSO files) to the log's
+// QSO table as new rows, numbered on from the largest [NO], optionally skipping those the log
+// already holds.
+//
+// The import runs inside the dialog's transaction (the document's import frame) and never
+// commits it. An abort rolls that transaction back and begins a new one, which removes every row
+// added while the dialog has been open, in earlier runs too; the dialog's own restart after the
+// abort then finds nothing left to undo. Only when the caller has no transaction open does the
+// import keep its rows in one of its own (CImportBatch), committed however it ends: an abort
+// then only stops it, as without transactions. Either way the write lock is taken before the
+// next number is read, so that no other program can take that number meanwhile.
+class CQsoImport {
+public:
+    using ProgressFn = CImportRun::ProgressFn;
+
+    // logSet: the document's log recordset, open on the QSO table named table; the rows go in
+    // through it, and the dialog's requery afterwards shows them.
+    CQsoImport(CKorvaneSet& logSet, std::string table);
+
+    // Examines the items from first to the last. progress is called before every item, selected
+    // or not, before *abort is read; *abort set stops the import before that item. A database
+    // failure throws CDBException after the rows added before it, which stay in the
+    // transaction; GetResult() then tells what was done.
+    CQsoImportResult Run(const CQsoImportItems& items, bool duplicateCheck,
+                         const ProgressFn& progress = {}, const bool* abort = nullptr);
+
+    // What the last Run did so far, also after it threw.
+    const CQsoImportResult& GetResult() const { return m_result; }
+
+    // The filter that finds the rows of the log matching a record: call sign, date, code,
+    // frequency and mode, each only when present, joined with AND. Texts are quoted with their
+    // single quotes doubled. The date is a #...# literal, which every engine reads as a date;
+    // a record without a valid date matches only rows stored without one.
+    static std::string DuplicateFilter(const CQsoRecord& record);
+    // "[DATE]=#%Y/%m/%d %H:%M#"; the seconds too when they are not 0, since the row keeps them.
+    static std::string DateCondition(const COrvDateTime& date);
+
+private:
+    CKorvaneSet& m_logSet;
+    std::string m_table;
+    CQsoImportResult m_result;
+};

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/ImportSelection.h"
+#include "import/QsoImport.h"
+#include "import/QsoTextArray.h"
+#include "store/KorvaneSet.h"
+#include "support/FaultyEngine.h"
+#include "support/TempDir.h"
+#include "toolkit/db/DBException.h"
+#include "toolkit/db/Database.h"
+#include "util/OrvText.h"
+
+namespace {
+
+constexpr const char* kTable = "JA1ABC";
+
+CQsoRecord Qso(std::string call, const char* date, std::string freq = "7.050",
+               std::string mode = "CW", std::string code = "1001") {
+    CQsoRecord r;
+    r.CALL = std::move(call);
+    r.DATE = COrvDateTime::Parse(date);
+    r.FREQ = std::move(freq);
+    r.MODE = std::move(mode);
+    r.CODE = std::move(code);
+    r.NAME = "太郎";
+    return r;
+}
+
+// A log on a fresh SQLite file, its table open as the document opens it, each test's import
+// inside a transaction as the document's import frame begins one.
+class QsoImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db.OpenEx("ODBC;Driver={SQLite3};Database=" + dir.File("log.db") + ";");
+        db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kTable));
+        log.OpenLog(kTable);
+    }
+
+    // Every row of the table as number and call sign, in number order.
+    std::vector<std::pair<std::int32_t, std::string>> Rows() {
+        CKorvaneSet all(&db);
+        all.m_strSort = "[NO]";
+        all.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement(kTable),
+                 CRecordset::readOnly);
+        std::vector<std::pair<std::int32_t, std::string>> rows;
+        for (; !all.IsEOF(); all.MoveNext()) rows.emplace_back(all.m_record.NO, all.m_record.CALL);
+        return rows;
+    }
+
+    CQsoImportResult Import(std::vector<CQsoRecord>& rows, bool duplicateCheck,
+                            const CQsoImport::ProgressFn& progress = {},
+                            const bool* abort = nullptr) {
+        CQsoImportItems items;
+        items.count = static_cast<int>(rows.size());
+        items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
+        return CQsoImport(log, kTable).Run(items, duplicateCheck, progress, abort);
+    }
+
+    CTempDir dir;
+    CDatabase db;
+    CKorvaneSet log{&db};
+};
+
+TEST_F(QsoImportTest, ASecondImportWithTheCheckOnSkipsEveryRow) {
+    std::vector<CQsoRecord> rows = {Qso("JA1AAA", "2001-01-01 10:00"),
+                                    Qso("JA2BBB", "2001-01-02 11:30:15"),  // seconds kept
+                                    Qso("JA3CCC", "")};                    // no date
+    rows[2].DATE = COrvDateTime::Invalid();
+    CDbTransaction frame(db);
+    EXPECT_EQ(Import(rows, true).imported, 3);
+    std::vector<CQsoRecord> again = rows;
+    const CQsoImportResult second = Import(again, true);
+    EXPECT_EQ(second.imported, 0);
+    EXPECT_EQ(second.duplicates, 3);
+    EXPECT_TRUE(second.added.empty());
+    EXPECT_EQ(Rows().size(), 3u);
+}
+
+TEST_F(QsoImportTest, TheCheckSkipsOnlyRowsThatMatchInEveryValuePresent) {
+    std::vector<CQsoRecord> first = {Qso("JA1AAA", "2001-01-01 10:00")};
+    Import(first, false);
+    std::vector<CQsoRecord> rows = {
+        Qso("JA1AAA", "2001-01-01 10:00"),                         // the same QSO
+        Qso("JA1AAA", "2001-01-01 10:01"),                         // another minute
+        Qso("JA1AAA", "2001-01-01 10:00", "14.050"),               // another band
+        Qso("JA1AAA", "2001-01-01 10:00", "7.050", "SSB"),         // another mode
+        Qso("JA1AAA", "2001-01-01 10:00", "7.050", "CW", "1002"),  // another code
+        Qso("JA1AAA", "2001-01-01 10:00", "", "", ""),             // only call and date: matches
+    };
+    const CQsoImportResult result = Import(rows, true);
+    EXPECT_EQ(result.duplicates, 2);
+    ASSERT_EQ(result.added.size(), 4u);
+    EXPECT_EQ(result.added[0].item, 1);
+    EXPECT_EQ(result.added[3].item, 4);
+}
+
+// A file imported again: once many records have been found in the log, the log's values are
+// read and compared instead of asked for one by one; the answers stay those of the filter.
+TEST_F(QsoImportTest, ALongFileImportedAgainIsSkippedAndItsNewRowsStillAdded) {
+    std::vector<CQsoRecord> first;
+    for (int i = 0; i < 40; ++i)
+        first.push_back(Qso("JA1A" + std::to_string(i), "2001-01-01 10:00:30"));
+    first[7].CODE.clear();
+    first[8].DATE = COrvDateTime::Invalid();
+    Import(first, false);
+
+    std::vector<CQsoRecord> again = first;
+    again.push_back(Qso("JA1A3", "2001-01-01 10:00:30", "", "", ""));  // fewer values: matches
+    again.push_back(Qso("JA1A3", "2001-01-01 10:00:31"));              // another second
+    again.push_back(Qso("JA1A3", "2001-01-01 10:00:31"));              // just added
+    again.push_back(Qso("JA1A7", "2001-01-01 10:00:30"));  // a code the stored row lacks
+    const CQsoImportResult result = Import(again, true);
+    EXPECT_EQ(result.duplicates, 42);
+    ASSERT_EQ(result.added.size(), 2u);
+    EXPECT_EQ(result.added[0].item, 41);
+    EXPECT_EQ(result.added[1].item, 43);
+    EXPECT_EQ(Rows().size(), 42u);
+}
+
+TEST_F(QsoImportTest, ACallSignWithAQuoteIsMatchedAsText) {
+    std::vector<CQsoRecord> rows = {Qso("JA1'X", "2001-01-01 10:00"),
+                                    Qso("X' OR '1'='1", "2001-01-01 10:00")};
+    EXPECT_EQ(Import(rows, true).imported, 2);
+    std::vector<CQsoRecord> again = {Qso("JA1'X", "2001-01-01 10:00"),
+                                     Qso("JA9'Y", "2001-01-01 10:00")};
+    const CQsoImportResult result = Import(again, true);
+    EXPECT_EQ(result.duplicates, 1);
+    ASSERT_EQ(result.added.size(), 1u);
+    EXPECT_EQ(result.added[0].item, 1);
+    const auto stored = Rows();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored[0].second, "JA1'X");
+    EXPECT_EQ(stored[1].second, "X' OR '1'='1");
+    EXPECT_EQ(CQsoImport::DuplicateFilter(Qso("JA1'X", "2001-01-01 10:00", "", "", "")),
+              "CALL='JA1''X' AND [DATE]=#2001/01/01 10:00#");
+}
+
+struct NumberCase {
+    const char* name;
+    std::int32_t highest;  // 0: an empty log
+    std::int32_t first;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+
+class QsoImportNumbers : public QsoImportTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(QsoImportNumbers, NumberOnFromTheHighestWithoutSkippedRows) {
+    if (GetParam().highest != 0) {
+        CQsoRecord stored = Qso("JA1OLD", "2000-01-01 00:00");
+        log.AddRecord(stored, GetParam().highest);
+    }
+    // The rows carry numbers of their own, never stored; item 2 is not selected, item 3 is a
+    // duplicate of item 1.
+    std::vector<CQsoRecord> rows = {
+        Qso("JA1AAA", "2001-01-01 10:00"), Qso("JA2BBB", "2001-01-01 10:05"),
+        Qso("JA3CCC", "2001-01-01 10:10"), Qso("JA1AAA", "2001-01-01 10:00"),
+        Qso("JA4DDD", "2001-01-01 10:15")};
+    for (CQsoRecord& r : rows) r.NO = 999;
+    CQsoImportItems items;
+    items.count = 5;
+    items.isSelected = [](int item) { return item != 2; };
+    items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
+    const CQsoImportResult result = CQsoImport(log, kTable).Run(items, true);
+
+    const std::int32_t n = GetParam().first;
+    ASSERT_EQ(result.added.size(), 3u);
+    EXPECT_EQ(result.added[0].item, 0);
+    EXPECT_EQ(result.added[0].number, n);
+    EXPECT_EQ(result.added[1].item, 1);
+    EXPECT_EQ(result.added[1].number, n + 1);
+    EXPECT_EQ(result.added[2].item, 4);
+    EXPECT_EQ(result.added[2].number, n + 2);
+    EXPECT_EQ(rows[4].NO, n + 2);  // the list shows the number given
+    EXPECT_EQ(rows[2].NO, 999);
+    const auto stored = Rows();
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(stored.back(), std::make_pair(n + 2, std::string("JA4DDD")));
+}
+
+INSTANTIATE_TEST_SUITE_P(QsoImport, QsoImportNumbers,
+                         ::testing::Values(NumberCase{"IntoAnEmptyLog", 0, 1},
+                                           NumberCase{"AfterNumber120", 120, 121},
+                                           NumberCase{"AfterNumber57", 57, 58}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QsoImportTest, TextRowsFromTheLineAfterTheFieldNamesGetTheirNumbersBack) {
+    const std::string line =
+        "NO\tCALL\tPTBL\tCODE\tGL\tFREQ\tMODE\tNAME\tQSL\tSEND\tRCV\tDATE\tHIS\t"
+        "MY\tQTH\tREM1\tREM2\r\n"
+        "7\tJA1AAA\t\t1001\t\t7.050\tCW\t\t\t\t\t2001-01-01 10:00\t\t\t\t\t\r\n"
+        "8\tJA2BBB\t\t1002\t\t7.050\tCW\t\t\t\t\t2001-01-01 10:05\t\t\t\t\t\r\n";
+    dir.WriteBytes("qso.txt", OrvUtf8ToCp932(line));
+    CQsoTextArray text;
+    text.Load(dir.File("qso.txt"));
+    ASSERT_EQ(text.GetSize(), 3);
+    const CQsoImportResult result =
+        CQsoImport(log, kTable).Run(QsoTextImportItems(text, true, {}), false);
+    EXPECT_EQ(result.imported, 2);
+    EXPECT_EQ(text.GetAt(0).NO, 0);  // the field names are never imported
+    EXPECT_EQ(text.GetAt(1).NO, 1);
+    EXPECT_EQ(text.GetAt(2).NO, 2);
+    EXPECT_EQ(Rows(),
+              (std::vector<std::pair<std::int32_t, std::string>>{{1, "JA1AAA"}, {2, "JA2BBB"}}));
+}
+
+TEST_F(QsoImportTest, TheDateRangeOfTheSelectionTakesItsStartAndNotItsEnd) {
+    std::vector<CQsoRecord> rows = {
+        Qso("JA1AAA", "2000-12-31 23:59"), Qso("JA2BBB", "2001-01-01 00:00"),
+        Qso("JA3CCC", "2001-01-31 23:59"), Qso("JA4DDD", "2001-02-01 00:00")};
+    const CImportDateRange range = CImportDateRange::Parse("2001-01-01 00:00", "2001-02-01 00:00");
+    ASSERT_FALSE(range.Refusal());
+    CQsoImportItems items;
+    items.count = 4;
+    items.isSelected = [&](int item) {
+        return range.Contains(rows[static_cast<std::size_t>(item)].DATE);
+    };
+    items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
+    CQsoImport(log, kTable).Run(items, false);
+    EXPECT_EQ(Rows(),
+              (std::vector<std::pair<std::int32_t, std::string>>{{1, "JA2BBB"}, {2, "JA3CCC"}}));
+}
+
+TEST_F(QsoImportTest, AnAbortRollsBackEveryImportOfTheDialogAndBeginsAgain) {
+    db.ExecuteSQL("INSERT INTO [JA1ABC] ([NO], [CALL]) VALUES (5, 'JA1KEEP')");
+    CDbTransaction frame(db);
+    std::vector<CQsoRecord> first = {Qso("JA1AAA", "2001-01-01 10:00")};
+    EXPECT_EQ(Import(first, true).imported, 1);
+
+    std::vector<CQsoRecord> second = {Qso("JA2BBB", "2001-01-01 10:05"),
+                                      Qso("JA3CCC", "2001-01-01 10:10"),
+                                      Qso("JA4DDD", "2001-01-01 10:15")};
+    bool abort = false;
+    std::vector<CImportProgress> seen;
+    const CQsoImport::ProgressFn progress = [&](const CImportProgress& p) {
+        seen.push_back(p);
+        if (p.index == 2) abort = true;  // the operator confirms the abort during item 2
+    };
+    const CQsoImportResult result = Import(second, true, progress, &abort);
+    EXPECT_TRUE(result.aborted);
+    EXPECT_TRUE(result.rolledBack);
+    EXPECT_EQ(result.imported, 2);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].imported, 2);
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_EQ(Rows(), (std::vector<std::pair<std::int32_t, std::string>>{{5, "JA1KEEP"}}));
+
+    // The dialog goes on in the new transaction; 完了 keeps what is added after the abort.
+    std::vector<CQsoRecord> third = {Qso("JA5EEE", "2001-01-01 10:20")};
+    EXPECT_EQ(Import(third, true).added.at(0).number, 6);
+    frame.Commit();
+    EXPECT_EQ(Rows(),
+              (std::vector<std::pair<std::int32_t, std::string>>{{5, "JA1KEEP"}, {6, "JA5EEE"}}));
+}
+
+TEST_F(QsoImportTest, AnAbortWithoutTheDialogsTransactionKeepsWhatWasAdded) {
+    std::vector<CQsoRecord> rows = {Qso("JA2BBB", "2001-01-01 10:05"),
+                                    Qso("JA3CCC", "2001-01-01 10:10")};
+    bool abort = false;
+    const CQsoImport::ProgressFn progress = [&](const CImportProgress& p) {
+        if (p.index == 1) abort = true;
+    };
+    const CQsoImportResult result = Import(rows, false, progress, &abort);
+    EXPECT_TRUE(result.aborted);
+    EXPECT_FALSE(result.rolledBack);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Rows(), (std::vector<std::pair<std::int32_t, std::string>>{{1, "JA2BBB"}}));
+}
+
+// A failure stops the loop after the rows before it, which stay in the dialog's transaction;
+// the log recordset is not left half-way through adding a row.
+TEST_F(QsoImportTest, AFailureLeavesTheRowsBeforeItInTheTransaction) {
+    CFaultyEngine engine;
+    CDatabase faulty;
+    faulty.OpenEx("ODBC;Driver={SQLite3};Database=" + dir.File("log.db") + ";");
+    CKorvaneSet faultyLog(&faulty);
+    faultyLog.OpenLog(kTable);
+    std::vector<CQsoRecord> rows = {Qso("JA1AAA", "2001-01-01 10:00"),
+                                    Qso("JA2BBB", "2001-01-01 10:05"),
+                                    Qso("JA3CCC", "2001-01-01 10:10")};
+    CQsoImportItems items;
+    items.count = 3;
+    items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
+    CDbTransaction frame(faulty);
+    CQsoImport import(faultyLog, kTable);
+    engine.Fail(DbCall::insert, 2, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+    EXPECT_THROW(import.Run(items, false), CDBException);
+    EXPECT_EQ(import.GetResult().imported, 1);
+    EXPECT_FALSE(faultyLog.IsAddingOrEditing());
+    EXPECT_TRUE(faulty.InTransaction());
+    frame.Commit();
+    EXPECT_EQ(Rows(), (std::vector<std::pair<std::int32_t, std::string>>{{1, "JA1AAA"}}));
+}
+
+}  // namespace
