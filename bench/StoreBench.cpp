@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchChild.h"
 #include "BenchSupport.h"
 #include "BenchTable.h"
 #include "LogGenerator.h"
@@ -72,26 +73,6 @@ int MemoryChild(const std::string& file) {
     return 0;
 }
 
-double MemoryAboveEmpty(const char* self, const std::string& file) {
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFd[1], STDOUT_FILENO);
-        close(pipeFd[0]);
-        execl(self, self, "--memory", file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFd[1]);
-    char buffer[64] = {};
-    const ssize_t got = read(pipeFd[0], buffer, sizeof buffer - 1);
-    close(pipeFd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return got > 0 && ok ? std::atof(buffer) / 1024.0 : -1;
-}
-
 // The program's look-up of a station: the statement of the QSO search, opened and counted.
 long ProgramLookup(CDatabase& db, const std::string& call) {
     CKorvaneSet hits(&db);
@@ -118,7 +99,7 @@ long BareLookup(CBareLookup& lookup, const std::string& call) {
     return static_cast<long>(keys.size());
 }
 
-bool RunSize(const char* self, long n, const std::filesystem::path& folder) {
+bool RunSize(long n, const std::filesystem::path& folder) {
     const bool large = n >= 500000;
     CLogGenerator generator(n);
     std::vector<CQsoRecord> rows;
@@ -343,7 +324,7 @@ bool RunSize(const char* self, long n, const std::filesystem::path& folder) {
             bench::NewFigure("memory with the log recordset open, above the empty log", "MB");
         f.limit = large ? 64 : 0;
         for (int i = 0; i < 5; ++i) {
-            const double mb = MemoryAboveEmpty(self, logFile);
+            const double mb = bench::ChildKiBAsMb("--memory", logFile);
             if (mb < 0) f.checked = false;
             f.measured.Add(mb);
         }
@@ -374,7 +355,7 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("korvane-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     bool held = true;
-    for (long n : sizes) held = RunSize(argv[0], n, folder) && held;
+    for (long n : sizes) held = RunSize(n, folder) && held;
     std::filesystem::remove_all(folder);
     return held ? 0 : 1;
 }

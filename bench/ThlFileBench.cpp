@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchChild.h"
 #include "BenchTable.h"
 #include "import/ThlFile.h"
 #include "import/ThlRecord.h"
@@ -144,26 +145,6 @@ int MemoryChild(const std::string& stem) {
     return 0;
 }
 
-double MemoryOfOpen(const char* self, const std::string& stem) {
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFd[1], STDOUT_FILENO);
-        close(pipeFd[0]);
-        execl(self, self, "--memory", stem.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeFd[1]);
-    char buffer[64] = {};
-    const ssize_t got = read(pipeFd[0], buffer, sizeof buffer - 1);
-    close(pipeFd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return got > 0 && ok ? std::atof(buffer) / 1024.0 : -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -213,7 +194,7 @@ int main(int argc, char** argv) {
         f.unit = "MB";
         f.limit = filesMb + 16;
         for (int run = 0; run < std::min(runs, 5); ++run) {
-            const double mb = MemoryOfOpen(argv[0], stem);
+            const double mb = bench::ChildKiBAsMb("--memory", stem);
             if (mb < 0) f.checked = false;
             f.measured.Add(mb);
         }

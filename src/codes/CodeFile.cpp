@@ -46,23 +46,6 @@ std::string_view Trim(std::string_view s) {
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The leading decimal integer, as atoi reads it; 0 without one. Out-of-range values saturate.
-std::int32_t LeadingInt(std::string_view s) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    std::int64_t value = 0;
-    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
-        value = value * 10 + (s[i] - '0');
-        if (value > limit) value = limit;
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        value = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value);
-}
-
 // The leading decimal number (sign, digits, one point, exponent), as atof reads it, whatever
 // the locale; 0 without one.
 double LeadingDouble(std::string_view s) {
@@ -122,7 +105,7 @@ CCodeRow CCodeFile::ParseLine(std::string_view cp932Line, int lineNumber) {
 
     CCodeRow row;
     row.CODE = OrvCp932ToUtf8(fields[0]);
-    row.AREA = LeadingInt(fields[1]);
+    row.AREA = OrvLeadingInt(fields[1]);
     row.TYPE = OrvCp932ToUtf8(fields[2]);
     row.KEN = OrvCp932ToUtf8(fields[3]);
     row.SI = OrvCp932ToUtf8(fields[4]);

@@ -14,6 +14,7 @@
 #include "util/OrvException.h"
 #include "util/OrvLineArray.h"
 #include "util/OrvString.h"
+#include "util/OrvText.h"
 
 namespace {
 
@@ -42,25 +43,6 @@ constexpr std::array<CListColumn, CQsoTextArray::kColumnCount> kListColumns{{
     {"Rem2", 54},
     {"G.L.", 6},
 }};
-
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The leading whole number, as atoi reads it; 0 without one. Out-of-range values saturate.
-std::int32_t LeadingInt(std::string_view s) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    std::int64_t value = 0;
-    constexpr std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    for (; i < s.size() && IsDigit(s[i]); ++i) {
-        value = value * 10 + (s[i] - '0');
-        if (value > limit) value = limit;
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        value = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(value);
-}
 
 // Line i of the array with all its bytes. An entry of the line array ends at the first zero
 // byte, which cuts a line holding a NUL short; its real end lies before the next line's start,
@@ -98,7 +80,7 @@ CQsoRecord CQsoTextArray::ParseLine(std::string_view cp932Line, int lineNumber) 
 
     const auto text = [&fields](std::size_t f) { return ImportFieldText(fields[f], kTextBytes); };
     CQsoRecord r;
-    r.NO = LeadingInt(ImportTrim(fields[0]));
+    r.NO = OrvLeadingInt(ImportTrim(fields[0]));
     r.CALL = text(1);
     r.PTBL = text(2);
     r.CODE = text(3);

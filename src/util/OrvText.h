@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -39,3 +40,7 @@ std::string OrvCutUtf8(std::string_view utf8, std::size_t maxBytes);
 std::string OrvAsciiUpper(std::string_view text);
 std::string OrvAsciiLower(std::string_view text);
 bool OrvEqualsNoCase(std::string_view a, std::string_view b);
+// The decimal integer at the very start of the text (an optional sign, then digits; blanks are
+// not passed over), as atoi reads it; 0 without one.
+// Values beyond the 32-bit range saturate.
+std::int32_t OrvLeadingInt(std::string_view text);

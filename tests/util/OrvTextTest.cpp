@@ -238,3 +238,22 @@ TEST(AsciiCase, EqualsNoCase) {
 }
 
 }  // namespace
+
+TEST(OrvLeadingInt, ReadsLikeAtoiAndSaturates) {
+    const struct {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {{"", 0},
+                 {"12", 12},
+                 {"-7", -7},
+                 {"+3x", 3},
+                 {"x3", 0},
+                 {"  5", 0},
+                 {"2147483647", 2147483647},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(OrvLeadingInt(c.text), c.value);
+    }
+}
