@@ -388,6 +388,24 @@ inline long BareSearch(CBareDb& bare, const std::string& sql) {
     return static_cast<long>(keys.size());
 }
 
+// What the document's move does in bare SQLite: the row by rowid, then the automatic searches
+// for its call (and, where it has them, its code, mode and band). False when the row is gone.
+inline bool BareMove(CKorvaneDoc& doc, CBareDb& bare, sqlite3_int64 rowid) {
+    enum : int { colCALL = 1, colFREQ = 6, colMODE = 7, colCODE = 9 };
+    if (bare.ReadRow(rowid) == 0) return false;
+    CQsoRecord row;
+    row.CALL = bare.Value(colCALL);
+    row.FREQ = bare.Value(colFREQ);
+    row.MODE = bare.Value(colMODE);
+    row.CODE = bare.Value(colCODE);
+    for (int c = 0; c < CKorvaneDoc::kSearches; ++c) {
+        const CSearchCondition& search = doc.Search(c);
+        if (search.autoSearch == 0 || search.sql.empty()) continue;
+        if (const auto sql = search.Expand(row, kCall)) BareSearch(bare, *sql);
+    }
+    return true;
+}
+
 // Whether every check of the figures held: a benchmark whose results are wrong fails, one that
 // is slow says so in its table.
 inline bool ChecksHold(const std::vector<Figure>& figures) {

@@ -68,7 +68,7 @@ bool BareHasRow(CBareDb& bare, const std::string& condition) {
 }
 
 // Column indexes of the QSO table.
-enum : int { colCALL = 1, colFREQ = 6, colMODE = 7, colCODE = 9 };
+enum : int { colCODE = 9 };
 
 // Enter in Call in bare SQLite: the QSO search by call, its first hit's code taken, the place
 // name of that code, the code search, and the status queries. Answers the status and the code
@@ -313,19 +313,9 @@ int main(int argc, char** argv) {
             },
             [&](int) {
                 const auto start = Clock::now();
-                for (const long p : positions) {
-                    if (bare.ReadRow(keys[static_cast<std::size_t>(p - 1)]) == 0) f.checked = false;
-                    CQsoRecord row;
-                    row.CALL = bare.Value(colCALL);
-                    row.FREQ = bare.Value(colFREQ);
-                    row.MODE = bare.Value(colMODE);
-                    row.CODE = bare.Value(colCODE);
-                    for (int c = 0; c < CKorvaneDoc::kSearches; ++c) {
-                        const CSearchCondition& search = doc.Search(c);
-                        if (search.autoSearch == 0 || search.sql.empty()) continue;
-                        if (const auto sql = search.Expand(row, kCall)) BareSearch(bare, *sql);
-                    }
-                }
+                for (const long p : positions)
+                    if (!bench::BareMove(doc, bare, keys[static_cast<std::size_t>(p - 1)]))
+                        f.checked = false;
                 f.baseline.Add(Ms(start) / static_cast<double>(positions.size()));
             });
         f.note = "100 moves a run; each move's searches find the rows of the call just moved to";

@@ -35,9 +35,6 @@ using bench::kCall;
 using bench::Ms;
 using bench::NewFigure;
 
-// Column indexes of the QSO table.
-enum : int { colCALL = 1, colFREQ = 6, colMODE = 7, colCODE = 9 };
-
 // A page of the log in bare SQLite: the rows from the top row's place on, in date order through
 // the [DATE] index (newest first, rowid after the date as the index keeps them), every column
 // read.
@@ -81,22 +78,6 @@ private:
     sqlite3_stmt* m_date;
     sqlite3_stmt* m_page;
 };
-
-// What the document's move does in bare SQLite: the row by rowid, then the automatic searches
-// for its call (and, where it has them, its code, mode and band).
-void BareMove(CKorvaneDoc& doc, CBareDb& bare, sqlite3_int64 rowid) {
-    bare.ReadRow(rowid);
-    CQsoRecord row;
-    row.CALL = bare.Value(colCALL);
-    row.FREQ = bare.Value(colFREQ);
-    row.MODE = bare.Value(colMODE);
-    row.CODE = bare.Value(colCODE);
-    for (int c = 0; c < CKorvaneDoc::kSearches; ++c) {
-        const CSearchCondition& search = doc.Search(c);
-        if (search.autoSearch == 0 || search.sql.empty()) continue;
-        if (const auto sql = search.Expand(row, kCall)) bench::BareSearch(bare, *sql);
-    }
-}
 
 // The list's top row, and the rowid at it.
 int TopRow(CLoglistView& view) { return std::max(0, view.rowAt(0)); }
@@ -257,7 +238,7 @@ int main(int argc, char** argv) {
                 int read = 0;
                 const auto start = Clock::now();
                 for (int i = 0; i < presses; ++i) {
-                    BareMove(doc, bare, keys[static_cast<std::size_t>(positions[i] - 1)]);
+                    bench::BareMove(doc, bare, keys[static_cast<std::size_t>(positions[i] - 1)]);
                     bare.Exec("BEGIN");
                     const sqlite3_int64 key = keys[static_cast<std::size_t>(tops[i])];
                     if (page.Read(key, pageRows, read) != key) f.checked = false;
