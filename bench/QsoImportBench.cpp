@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
         bench::CBareDb bare(big.string());
         bare.CreateLogTable();
         bare.Exec("BEGIN");
-        for (long i = 1; i <= logRows; ++i) bare.InsertQso(generator.Next(), i);
+        for (long i = 1; i <= logRows; ++i)
+            bare.InsertQso(generator.Next(), static_cast<std::int32_t>(i));
         bare.Exec("COMMIT");
         bare.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
