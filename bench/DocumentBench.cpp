@@ -287,7 +287,7 @@ int main(int argc, char** argv) {
         f.note =
             "both connections warm: each has read the log before. The program reads the "
             "keys again only when something besides its own save changed the log; here it "
-            "puts the new row in its place, counted through the date index";
+            "puts the new row in its place among the keys, found by a binary search in the order";
         figures.push_back(f);
     }
     keys = bare.DateWalk();

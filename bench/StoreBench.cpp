@@ -261,7 +261,7 @@ bool RunSize(long n, const std::filesystem::path& folder) {
             });
         f.note =
             "both connections warm from the moves before. After only its own insert the "
-            "recordset puts the new key in its place, counted through the date index, "
+            "recordset puts the new key in its place, found by a binary search in the order, "
             "instead of reading every key again";
         figures.push_back(f);
     }
