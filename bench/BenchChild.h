@@ -4,9 +4,22 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace bench {
+
+// A memory figure of a process ("VmRSS", "VmHWM") in KiB, from its status; -1 when it has none.
+// pid 0 is this process.
+inline long StatusKiB(const char* key, pid_t pid = 0) {
+    std::ifstream status(pid == 0 ? std::string("/proc/self/status")
+                                  : "/proc/" + std::to_string(pid) + "/status");
+    const std::string prefix = std::string(key) + ":";
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+    return -1;
+}
 
 // Runs this benchmark again, as a process of its own, with the two arguments, and answers the
 // number of KiB it prints, in MB; -1 when it failed. A memory figure taken so starts from a

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchChild.h"
 #include "BenchTable.h"
 #include "LogGenerator.h"
 #include "document/KorvaneDoc.h"
@@ -134,13 +135,7 @@ inline void FillLog(const std::string& connect, long n, CLogGenerator& generator
 }
 
 // The resident memory of this process.
-inline long RssKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
+inline long RssKiB() { return StatusKiB("VmRSS"); }
 
 // A bare SQLite connection set up as the program's engine sets up its own (32 MB page cache,
 // write-ahead log, 3 s busy timeout), so that a baseline beside a figure differs from the

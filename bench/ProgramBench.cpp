@@ -49,6 +49,7 @@ namespace {
 using bench::Clock;
 using bench::Figure;
 using bench::kCall;
+using bench::NewFigure;
 
 constexpr int kReportFd = 100;  // where the program writes its paint report
 
@@ -59,13 +60,6 @@ long long NowNs() {
 
 double MsSince(long long startNs, long long endNs) {
     return static_cast<double>(endNs - startNs) / 1e6;
-}
-
-Figure NewFigure(std::string name, std::string unit) {
-    Figure figure;
-    figure.name = std::move(name);
-    figure.unit = std::move(unit);
-    return figure;
 }
 
 // Ends the benchmark with the reason; thrown, so that the X server and the program started
@@ -401,13 +395,9 @@ public:
         Next([](const Report&) { return false; }, ms);
     }
 
-    // VmRSS or VmHWM in MB.
+    // "VmRSS" or "VmHWM" in MB.
     double Memory(const char* key) const {
-        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024;
-        return -1;
+        return static_cast<double>(bench::StatusKiB(key, m_pid)) / 1024;
     }
 
     // Closes the window as the window manager's close button does; killed when it does not
@@ -548,10 +538,7 @@ BareStart RunBareStart(const char* self, const std::string& file) {
                                             std::to_string(status) + ")");
     }
     result.ms = MsSince(start, doneNs);
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string text;
-    while (std::getline(status, text))
-        if (text.rfind("VmRSS:", 0) == 0) result.rssMb = std::atof(text.c_str() + 6) / 1024;
+    result.rssMb = static_cast<double>(bench::StatusKiB("VmRSS", pid)) / 1024;
     close(in[1]);
     close(out[0]);
     waitpid(pid, nullptr, 0);
@@ -640,7 +627,6 @@ std::string ProgramPath(const char* self) {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
     const auto path =
         (error ? std::filesystem::path(self) : exe).parent_path().parent_path() / "korvane";
-    (void)self;
     return path.string();
 }
 
@@ -700,8 +686,8 @@ int Run(int argc, char** argv) {
         CProgram started(program, display, empty);
         started.WaitFor(IsLoglist, 20000, "the empty log list");
         started.Drain(500);
-        emptyRss.Add(started.Memory("VmRSS:"));
-        emptyHwm.Add(started.Memory("VmHWM:"));
+        emptyRss.Add(started.Memory("VmRSS"));
+        emptyHwm.Add(started.Memory("VmHWM"));
     }
     const double bareEmptyRss = RunBareStart(argv[0], empty.database).rssMb;
 
@@ -743,8 +729,8 @@ int Run(int argc, char** argv) {
         if (cold) continue;
 
         started.Drain(500);
-        rss.measured.Add(started.Memory("VmRSS:") - emptyRss.Median());
-        hwm.measured.Add(started.Memory("VmHWM:") - emptyHwm.Median());
+        rss.measured.Add(started.Memory("VmRSS") - emptyRss.Median());
+        hwm.measured.Add(started.Memory("VmHWM") - emptyHwm.Median());
         rss.baseline.Add(bare.rssMb - bareEmptyRss);
         hwm.baseline.Add(bare.rssMb - bareEmptyRss);
 

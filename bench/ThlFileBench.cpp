@@ -125,23 +125,14 @@ std::size_t BareRead(const std::string& path, std::unique_ptr<char[]>& data) {
     return size;
 }
 
-long StatusKiB(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
-    return -1;
-}
-
 // Run as a process of its own, so that nothing before counts: the peak resident memory while
 // the pair is opened and counted, above what the process held before.
 int MemoryChild(const std::string& stem) {
-    const long before = StatusKiB("VmRSS");
+    const long before = bench::StatusKiB("VmRSS");
     CThlFile file;
     file.Open(stem + ".DBS");
     if (file.GetRecordCount() <= 0) return 1;
-    std::printf("%ld\n", StatusKiB("VmHWM") - before);
+    std::printf("%ld\n", bench::StatusKiB("VmHWM") - before);
     return 0;
 }
 
