@@ -1,5 +1,8 @@
 #include "import/ImportSelection.h"
 
+#include <algorithm>
+
+#include "import/ImportText.h"
 #include "store/ExtRecordset.h"
 
 CImportRecordChoice ChooseImportRecords(long from, long to, std::size_t itemCount) {
@@ -49,4 +52,17 @@ bool CImportDateRange::Contains(const COrvDateTime& date) const {
     if (m_from && date.GetDays() < m_from->GetDays()) return false;
     if (m_to && !(date.GetDays() < m_to->GetDays())) return false;
     return true;
+}
+
+std::optional<long> ParseImportRecordNumber(std::string_view text) {
+    const std::string_view digits = ImportTrim(text);
+    if (digits.empty()) return std::nullopt;
+    // A number past any list is kept as one past any list, not wrapped round.
+    constexpr long kBeyondAnyList = 1'000'000'000'000;
+    long value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = std::min(value * 10 + (c - '0'), kBeyondAnyList);
+    }
+    return value;
 }

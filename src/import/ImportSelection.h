@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/OrvDateTime.h"
 
@@ -42,3 +43,24 @@ private:
     std::optional<COrvDateTime> m_to;
     std::optional<std::string> m_refusal;
 };
+
+// The runs of consecutive items, from the first item to count - 1, whose dates lie in the
+// range: what a date selection command selects or unselects. dateOf answers the date of an item.
+template <class DateOf>
+std::vector<CImportItemRange> ImportItemsInRange(const CImportDateRange& range, std::size_t count,
+                                                 const DateOf& dateOf) {
+    std::vector<CImportItemRange> runs;
+    for (std::size_t item = 0; item < count; ++item) {
+        if (!range.Contains(dateOf(item))) continue;
+        if (!runs.empty() && runs.back().last == item)
+            ++runs.back().last;
+        else
+            runs.push_back({item, item + 1});
+    }
+    return runs;
+}
+
+// What a record-number box holds: an unsigned whole number, else nothing (the command then
+// stops with kRecordNumberMessage).
+std::optional<long> ParseImportRecordNumber(std::string_view text);
+inline constexpr char kRecordNumberMessage[] = "ﾚｺｰﾄﾞ番号には 0 以上の整数を入力してください";
