@@ -19,6 +19,7 @@
 #include "ui/common/QtUiServices.h"
 #include "ui/form/BackgroundDlg.h"
 #include "ui/form/HistoryEditDlg.h"
+#include "ui/import/ThlTextImportDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "ui/views/SearchConditionDlg.h"
 #include "util/Exception.h"
@@ -40,6 +41,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterBackgroundDialog(*m_ui);
     RegisterCodeSearchDialog(*m_ui);
     RegisterCodeImportDialog(*m_ui);
+    RegisterThlTextImportDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 
