@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <variant>
 
+#include "import/ImportStore.h"
 #include "import/QsoTextArray.h"
 #include "store/ExtRecordset.h"
 #include "store/KorvaneSet.h"
@@ -14,33 +15,11 @@
 
 namespace {
 
-// The width the log recordset writes a text with: a longer value is stored cut, and must be
-// looked for as it is stored.
-constexpr std::size_t kTextBytes = 255;
-
-std::string Stored(const std::string& text) {
-    return text.size() <= kTextBytes ? text : OrvCutCp932(text, kTextBytes);
-}
-
 void AddTextCondition(std::string& filter, const char* column, const std::string& value) {
     if (value.empty()) return;
-    CExtRecordset::AddCondition(filter, std::string(column) + "=" + SqlQuoteText(Stored(value)),
-                                "AND");
+    CExtRecordset::AddCondition(
+        filter, std::string(column) + "=" + SqlQuoteText(ImportStoredText(value)), "AND");
 }
-
-// Ends an addition that failed, so that the log recordset is not left adding.
-class CAddGuard {
-public:
-    explicit CAddGuard(CKorvaneSet& set) : m_set(set) {}
-    ~CAddGuard() {
-        if (m_set.IsAddingOrEditing()) m_set.CancelUpdate();
-    }
-    CAddGuard(const CAddGuard&) = delete;
-    CAddGuard& operator=(const CAddGuard&) = delete;
-
-private:
-    CKorvaneSet& m_set;
-};
 
 // Answers the duplicate check: whether the log holds a row that the record's filter selects.
 // Asking the database costs a statement to prepare for every record, most of an import's
@@ -85,11 +64,11 @@ private:
     }
     static std::string Key(const CQsoRecord& r) {
         std::string key;
-        Append(key, Stored(r.CALL));
+        Append(key, ImportStoredText(r.CALL));
         Append(key, r.DATE.IsValid() ? r.DATE.Format("%Y-%m-%d %H:%M:%S") : std::string());
-        Append(key, Stored(r.CODE));
-        Append(key, Stored(r.FREQ));
-        Append(key, Stored(r.MODE));
+        Append(key, ImportStoredText(r.CODE));
+        Append(key, ImportStoredText(r.FREQ));
+        Append(key, ImportStoredText(r.MODE));
         return key;
     }
 
@@ -186,7 +165,7 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
         }
 
         {
-            CAddGuard guard(m_logSet);
+            CImportAddGuard guard(m_logSet);
             m_logSet.AddRecord(*record, next);
         }
         if (duplicates) duplicates->Added(*record);

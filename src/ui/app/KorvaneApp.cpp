@@ -21,6 +21,7 @@
 #include "ui/form/HistoryEditDlg.h"
 #include "ui/import/QsoTextImportDlg.h"
 #include "ui/import/ThlImportDlg.h"
+#include "ui/import/ThlTextImportDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "ui/views/SearchConditionDlg.h"
 #include "util/Exception.h"
@@ -44,6 +45,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterCodeImportDialog(*m_ui);
     RegisterThlImportDialog(*m_ui);
     RegisterQsoTextImportDialog(*m_ui);
+    RegisterThlTextImportDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 

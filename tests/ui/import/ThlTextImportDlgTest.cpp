@@ -1,0 +1,325 @@
+// The Turbo Hamlog text import in the running program: the dialog reached through its menu
+// command, a CP932 export read into its list, the rows stored in a table of the log database,
+// the document's transaction kept by 完了 and undone by ｷｬﾝｾﾙ or by an abort.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/KorvaneSet.h"
+#include "support/LogWindow.h"
+#include "support/QtTestSupport.h"
+#include "support/TempDir.h"
+#include "toolkit/db/DBException.h"
+#include "toolkit/docview/CommandIds.h"
+#include "ui/common/ReportList.h"
+#include "ui/import/ThlTextImportDlg.h"
+#include "util/OrvText.h"
+
+namespace {
+
+constexpr char kHeader[] = "ｺｰﾙｻｲﾝ ﾈｰﾑ ｺｰﾄﾞ QTH REM2\r\n";
+
+// A line of the export: an apostrophe, then each text padded to its column's width, in CP932.
+std::string Line(const std::string& call, const std::string& name, const std::string& code,
+                 const std::string& qth, const std::string& rem2) {
+    const auto pad = [](const std::string& utf8, std::size_t width) {
+        std::string bytes = OrvUtf8ToCp932(utf8);
+        bytes.resize(std::max(width, bytes.size()), ' ');
+        return bytes;
+    };
+    return "'" + pad(call, 6) + pad(name, 12) + pad(code, 6) + pad(qth, 28) + OrvUtf8ToCp932(rem2) +
+           "\r\n";
+}
+
+// count lines of calls JA1A00, JA1A01, ...
+std::string Lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += Line("JA1A" + QString::number(i).rightJustified(2, '0').toStdString(), "山田",
+                     "1001", "東京都", "");
+    return text;
+}
+
+template <class Widget>
+Widget* Child(CThlTextImportDlg* dialog, const char* name) {
+    return dialog->findChild<Widget*>(QString::fromUtf8(name));
+}
+void Click(CThlTextImportDlg* dialog, const char* name) {
+    QTest::mouseClick(Child<QAbstractButton>(dialog, name), Qt::LeftButton);
+}
+QString Counters(CThlTextImportDlg* dialog) {
+    return dialog->ExaminedCount()->text() + "/" + dialog->ImportedCount()->text();
+}
+QString Cell(CThlTextImportDlg* dialog, int row, int column) {
+    return dialog->List()->model()->index(row, column).data().toString();
+}
+
+// Answers the next message box with that button, keeping its text.
+void AnswerMessage(QString* text, QMessageBox::StandardButton button) {
+    WhenShown<QMessageBox>([text, button](QMessageBox* box) {
+        *text = box->text();
+        box->button(button)->click();
+    });
+}
+
+// While the dialog imports, once the row being examined reaches row: act, once.
+void DuringImport(CThlTextImportDlg* dialog, int row, std::function<void()> act) {
+    auto* timer = new QTimer(dialog);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, dialog, [=] {
+        if (!dialog->IsImporting() || dialog->ExaminedCount()->text().toInt() < row) return;
+        timer->stop();
+        act();
+    });
+    timer->start();
+}
+
+}  // namespace
+
+class ThlTextImportDlgTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<CLogWindow> m_log;
+    std::unique_ptr<CTempDir> m_files;
+
+    CLogWindow& Log() { return *m_log; }
+    std::string WriteExport(const char* name, const std::string& lines) {
+        m_files->WriteBytes(name, OrvUtf8ToCp932(kHeader) + lines);
+        return m_files->File(name);
+    }
+    // The menu command, the dialog handed to handle; false when no dialog was shown.
+    bool ImportFromMenu(std::function<void(CThlTextImportDlg*)> handle) {
+        auto shown = std::make_shared<bool>(false);
+        WhenShown<CThlTextImportDlg>([shown, handle](CThlTextImportDlg* dialog) {
+            *shown = true;
+            handle(dialog);
+        });
+        return Log().ChooseMenuCommand(ID_IMPORT_HAMLOG_TEXT) && *shown;
+    }
+    // The call signs of a table in table order; "<missing>" when there is no such table.
+    QStringList Calls(const char* table) {
+        QStringList calls;
+        try {
+            CKorvaneSet set(Log().Doc().GetDatabase());
+            set.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement(table),
+                     CRecordset::readOnly);
+            for (; !set.IsEOF(); set.MoveNext()) calls << QString::fromStdString(set.m_record.CALL);
+        } catch (const CDBException&) {
+            return {QStringLiteral("<missing>")};
+        }
+        return calls;
+    }
+
+private slots:
+    void init() {
+        m_log = std::make_unique<CLogWindow>();
+        QVERIFY(m_log->ready);
+        m_files = std::make_unique<CTempDir>();
+    }
+    void cleanup() {
+        m_log.reset();
+        m_files.reset();
+    }
+
+    void doneKeepsTheTableAndCancelDiscardsIt_data();
+    void doneKeepsTheTableAndCancelDiscardsIt();
+    void refusalsSayWhy_data();
+    void refusalsSayWhy();
+    void cancelDuringAnImportAsks_data();
+    void cancelDuringAnImportAsks();
+    void browseStartsInTheFolderOfTheTypedName();
+    void controlsFitAndShowTheJapaneseFace();
+};
+
+void ThlTextImportDlgTest::doneKeepsTheTableAndCancelDiscardsIt_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("完了") << "done" << QStringList{"JA1ABC", "JA2XYZ"};
+    QTest::newRow("ｷｬﾝｾﾙ") << "cancel" << QStringList{"<missing>"};
+}
+
+void ThlTextImportDlgTest::doneKeepsTheTableAndCancelDiscardsIt() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, calls);
+    const std::string path =
+        WriteExport("HAMLOG.TXT", Line("JA1ABC", "山田", "1001", "東京都千代田区", "ﾃｽﾄ") +
+                                      "not a row\r\n" + Line("JA2XYZ", "Taro", "2002", "", ""));
+    QVERIFY(ImportFromMenu([&](CThlTextImportDlg* dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("ﾃｷｽﾄﾃﾞｰﾀをｲﾝﾎﾟｰﾄ"));
+        QVERIFY(Child<QCheckBox>(dialog, "apostropheOnly")->isChecked());
+        QVERIFY(!Child<QCheckBox>(dialog, "duplicates")->isChecked());
+        // The run controls stay as they were made until the first import has ended.
+        QVERIFY(dialog->AbortButton()->isEnabled());
+        QVERIFY(Child<QLineEdit>(dialog, "fileName")->hasFocus());
+        Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(path));
+        Click(dialog, "load");
+        QCOMPARE(dialog->List()->model()->rowCount(), 2);
+        QCOMPARE(Cell(dialog, 0, 1), QStringLiteral("山田"));
+        QCOMPARE(Cell(dialog, 0, 3), QStringLiteral("東京都千代田区"));
+        QCOMPARE(Cell(dialog, 1, 2), QStringLiteral("2002"));
+        // The table name is typed in capitals.
+        QTest::keyClicks(Child<QLineEdit>(dialog, "table"), "hamlog");
+        QCOMPARE(Child<QLineEdit>(dialog, "table")->text(), QStringLiteral("HAMLOG"));
+        Click(dialog, "import");
+        QCOMPARE(Counters(dialog), QStringLiteral("1/2"));
+        QVERIFY(!dialog->AbortButton()->isEnabled());
+        QCOMPARE(dialog->Progress()->value(), dialog->Progress()->maximum());
+        Click(dialog, button.toUtf8().constData());
+    }));
+    QCOMPARE(Calls("HAMLOG"), calls);
+    QCOMPARE(Calls("JA1ABC"), QStringList());  // the log itself is untouched
+}
+
+void ThlTextImportDlgTest::refusalsSayWhy_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty file name") << QString() << "HAMLOG"
+                                     << "ﾌｧｲﾙ名を指定してください";
+    QTest::newRow("a file that is not there") << "missing.txt"
+                                              << "HAMLOG"
+                                              << "missing.txt";
+    QTest::newRow("empty table name") << "HAMLOG.TXT" << QString() << "ﾃｰﾌﾞﾙ名を指定してください";
+    QTest::newRow("the log's own table") << "HAMLOG.TXT"
+                                         << "JA1ABC"
+                                         << "ﾛｸﾞのﾃｰﾌﾞﾙには取り込めません";
+}
+
+void ThlTextImportDlgTest::refusalsSayWhy() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, table);
+    QFETCH(QString, message);
+    WriteExport("HAMLOG.TXT", Lines(3));
+    QStringList shown;
+    QVERIFY(ImportFromMenu([&](CThlTextImportDlg* dialog) {
+        Child<QLineEdit>(dialog, "fileName")
+            ->setText(fileName.isEmpty()
+                          ? QString()
+                          : QString::fromStdString(m_files->File(fileName.toStdString())));
+        Child<QLineEdit>(dialog, "table")->setText(table);
+        QString text;
+        AnswerMessage(&text, QMessageBox::Ok);
+        Click(dialog, "load");
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty() || dialog->List()->model()->rowCount() > 0,
+                                 kDialogDeadlineMs);
+        if (!text.isEmpty()) {
+            shown << text;
+            QCOMPARE(dialog->List()->model()->rowCount(), 0);
+            text.clear();
+            AnswerMessage(&text, QMessageBox::Ok);
+        }
+        Click(dialog, "import");  // nothing loaded, or a refused table name
+        QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), kDialogDeadlineMs);
+        shown << text;
+        QCOMPARE(Counters(dialog), QStringLiteral("0/0"));
+        Click(dialog, "done");
+    }));
+    QVERIFY2(shown.first().contains(message), qPrintable(shown.join(" | ")));
+    if (!fileName.endsWith(QStringLiteral("HAMLOG.TXT")))
+        QCOMPARE(shown.last(), QStringLiteral("ﾃｷｽﾄﾌｧｲﾙを読み込んでください"));
+    QCOMPARE(Calls("HAMLOG"), QStringList{"<missing>"});
+    QCOMPARE(Calls("JA1ABC"), QStringList());
+}
+
+void ThlTextImportDlgTest::cancelDuringAnImportAsks_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("No goes on") << false;
+    QTest::newRow("Yes stops and undoes the dialog's imports") << true;
+}
+
+void ThlTextImportDlgTest::cancelDuringAnImportAsks() {
+    QFETCH(bool, yes);
+    const std::string first = WriteExport("first.txt", Lines(3));
+    const std::string second = WriteExport("second.txt", Lines(60));
+    QString question;
+    bool defaultYes = false;
+    QString countersAfter;
+    QVERIFY(ImportFromMenu([&](CThlTextImportDlg* dialog) {
+        Child<QLineEdit>(dialog, "table")->setText(QStringLiteral("HAMLOG"));
+        Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(first));
+        Click(dialog, "load");
+        Click(dialog, "import");
+        QCOMPARE(Counters(dialog), QStringLiteral("2/3"));
+        Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(second));
+        Click(dialog, "load");
+        DuringImport(dialog, 20, [&] {
+            WhenShown<QMessageBox>([&](QMessageBox* box) {
+                question = box->text();
+                defaultYes = box->defaultButton() == box->button(QMessageBox::Yes);
+                box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            dialog->CancelButton()->click();
+        });
+        Click(dialog, "import");
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!dialog->IsImporting());
+        countersAfter = Counters(dialog);
+        Click(dialog, "done");
+    }));
+    QCOMPARE(question, QStringLiteral("中断してもよろしいですか？"));
+    QVERIFY(defaultYes);
+    if (yes) {
+        QCOMPARE(countersAfter, QStringLiteral("20/20"));
+        // Both imports of the dialog are undone: the table was not there before it.
+        QCOMPARE(Calls("HAMLOG"), QStringList{"<missing>"});
+    } else {
+        QCOMPARE(countersAfter, QStringLiteral("59/60"));
+        QCOMPARE(Calls("HAMLOG").size(), 60);
+    }
+}
+
+void ThlTextImportDlgTest::browseStartsInTheFolderOfTheTypedName() {
+    const std::string path = WriteExport("ﾊﾑﾛｸﾞ.TXT", Lines(4));
+    QString startedAt;
+    QStringList filters;
+    QString suffix;
+    {
+        CFileChooserScript script([&](CFileChooser& chooser) -> std::optional<QString> {
+            startedAt = chooser.directory().absolutePath();
+            filters = chooser.nameFilters();
+            suffix = chooser.defaultSuffix();
+            return QString::fromStdString(path);
+        });
+        QVERIFY(ImportFromMenu([&](CThlTextImportDlg* dialog) {
+            Child<QLineEdit>(dialog, "fileName")
+                ->setText(QString::fromStdString(m_files->File("OLD.TXT")));
+            Click(dialog, "browse");
+            QCOMPARE(Child<QLineEdit>(dialog, "fileName")->text(), QString::fromStdString(path));
+            QCOMPARE(dialog->List()->model()->rowCount(), 4);
+            dialog->reject();
+        }));
+    }
+    QCOMPARE(startedAt, QDir(QString::fromStdString(m_files->Path())).absolutePath());
+    QCOMPARE(filters, (QStringList{QStringLiteral("ﾃｷｽﾄﾌｧｲﾙ *.TXT (*.TXT *.txt)"),
+                                   QStringLiteral("すべてのﾌｧｲﾙ *.* (*.*)")}));
+    QCOMPARE(suffix, QStringLiteral("TXT"));
+}
+
+void ThlTextImportDlgTest::controlsFitAndShowTheJapaneseFace() {
+    CImportModel model(CImportModel::hamlogText, Log().Doc());
+    CThlTextImportDlg dialog(model);
+    dialog.findChild<QLineEdit*>(QStringLiteral("fileName"))
+        ->setText(QString::fromStdString(WriteExport(
+            "HAMLOG.TXT", Line("JA1ABC", "山田", "1001", "東京都千代田区", "ﾃｽﾄ") + Lines(12))));
+    dialog.Load();
+    QCOMPARE(dialog.Rows().GetSize(), 13);
+    CheckLayoutAndSave(dialog, QStringLiteral("thl-text-import"));
+    for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(dialog.List()->font()).family(), QStringLiteral("IPAGothic"));
+}
+
+QTEST_MAIN(ThlTextImportDlgTest)
+#include "ThlTextImportDlgTest.moc"
