@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -110,7 +111,7 @@ private slots:
     void withoutTheOptionTheFirstLineIsAQso();
     void aMalformedLineSaysWhichAndKeepsTheList();
     void aSecondImportWithTheCheckAddsNothing();
-    void controlsFit();
+    void controlsFitAndShowTheJapaneseFace();
 };
 
 void QsoTextImportDlgTest::opensWithItsPresets() {
@@ -226,10 +227,16 @@ void QsoTextImportDlgTest::aSecondImportWithTheCheckAddsNothing() {
     QCOMPARE(Rows().size(), 2);
 }
 
-void QsoTextImportDlgTest::controlsFit() {
+void QsoTextImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     CImportModel model(CImportModel::text, Log().Doc());
     CQsoTextImportDlg dialog(model);
+    Child<QLineEdit>(&dialog, "fileName")
+        ->setText(QString::fromStdString(Write(
+            "qso.txt", std::string(kFieldNames) + "\r\n" + Line("1", "JA1AAA", "2001-01-01 10:00") +
+                           "\r\n" + Line("2", "JA2BBB", "2001-01-02 11:00", "花子"))));
+    dialog.Load();
     CheckLayoutAndSave(dialog, QStringLiteral("qso-text-import"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
 }
 
 QTEST_MAIN(QsoTextImportDlgTest)

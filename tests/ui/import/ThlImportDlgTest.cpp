@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -175,7 +176,7 @@ private slots:
     void stoppingAsksAndYesUndoesTheDialogsEarlierImport();
     void cancelDiscardsWhatTheDialogImported();
     void browseReadsTheChosenFile();
-    void controlsFit();
+    void controlsFitAndShowTheJapaneseFace();
 };
 
 void ThlImportDlgTest::opensIdleWithItsPresets() {
@@ -510,10 +511,20 @@ void ThlImportDlgTest::browseReadsTheChosenFile() {
     }));
 }
 
-void ThlImportDlgTest::controlsFit() {
+void ThlImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     CImportModel model(CImportModel::hamlog, Log().Doc());
     CThlImportDlg dialog(model);
+    CPair pair;
+    CRecordBytes first = Record("JA1AAA", 101, 4, 1, 12, 30);
+    first.Name(OrvUtf8ToCp932("ﾀﾛｳ")).Locator("PM95");
+    pair.Add(first, OrvUtf8ToCp932("横浜市"), OrvUtf8ToCp932("ﾘｸﾞ 100W"), "");
+    pair.Add(Record("JA2BBB").Portable("2"), OrvUtf8ToCp932("名古屋市"), "", "");
+    pair.Add(Record("JA3CCC").State('*'), "", "", "");
+    Child<QLineEdit>(&dialog, "fileName")->setText(QString::fromStdString(Write(pair)));
+    dialog.Load();
     CheckLayoutAndSave(dialog, QStringLiteral("thl-import"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(dialog.List()->font()).family(), QStringLiteral("IPAGothic"));
 }
 
 QTEST_MAIN(ThlImportDlgTest)
