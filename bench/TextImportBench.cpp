@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BenchTable.h"
+#include "ImportFiles.h"
 #include "LogGenerator.h"
 #include "import/QsoTextArray.h"
 #include "import/ThlTextArray.h"
@@ -48,52 +49,6 @@ public:
     CFolder& operator=(const CFolder&) = delete;
     std::string path;
 };
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-std::string QsoLine(const CQsoRecord& r) {
-    const std::string fields[] = {std::to_string(r.NO),
-                                  r.CALL,
-                                  r.PTBL,
-                                  r.CODE,
-                                  r.GL,
-                                  r.FREQ,
-                                  r.MODE,
-                                  r.NAME,
-                                  r.QSL,
-                                  r.SEND,
-                                  r.RCV,
-                                  r.DATE.Format("%Y-%m-%d %H:%M:%S"),
-                                  r.HIS,
-                                  r.MY,
-                                  r.QTH,
-                                  r.REM1,
-                                  r.REM2};
-    std::string line;
-    for (const std::string& f : fields) line += (line.empty() ? "" : "\t") + f;
-    return line;
-}
-
-// The five columns of the export, each padded with blanks to its width (in CP932 bytes).
-std::string ThlLine(const CQsoRecord& r) {
-    std::string line = "'";
-    const auto column = [&line](const std::string& utf8, std::size_t width) {
-        std::string bytes = OrvUtf8ToCp932(OrvCutCp932(utf8, width));
-        bytes.resize(width, ' ');
-        line += bytes;
-    };
-    column(r.CALL, 6);
-    column(r.NAME, 12);
-    column(r.CODE, 6);
-    column(r.QTH, 28);
-    line += OrvUtf8ToCp932(OrvCutCp932(r.REM2, 54));
-    return line;
-}
 
 // The bare baseline: the file read whole with one call and every field's start noted at its
 // line ends and TABs.
@@ -128,20 +83,18 @@ int main(int argc, char** argv) {
     CLogGenerator generator(lines);
     std::vector<CQsoRecord> qsos;
     qsos.reserve(static_cast<std::size_t>(lines));
-    std::string qsoText =
-        "NO\tCALL\tPTBL\tCODE\tGL\tFREQ\tMODE\tNAME\tQSL\tSEND\tRCV\tDATE\tHIS\tMY"
-        "\tQTH\tREM1\tREM2\r\n";
+    std::string qsoText = bench::kFieldNamesLine;
     std::string thlText = "Turbo HAMLOG\r\n";
     for (int i = 0; i < lines; ++i) {
         CQsoRecord r = generator.Next();
         r.NO = i + 1;
-        qsoText += OrvUtf8ToCp932(QsoLine(r)) + "\r\n";
-        thlText += ThlLine(r) + "\r\n";
+        qsoText += OrvUtf8ToCp932(bench::QsoLine(r)) + "\r\n";
+        thlText += bench::ThlLine(r) + "\r\n";
         qsos.push_back(std::move(r));
     }
     const std::string qsoFile = folder.path + "/QSO.TXT";
     const std::string thlFile = folder.path + "/HAMLOG.TXT";
-    if (!WriteFile(qsoFile, qsoText) || !WriteFile(thlFile, thlText)) return 1;
+    if (!bench::WriteFile(qsoFile, qsoText) || !bench::WriteFile(thlFile, thlText)) return 1;
 
     const std::string count = bench::Number(lines, "");
     bench::Figure qso;

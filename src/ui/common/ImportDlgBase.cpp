@@ -82,13 +82,23 @@ void CImportDlgBase::reject() {
 }
 
 void CImportDlgBase::ShowProgress(const CImportProgress& progress) {
-    m_examined->setText(QString::number(progress.index));
-    m_imported->setText(QString::number(progress.imported));
-    m_progress->setValue(progress.index);
-    // The rows go in on the window's own thread: between two rows the window paints and takes
-    // the clicks on 中断 and ｷｬﾝｾﾙ that set the abort flag.
+    m_shown = progress;
+    // Painting the counters and the bar for every row took most of an import's time; fifty
+    // times a second is as often as the eye needs.
+    if (!m_sinceShown.isValid() || m_sinceShown.elapsed() >= kShowEveryMs) {
+        m_sinceShown.start();
+        ShowCounters();
+    }
+    // The rows go in on the window's own thread: between two rows the window takes what waits
+    // for it, such as the clicks on 中断 and ｷｬﾝｾﾙ that set the abort flag.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (m_quitting) m_abort = true;
+}
+
+void CImportDlgBase::ShowCounters() {
+    m_examined->setText(QString::number(m_shown.index));
+    m_imported->setText(QString::number(m_shown.imported));
+    m_progress->setValue(m_shown.index);
 }
 
 bool CImportDlgBase::eventFilter(QObject* watched, QEvent* event) {
@@ -119,19 +129,24 @@ CImportDlgBase::ImportEnd CImportDlgBase::RunImport(const ImportWork& work) {
     EnableImportControls(ImportState::importing);
     m_abortButton->setFocus();
 
+    m_shown = CImportProgress();
+    m_sinceShown.invalidate();
     QCoreApplication::instance()->installEventFilter(this);
     const CImportRun::ProgressFn progress = [this](const CImportProgress& p) { ShowProgress(p); };
     ImportEnd end = ImportEnd::done;
     try {
         const int added = work(progress, &m_abort);
+        ShowCounters();
         m_imported->setText(QString::number(added));
         if (m_abort) end = m_quitting ? ImportEnd::quit : ImportEnd::aborted;
         // Progress is shown before each row: a run that went to the end fills the bar.
         if (end == ImportEnd::done) m_progress->setValue(m_progress->maximum());
     } catch (const CException& e) {
+        ShowCounters();
         OrvMessage("%s", e.ErrorMessage());
         end = ImportEnd::failed;
     } catch (const std::bad_alloc&) {
+        ShowCounters();
         OrvMessage("%s", CMemoryException().ErrorMessage());
         end = ImportEnd::failed;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -62,6 +63,8 @@ public:
 
     bool IsImporting() const { return m_importing; }
     bool IsAbortSet() const { return m_abort; }
+    // The progress last reported by the run (the counters show it within kShowEveryMs).
+    const CImportProgress& Progressed() const { return m_shown; }
 
     // 中断: asks "中断してもよろしいですか？" (Yes the default); Yes sets the abort flag, which
     // the run sees before its next row.
@@ -93,7 +96,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // How often the counters and the bar are brought up to date during a run.
+    static constexpr qint64 kShowEveryMs = 20;
+
     void ShowProgress(const CImportProgress& progress);
+    // The last progress reported into the counters and the bar.
+    void ShowCounters();
     void RestartTransaction();
 
     CDatabase* m_database;
@@ -106,5 +114,8 @@ private:
     QPushButton* m_cancel;
     bool m_importing = false;
     bool m_abort = false;
-    bool m_quitting = false;  // the program's event loop was told to end during the run
+    bool m_quitting = false;
+    CImportProgress m_shown;     // the last progress reported
+    QElapsedTimer m_sinceShown;  // since the counters were last shown  // the program's event loop
+                                 // was told to end during the run
 };

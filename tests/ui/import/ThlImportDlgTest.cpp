@@ -68,7 +68,7 @@ void DuringImport(CImportDlgBase* dialog, int row, std::function<void()> act) {
     auto* timer = new QTimer(dialog);
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, dialog, [=] {
-        if (!dialog->IsImporting() || dialog->ExaminedCount()->text().toInt() < row) return;
+        if (!dialog->IsImporting() || dialog->Progressed().index < row) return;
         timer->stop();
         act();
     });
@@ -451,8 +451,8 @@ void ThlImportDlgTest::stoppingAsksAndYesUndoesTheDialogsEarlierImport() {
                 box->button(QMessageBox::No)->click();
             });
             QTest::keyClick(dialog, Qt::Key_Escape);
-            DuringImport(dialog, dialog->ExaminedCount()->text().toInt() + 50, [=] {
-                *afterNo = dialog->ExaminedCount()->text().toInt();
+            DuringImport(dialog, dialog->Progressed().index + 50, [=] {
+                *afterNo = dialog->Progressed().index;
                 WhenShown<QMessageBox>([=](QMessageBox* box) {
                     *questions << box->text();
                     box->button(QMessageBox::Yes)->click();

@@ -77,7 +77,7 @@ void DuringImport(CThlTextImportDlg* dialog, int row, std::function<void()> act)
     auto* timer = new QTimer(dialog);
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, dialog, [=] {
-        if (!dialog->IsImporting() || dialog->ExaminedCount()->text().toInt() < row) return;
+        if (!dialog->IsImporting() || dialog->Progressed().index < row) return;
         timer->stop();
         act();
     });
