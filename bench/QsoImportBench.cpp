@@ -235,6 +235,9 @@ int main(int argc, char** argv) {
     auto againGap = bench::NewFigure(
         "Longest gap between progress calls: the same " + n + " again, check on (all skipped)",
         "ms");
+    auto largeGap = bench::NewFigure(
+        "Longest gap between progress calls: " + n + " new into a log of " + logN + ", check on",
+        "ms");
     auto overlapGap = bench::NewFigure("Longest gap between progress calls: " + n +
                                            " into a log of " + logN + ", check on, the first " +
                                            std::to_string(overlapCount) + " in the log",
@@ -242,7 +245,8 @@ int main(int argc, char** argv) {
     auto abortTime = bench::NewFigure("Abort set in a progress call until Run returns, " + n +
                                           " added rows rolled back (log of " + logN + ")",
                                       "ms");
-    for (bench::Figure* f : {&freshGap, &againGap, &overlapGap, &abortTime}) f->limit = 200;
+    for (bench::Figure* f : {&freshGap, &againGap, &largeGap, &overlapGap, &abortTime})
+        f->limit = 200;
 
     bench::Alternate(
         runs,
@@ -267,9 +271,8 @@ int main(int argc, char** argv) {
         [&](int) {
             Copy(big, run);
             std::vector<CQsoRecord> copy = rows;
-            bench::CSamples gap;  // no duplicate meets this import: it never reads the log
             const CQsoImportResult r =
-                TimedImport(run, copy, true, Frame::commit, large.measured, gap);
+                TimedImport(run, copy, true, Frame::none, large.measured, largeGap.measured);
             large.checked =
                 large.checked && r.imported == rowCount && r.added.front().number == logRows + 1;
             Copy(big, run);
@@ -299,8 +302,13 @@ int main(int argc, char** argv) {
         "each run on a new log file; both commit, the import in its own batch (no dialog's "
         "transaction around it)";
     again.note = "on the log the first figure filled; nothing to commit";
-    large.note = "each run on a copy of the log; both commit; the log recordset is open before";
+    large.note =
+        "each run on a copy of the log; both commit, the import in its own batch; the log "
+        "recordset is open before";
     freshGap.note = "the last gap holds the commit of the import's own batch";
+    largeGap.note =
+        "no record is in the log, so its rows are never read; the last gap holds the "
+        "commit of the import's own batch";
     againGap.note = "holds the reading of the log's rows once 32 duplicates were found";
     overlapGap.note =
         "a file exported again after more QSOs: the reading of the whole log once 32 "
@@ -336,8 +344,8 @@ int main(int argc, char** argv) {
                 TimedCodeImport(codes, codeList, options, replace.measured).imported == codeRows;
         });
 
-    const std::vector<bench::Figure> figures = {fresh,    again,      large,    freshGap,
-                                                againGap, overlapGap, abortTime};
+    const std::vector<bench::Figure> figures = {fresh,    again,    large,      freshGap,
+                                                againGap, largeGap, overlapGap, abortTime};
     bench::PrintTable("QSO import: the Turbo Hamlog and text QSO dialogs' import loop", figures);
     const std::vector<bench::Figure> codeFigures = {newTable, replace};
     bench::PrintTable("Code import: the CODE.TXT dialog's import loop", codeFigures);
