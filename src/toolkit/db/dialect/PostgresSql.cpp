@@ -481,7 +481,12 @@ private:
     // Whether the bare word at k, spelt as a known column, is used as something else.
     bool IsOtherThanAName(std::ptrdiff_t k) const {
         if (m_nameAt[static_cast<std::size_t>(k)]) return false;
-        if (m_typeAt[static_cast<std::size_t>(k)] || IsStatementStart(k)) return true;
+        if (m_typeAt[static_cast<std::size_t>(k)]) return true;
+        // "CALL procedure(...)"; a condition on its own ("CALL='JA1XYZ'") names the column.
+        if (IsStatementStart(k) && IsWord(k, "CALL") && Has(k + 1) &&
+            (Tok(k + 1).kind == SqlTokenKind::word || Tok(k + 1).kind == SqlTokenKind::dquoted) &&
+            IsPunct(k + 2, '('))
+            return true;
         // A function, unless a table's name stands here, as in "INSERT INTO CODE (...)".
         if (IsPunct(k + 1, '(')) {
             for (const char* before : {"TABLE", "INTO", "EXISTS", "ON", "FROM", "JOIN", "UPDATE"})

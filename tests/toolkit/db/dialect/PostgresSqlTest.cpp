@@ -201,6 +201,10 @@ TEST(PostgresSqlNames, BracketsBecomeQuotesAndColumnsTheirUpperCaseName) {
         {"INSERT INTO CODE (CODE, AREA) VALUES ('1001', 5)",
          "INSERT INTO \"CODE\" (\"CODE\", \"AREA\") VALUES ('1001', 5)"},
         {"SELECT t.CALL FROM [T] t", "SELECT t.\"CALL\" FROM \"T\" t"},
+        // A condition on its own, as a recordset's filter holds it.
+        {"CALL='JA1XYZ' AND CODE IN ('1001')",
+         "\"CALL\"='JA1XYZ' COLLATE \"C\" AND \"CODE\" IN ('1001')"},
+        {"CALL refresh_log(1)", "CALL refresh_log(1)"},
         // A word spelt as a column that is a function, a type or a typed literal stays.
         {"SELECT date([DATE]), count(*) FROM [T]", "SELECT date(\"DATE\"), count(*) FROM \"T\""},
         {"SELECT CAST([NO] AS text), [DATE]::date FROM [T]",
