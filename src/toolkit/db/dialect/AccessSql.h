@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The SQL the program and its operators write is Access-flavoured: names in square brackets,
@@ -32,8 +33,19 @@ public:
     bool Matches(std::string_view text) const;
     const std::string& Text() const { return m_text; }
 
+    // The pattern as compiled, one element per character it matches (runs of "%" are one), for
+    // a rewrite into another engine's form that must match exactly the same texts.
+    struct Element {
+        enum Kind { literal, anyOne, anyRun, charClass } kind = literal;
+        char32_t ch = 0;  // a literal, its ASCII letters in lower case
+        bool negate = false;
+        std::vector<std::pair<char32_t, char32_t>> ranges;  // of a class, as written
+
+        bool MatchesChar(char32_t c) const;
+    };
+    const std::vector<Element>& Elements() const { return m_elements; }
+
 private:
-    struct Element;
     std::string m_text;
     std::vector<Element> m_elements;
 };
@@ -45,6 +57,10 @@ bool SqlLikeMatch(std::string_view pattern, std::string_view text);
 // which date-time values are stored; a bracketed name holding a doubled "]" becomes a
 // double-quoted name. Everything else is left exactly as it was.
 std::string SqlRewriteAccessForms(std::string_view sql);
+
+// The inside of a #...# literal as the stored text of its date and time, "YYYY-MM-DD HH:MM:SS",
+// or nothing when it is not a date the forms above accept.
+std::optional<std::string> SqlDateLiteralText(std::string_view inside);
 
 // For an engine whose LIKE cannot use an index: "X like 'p...'" whose pattern starts with a
 // fixed part p that holds no letters becomes "(X like 'p...' AND X >= 'p' AND X < 'q')", with q
