@@ -45,8 +45,8 @@ QString JapaneseTextFace() {
 
 bool UseJapaneseDesktop() {
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
-    // The standard dialogs then write dates and sizes as a Japanese desktop does; numbers in
-    // SQL and settings files never go through QLocale.
+    // Qt's widgets then read and write numbers as on a Japanese desktop, never with the decimal
+    // comma of this desktop's locale; SQL and settings files never go through QLocale.
     QLocale::setDefault(japanese);
     RegisterFontSubstitutions();
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
