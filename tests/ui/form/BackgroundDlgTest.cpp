@@ -400,7 +400,7 @@ void BackgroundDlgTest::controlsFitAndShowTheJapaneseFace() {
     model.start = ColorComponents(16750899);
     model.end = ColorComponents(kWhite);
     CBackgroundDlg dialog(model, Log().Frame());
-    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     QVERIFY(Child<QRadioButton>(&dialog, "typeTopToBottom")->isChecked());
     // The radio buttons show their whole texts side by side.
     int right = 0;

@@ -1,7 +1,10 @@
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "form/FieldConversions.h"
 #include "form/FormRules.h"
 #include "form/QsoStatus.h"
+#include "support/LogWindow.h"
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -200,6 +204,7 @@ private slots:
     void anEmptyHistoryOpensAnEmptyList();
     void keysInAnOpenList_data();
     void keysInAnOpenList();
+    void theWholeFormShowsInTheSmallestWindow();
     void screenshot();
 };
 
@@ -1038,6 +1043,46 @@ void KorvaneViewTest::keysInAnOpenList() {
     // Esc closes the list without the discard question, though the form is modified.
     QVERIFY(log.form.IsModified());
     QCOMPARE(log.Asked(), QStringList());
+}
+
+void KorvaneViewTest::theWholeFormShowsInTheSmallestWindow() {
+    // The smallest main window the program opens without asking.
+    CLogWindow log(576, 450);
+    QVERIFY(log.ready);
+    CMainFrame* window = log.Frame();
+    QCOMPARE(window->frameGeometry().size(), QSize(576, 450));
+    const auto wholeInWindow = [window](QWidget* control) {
+        const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+        // Inside the window, and not cut off by the pane that holds the form.
+        return control->isVisible() && window->rect().contains(inWindow) &&
+               control->visibleRegion() == QRegion(control->rect());
+    };
+    // The fields at the right and the bottom edges of the form, with their labels.
+    const struct {
+        const char* field;
+        const char* label;
+    } edges[] = {{"Freq", "Freq"}, {"Mode", "Mode"}, {"GL", "G.L."},  {"QSL", "QSL"},
+                 {"Send", "SND"},  {"Rcv", "RCV"},   {"Rem2", "Rem2"}};
+    QHash<QString, QLabel*> labels;
+    for (QLabel* label : log.Form()->findChildren<QLabel*>()) {
+        QTextDocument markup;
+        markup.setHtml(label->text());
+        labels.insert(markup.toPlainText(), label);
+        // Every label shows its whole text in its box.
+        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));
+    }
+    for (const auto& edge : edges) {
+        QLineEdit* field = log.Field(edge.field);
+        QVERIFY2(field && wholeInWindow(field), edge.field);
+        QLabel* label = labels.value(QString::fromUtf8(edge.label));
+        QVERIFY2(label && wholeInWindow(label), edge.label);
+    }
+    for (QPushButton* box : log.Form()->findChildren<QPushButton*>()) {
+        QVERIFY2(wholeInWindow(box), qPrintable(box->text()));
+        QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) + 8 <= box->width(),
+                 qPrintable(box->text()));
+    }
 }
 
 void KorvaneViewTest::screenshot() {
