@@ -19,6 +19,7 @@
 
 #include "form/Background.h"
 #include "support/LogWindow.h"
+#include "support/OffscreenScreens.h"
 #include "support/QtTestSupport.h"
 #include "toolkit/docview/CommandIds.h"
 #include "ui/form/BackgroundDlg.h"
@@ -433,5 +434,15 @@ void BackgroundDlgTest::screenshotOfTheFormWithAGradient() {
     }
 }
 
-QTEST_MAIN(BackgroundDlgTest)
+int main(int argc, char** argv) {
+    // The worked example's window is 1000 x 1000: a screen larger than the platform's own.
+    QTemporaryDir platform;
+    if (!UseOffscreenScreens(platform, R"([{"name": "large", "width": 1280, "height": 1024}])"))
+        return 2;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    BackgroundDlgTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "BackgroundDlgTest.moc"
