@@ -377,14 +377,17 @@ void BackgroundDlgTest::labelsAreDarkBlueOverAPaintedBackgroundAndFieldsBlackOnW
     QCOMPARE(Log().Doc().StoreQso(row), 0);
     Log().Doc().MoveTo(1);
     QLineEdit* locked = Log().Field("Call");
-    QTRY_VERIFY(!locked->isEnabled());
+    QTRY_VERIFY(locked->isReadOnly());
     QCOMPARE(locked->text(), QStringLiteral("JA2XYZ"));
     const QImage lockedImage = FormImage();
     const QPoint inField(locked->geometry().right() - 4, locked->geometry().center().y());
     QCOMPARE(lockedImage.pixelColor(inField), QColor(Qt::white));
     QLineEdit* no = Log().Field("No");
-    QCOMPARE(no->palette().color(QPalette::Disabled, QPalette::Text),
-             Log().Form()->palette().color(QPalette::Disabled, QPalette::Text));
+    // No. keeps the standard colours, as a field that only shows: the window's text and colour.
+    QCOMPARE(no->palette().color(QPalette::Active, QPalette::Text),
+             Log().Form()->palette().color(QPalette::Active, QPalette::WindowText));
+    QCOMPARE(no->palette().color(QPalette::Active, QPalette::Base),
+             Log().Form()->palette().color(QPalette::Active, QPalette::Window));
 
     QVERIFY(Background([](CBackgroundDlg* dialog) {
         Choose(dialog, "typeNone");
