@@ -25,6 +25,7 @@
 #include "form/FormRules.h"
 #include "toolkit/docview/CommandTable.h"
 #include "toolkit/docview/Messages.h"
+#include "ui/app/ToolBarIcons.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/QsoListView.h"
 #include "util/Exception.h"
@@ -333,33 +334,13 @@ void CMainFrame::CreateToolBar() {
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-    // The buttons the command table lists, with the platform style's pictures; a command
-    // without one (the five quick work slots) shows its name.
-    QStyle* st = style();
-    static const std::map<int, QStyle::StandardPixmap> kIcons = {
-        {ID_FILE_NEW, QStyle::SP_FileIcon},
-        {ID_FILE_OPEN, QStyle::SP_DialogOpenButton},
-        {ID_FILE_SAVE, QStyle::SP_DialogSaveButton},
-        {ID_EDIT_CUT, QStyle::SP_DialogDiscardButton},
-        {ID_EDIT_COPY, QStyle::SP_FileDialogContentsView},
-        {ID_EDIT_PASTE, QStyle::SP_DialogApplyButton},
-        {ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward},
-        {ID_RECORD_PREV, QStyle::SP_MediaSeekBackward},
-        {ID_RECORD_NEXT, QStyle::SP_MediaSeekForward},
-        {ID_RECORD_LAST, QStyle::SP_MediaSkipForward},
-        {ID_QSO_SAVE, QStyle::SP_DialogOkButton},
-        {ID_QSO_DELETE, QStyle::SP_TrashIcon},
-        {ID_QSO_MODIFY, QStyle::SP_FileDialogDetailedView},
-        {ID_APP_ABOUT, QStyle::SP_MessageBoxQuestion},
-    };
     for (const int command : ToolBarLayout()) {
         if (command == kToolBarSeparator) {
             m_toolBar->addSeparator();
             continue;
         }
         QAction* action = MakeAction(command);
-        const auto icon = kIcons.find(command);
-        if (icon != kIcons.end()) action->setIcon(st->standardIcon(icon->second));
+        action->setIcon(ToolBarIcon(command, *style()));
         m_toolBar->addAction(action);
     }
 }

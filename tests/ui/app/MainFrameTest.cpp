@@ -248,6 +248,19 @@ private slots:
                                       << ""
                                       << "40: JR2AAA  (&_)";
     }
+    void toolBarCutIsNoBinAndPasteNoCheckMark() {
+        auto frame = MakeFrame();
+        QVERIFY(frame->Create());
+        const auto picture = [&](int command) {
+            return frame->Action(command)->icon().pixmap(frame->ToolBar()->iconSize()).toImage();
+        };
+        QVERIFY(frame->ToolBar()->actions().contains(frame->Action(ID_EDIT_CUT)));
+        QVERIFY(!picture(ID_EDIT_CUT).isNull());
+        QVERIFY(picture(ID_EDIT_CUT) != picture(ID_QSO_DELETE));
+        QVERIFY(picture(ID_EDIT_PASTE) != picture(ID_QSO_SAVE));
+        QVERIFY(picture(ID_EDIT_COPY) != picture(ID_QSO_MODIFY));
+    }
+
     void workSlotTextsAndAccessCharacters() {
         QFETCH(int, slot);
         QFETCH(QString, call);
