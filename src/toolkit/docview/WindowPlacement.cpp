@@ -130,3 +130,10 @@ CScreenRect ClientRectOf(const CScreenRect& outer, const CFrameMargins& frame) {
             std::max(1, outer.width - frame.left - frame.right),
             std::max(1, outer.height - frame.top - frame.bottom)};
 }
+
+std::optional<CScreenRect> CPlacementSettler::FrameSeen(const CFrameMargins& frame) {
+    if (!m_settling || frame == m_applied) return std::nullopt;
+    m_applied = frame;
+    if (frame != CFrameMargins{}) m_settling = false;
+    return ClientRectOf(m_outer, frame);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 class COrvProfile;
@@ -70,3 +71,26 @@ bool IsTooSmallForUse(const CScreenRect& outer);
 
 // The client rectangle that a window with that frame needs for that outer rectangle.
 CScreenRect ClientRectOf(const CScreenRect& outer, const CFrameMargins& frame);
+
+// Gives a restored window its outer rectangle while the window manager frames it: a window
+// manager frames a window some time after it is shown, and until then the frame reads as none.
+// The client area is sized again for each new frame seen, until one is there or the wait ends;
+// afterwards the window is the operator's to move.
+class CPlacementSettler {
+public:
+    explicit CPlacementSettler(const CScreenRect& outer) : m_outer(outer) {}
+
+    // The client rectangle before the window has a frame.
+    CScreenRect FirstClientRect() const { return m_outer; }
+    // The window's frame as it reads now: the client rectangle to give the window, or nullopt
+    // when it keeps the one it has.
+    std::optional<CScreenRect> FrameSeen(const CFrameMargins& frame);
+    // The wait is over: no frame came (a window manager without frames, or none at all).
+    void Stop() { m_settling = false; }
+    bool Settling() const { return m_settling; }
+
+private:
+    CScreenRect m_outer;
+    CFrameMargins m_applied;
+    bool m_settling = true;
+};

@@ -78,7 +78,7 @@ CScreenRect ToScreenRect(const QRect& rect) {
 
 QRect ToQRect(const CScreenRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
 
-// How long after the window is shown a frame from the window manager still counts as the first.
+// How long after the window is shown a frame from the window manager is still waited for.
 constexpr int kPlacementSettleMs = 3000;
 constexpr int kPlacementPollMs = 20;
 
@@ -97,8 +97,6 @@ std::vector<CScreenInfo> CMainFrame::Screens() {
     return screens;
 }
 
-QRect CMainFrame::RestoredOuterRect() const { return ToQRect(m_placement.logical); }
-
 void CMainFrame::WritePlacement() {
     try {
         WriteWindowPlacement(m_profile,
@@ -109,24 +107,15 @@ void CMainFrame::WritePlacement() {
     }
 }
 
-void CMainFrame::ApplyPlacement() {
+void CMainFrame::PlacementMayHaveSettled() {
+    if (!m_settler || !m_placementPoll) return;
     // The window's own margins: the widget's frame geometry is only brought up to date by
     // events that a window manager framing the window in place need not send.
     const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const CFrameMargins frame{margins.left(), margins.top(), margins.right(), margins.bottom()};
-    if (frame == m_appliedFrame) return;
-    m_appliedFrame = frame;
-    setGeometry(ToQRect(ClientRectOf(m_placement.logical, frame)));
-}
-
-void CMainFrame::PlacementMayHaveSettled() {
-    if (!m_placementSettling) return;
-    ApplyPlacement();
-    // A frame seen and its client area sized: the operator's own moves are no longer undone.
-    if (m_appliedFrame != CFrameMargins{}) {
-        m_placementSettling = false;
-        m_placementPoll->stop();
-    }
+    if (const std::optional<CScreenRect> client = m_settler->FrameSeen(
+            {margins.left(), margins.top(), margins.right(), margins.bottom()}))
+        setGeometry(ToQRect(*client));
+    if (!m_settler->Settling()) m_placementPoll->stop();
 }
 
 int CMainFrame::FormRowHeight() const {
@@ -150,8 +139,8 @@ bool CMainFrame::Create() {
                 m_placement.device.width, m_placement.device.height) != IDYES)
             return false;
     }
-    // Without a frame yet: the outer rectangle as the client area, until the frame is known.
-    setGeometry(ToQRect(m_placement.logical));
+    m_settler.emplace(m_placement.logical);
+    setGeometry(ToQRect(m_settler->FirstClientRect()));
 
     CreateMenus();
 
@@ -217,16 +206,16 @@ void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_placementPoll) return;
     // The frame comes with no event of its own: it is looked for until it is there or the
-    // deadline passes (a window manager without frames, or none at all).
-    m_placementSettling = true;
+    // wait ends.
     m_placementPoll = new QTimer(this);
     m_placementPoll->setInterval(kPlacementPollMs);
     m_placementClock.start();
     connect(m_placementPoll, &QTimer::timeout, this, [this] {
         PlacementMayHaveSettled();
-        if (m_placementSettling && m_placementClock.elapsed() < kPlacementSettleMs) return;
-        m_placementSettling = false;
-        m_placementPoll->stop();
+        if (m_placementClock.elapsed() >= kPlacementSettleMs) {
+            if (m_settler) m_settler->Stop();
+            m_placementPoll->stop();
+        }
     });
     m_placementPoll->start();
     PlacementMayHaveSettled();

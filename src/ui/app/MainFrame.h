@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,8 +93,6 @@ public:
 
     // The screens as the placement rule sees them, the primary one first.
     static std::vector<CScreenInfo> Screens();
-    // The outer rectangle the window was restored to, logical pixels.
-    QRect RestoredOuterRect() const;
 
     // Rebuilds the QSO menus and every item's state, as before a menu opens.
     void OnMenuAboutToOpen();
@@ -130,10 +129,8 @@ protected:
 
 private:
     int FormRowHeight() const;
-    // Gives the window the restored outer rectangle with the frame it has now. The window manager
-    // frames a window some time after it is shown: until then the frame reads as none, and each
-    // new frame seen while the placement settles sizes the client area again.
-    void ApplyPlacement();
+    // Sizes the client area for the restored outer rectangle with the frame the window has now,
+    // while the placement settles.
     void PlacementMayHaveSettled();
     void WritePlacement();
     void CreateMenus();
@@ -185,8 +182,7 @@ private:
     QList<int> m_splitSizesBefore;
     int m_initialListHeight = 0;
     CRestoredPlacement m_placement;
-    CFrameMargins m_appliedFrame;
-    bool m_placementSettling = false;
+    std::optional<CPlacementSettler> m_settler;
     QTimer* m_placementPoll = nullptr;
     QElapsedTimer m_placementClock;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -188,6 +189,36 @@ TEST(WindowPlacement, ClientAreaIsTheOuterRectangleLessTheFrame) {
     EXPECT_EQ(ClientRectOf({0, 0, 1600, 1000}, {1, 20, 1, 5}), (CScreenRect{1, 20, 1598, 975}));
     EXPECT_EQ(ClientRectOf({40, 30, 800, 600}, {}), (CScreenRect{40, 30, 800, 600}));
     EXPECT_EQ(ClientRectOf({0, 0, 10, 10}, {8, 8, 8, 8}), (CScreenRect{8, 8, 1, 1}));
+}
+
+TEST(PlacementSettler, AFrameThatComesLateSizesTheClientAreaOnce) {
+    CPlacementSettler settler({0, 0, 1600, 1000});
+    EXPECT_EQ(settler.FirstClientRect(), (CScreenRect{0, 0, 1600, 1000}));
+    // Shown, not yet framed: the window keeps what it has.
+    EXPECT_EQ(settler.FrameSeen({}), std::nullopt);
+    EXPECT_EQ(settler.FrameSeen({}), std::nullopt);
+    EXPECT_TRUE(settler.Settling());
+    // Framed: the client area inside the same outer rectangle.
+    EXPECT_EQ(settler.FrameSeen({1, 20, 1, 5}), (CScreenRect{1, 20, 1598, 975}));
+    EXPECT_FALSE(settler.Settling());
+    // Afterwards the operator moves and resizes; a new frame (a theme change) changes nothing.
+    EXPECT_EQ(settler.FrameSeen({1, 20, 1, 5}), std::nullopt);
+    EXPECT_EQ(settler.FrameSeen({4, 24, 4, 4}), std::nullopt);
+}
+
+TEST(PlacementSettler, AFrameThereAtOnceIsTakenAtOnce) {
+    CPlacementSettler settler({40, 30, 700, 520});
+    EXPECT_EQ(settler.FrameSeen({2, 2, 2, 2}), (CScreenRect{42, 32, 696, 516}));
+    EXPECT_FALSE(settler.Settling());
+}
+
+TEST(PlacementSettler, WithoutAFrameTheWaitEnds) {
+    CPlacementSettler settler({0, 0, 800, 600});
+    EXPECT_EQ(settler.FrameSeen({}), std::nullopt);
+    settler.Stop();
+    EXPECT_FALSE(settler.Settling());
+    // A frame after the wait: the window is the operator's by then.
+    EXPECT_EQ(settler.FrameSeen({1, 20, 1, 5}), std::nullopt);
 }
 
 TEST(WindowPlacement, SmallestUsableSizeIs576By450) {
