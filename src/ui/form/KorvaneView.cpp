@@ -202,9 +202,12 @@ void CKorvaneView::BuildControls() {
         });
         m_fields[static_cast<std::size_t>(Index(control))] = edit;
     }
+    // No. only shows the row's number: never typed into nor reached with the keys, but readable.
     QLineEdit* no = m_fields[0];
     no->setAlignment(Qt::AlignCenter);
-    no->setEnabled(false);
+    no->setReadOnly(true);
+    no->setFocusPolicy(Qt::NoFocus);
+    ApplyReadOnlyColors(no);
     for (int i = 0; i < CKorvaneDoc::kSearches; ++i) {
         auto* box = new QPushButton(QStringLiteral("検索%1").arg(i + 1), this);
         box->setObjectName(QStringLiteral("Search%1").arg(i + 1));
@@ -278,13 +281,17 @@ void CKorvaneView::ShowTexts() {
 
 void CKorvaneView::ShowLocked(bool locked) {
     const bool writing = m_writing;
-    m_writing = true;  // disabling a focused field moves the focus: not a move to remember
-    // The locked fields cannot keep the focus; the form takes it so that its keys still work. A
-    // focus elsewhere (the log list the operator steps through) stays where it is.
+    m_writing = true;  // the focus taken from a field that locks is not a move to remember
+    // A locked field takes no typing, but a click still selects its text to copy; the keys pass it
+    // by, so the form takes the focus, as its keys still work there. A focus elsewhere (the log
+    // list the operator steps through) stays where it is.
     QWidget* focus = QApplication::focusWidget();
     const bool focusHere = focus == nullptr || focus == this || isAncestorOf(focus);
-    for (int control = ctlCall; control <= ctlRcv; ++control)
-        m_fields[static_cast<std::size_t>(Index(control))]->setEnabled(!locked);
+    for (int control = ctlCall; control <= ctlRcv; ++control) {
+        QLineEdit* field = m_fields[static_cast<std::size_t>(Index(control))];
+        field->setReadOnly(locked);
+        field->setFocusPolicy(locked ? Qt::ClickFocus : Qt::StrongFocus);
+    }
     if (locked && focusHere) setFocus(Qt::OtherFocusReason);
     m_writing = writing;
 }
@@ -567,6 +574,13 @@ bool CKorvaneView::HandleHistoryKey(int list, QKeyEvent* event) {
 bool CKorvaneView::eventFilter(QObject* watched, QEvent* event) {
     const int control = ControlOf(watched);
     if (control == 0) return QWidget::eventFilter(watched, event);
+    // A locked field clicked into keeps only the keys of selecting and copying; the form's own
+    // keys work there as they do while the form itself holds the focus (Esc and F1 to F8 reach
+    // it through the main window).
+    const bool lockedField = control <= ctlRcv && m_form.IsLocked();
+    if (lockedField &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::ShortcutOverride: {
             // The form's keys come to the form before any shortcut of the main window; the

@@ -1,4 +1,6 @@
+#include <QClipboard>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -6,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -181,6 +185,8 @@ private slots:
     void escInAWorkSlot();
     void escOnAStoredRowGoesBackWithoutAQuestion();
     void aStoredRowIsLockedUntilModify();
+    void aLockedRowIsDrawnReadable();
+    void aLockedRowTakesNoTypingButCopies();
     void leavingAModifiedRowAsksTwice();
     void leavingAWorkSlotKeepsEditsFocusAndCaret();
     void enterInCallCapturesFromTwoSearches();
@@ -420,20 +426,123 @@ void KorvaneViewTest::aStoredRowIsLockedUntilModify() {
     log.doc.MoveTo(1);
     QCOMPARE(log.Text("No"), QStringLiteral("1"));
     QVERIFY(log.form.IsLocked());
-    QVERIFY(!log.Field("Call")->isEnabled());
-    QVERIFY(!log.Field("Rcv")->isEnabled());
+    QVERIFY(log.Field("Call")->isReadOnly());
+    QVERIFY(log.Field("Rcv")->isReadOnly());
     QVERIFY(log.form.GetCommandState(ID_QSO_MODIFY).enabled);
     QVERIFY(!log.form.IsModified());
     QVERIFY(log.form.OnCommand(ID_QSO_MODIFY));
     QVERIFY(!log.form.IsLocked());
-    QVERIFY(log.Field("Call")->isEnabled());
-    QVERIFY(!log.Field("No")->isEnabled());
+    QVERIFY(!log.Field("Call")->isReadOnly());
+    QVERIFY(log.Field("No")->isReadOnly());
     QVERIFY(!log.form.GetCommandState(ID_QSO_MODIFY).enabled);
     QCOMPARE(log.Focused(), QStringLiteral("Call"));
     QCOMPARE(log.Field("Call")->selectedText(), QStringLiteral("JA3AAA"));
     // Another position locks again.
     log.doc.MoveTo(1);
     QVERIFY(log.form.IsLocked());
+}
+
+namespace {
+
+// The relative luminance of a colour as the contrast ratio of WCAG 2 counts it.
+double Luminance(const QColor& color) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+void KorvaneViewTest::aLockedRowIsDrawnReadable() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    // The formula itself: black on white, and the disabled grey of the report.
+    QCOMPARE(qRound(ContrastRatio(Qt::black, Qt::white)), 21);
+    QVERIFY(ContrastRatio(QColor(0xBE, 0xBE, 0xBE), QColor(0xEF, 0xEF, 0xEF)) < 1.7);
+    log.AddRow("JA3AAA", 1, "100101", "山田", "テスト");
+    log.doc.MoveTo(1);
+    QVERIFY(log.form.IsLocked());
+    for (QLineEdit* field : log.form.findChildren<QLineEdit*>()) {
+        const QByteArray name = field->objectName().toUtf8();
+        // Enabled, so drawn with the colours of the window's state, not the disabled ones.
+        QVERIFY2(field->isEnabled() && field->isReadOnly(), name.constData());
+        const QPalette::ColorGroup group =
+            field->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+        const QColor text = field->palette().color(group, QPalette::Text);
+        const QColor base = field->palette().color(group, QPalette::Base);
+        const double ratio = ContrastRatio(text, base);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                              .arg(field->objectName(), text.name(), base.name())
+                                              .arg(ratio, 0, 'f', 1)));
+        // What is drawn: the field's inside in that base, its text as dark as that text.
+        const QImage image = field->grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() - 4, image.height() / 2), base);
+        if (field->text().isEmpty()) continue;
+        QColor darkest = base;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                if (Luminance(image.pixelColor(x, y)) < Luminance(darkest))
+                    darkest = image.pixelColor(x, y);
+        QVERIFY2(ContrastRatio(darkest, base) >= 4.5, name.constData());
+    }
+    QCOMPARE(log.Text("No"), QStringLiteral("1"));
+    QCOMPARE(log.Text("Name"), QString::fromUtf8("山田"));
+}
+
+void KorvaneViewTest::aLockedRowTakesNoTypingButCopies() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.AddRow("JA3AAA", 1, "100101", "", "");
+    log.doc.MoveTo(1);
+    QVERIFY(log.form.IsLocked());
+    // From the locked form Tab goes where it always went.
+    log.form.setFocus();
+    QTest::keyClick(&log.form, Qt::Key_Tab);
+    const QString afterForm = log.Focused();
+    QVERIFY(!afterForm.isEmpty());
+
+    // A click puts the caret into the field; typing changes nothing.
+    QLineEdit* call = log.Field("Call");
+    QTest::mouseClick(call, Qt::LeftButton, Qt::NoModifier, call->rect().center());
+    QCOMPARE(log.Focused(), QStringLiteral("Call"));
+    QTest::keyClicks(call, "X7");
+    QTest::keyClick(call, Qt::Key_Backspace);
+    QCOMPARE(log.Text("Call"), QStringLiteral("JA3AAA"));
+    QVERIFY(!log.form.IsModified());
+    // The form's keys do not act in it: Down in Date leaves the stored date.
+    QLineEdit* date = log.Field("Date");
+    const QString storedDate = date->text();
+    QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, date->rect().center());
+    QCOMPARE(log.Focused(), QStringLiteral("Date"));
+    QTest::keyClick(date, Qt::Key_Down);
+    QCOMPARE(date->text(), storedDate);
+    QVERIFY(!log.form.IsModified());
+
+    // Its text is selected and copied with the usual keys.
+    QTest::mouseClick(call, Qt::LeftButton, Qt::NoModifier, call->rect().center());
+    QTest::keyClick(call, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(call->selectedText(), QStringLiteral("JA3AAA"));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(call, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("JA3AAA"));
+    // Tab passes the locked fields by, as from the form.
+    QTest::keyClick(call, Qt::Key_Tab);
+    QCOMPARE(log.Focused(), afterForm);
+
+    // Modify opens the row for typing again.
+    QVERIFY(log.form.OnCommand(ID_QSO_MODIFY));
+    QCOMPARE(log.Focused(), QStringLiteral("Call"));
+    QTest::keyClicks(log.Field("Call"), "jh1zzz");
+    QCOMPARE(log.Text("Call"), QStringLiteral("JH1ZZZ"));
+    QVERIFY(log.form.IsModified());
 }
 
 void KorvaneViewTest::leavingAModifiedRowAsksTwice() {
