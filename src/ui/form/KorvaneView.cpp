@@ -27,9 +27,10 @@
 
 namespace {
 
-// Upper case, digits only and the byte limit, applied to every edit of a field: an edit that
-// breaks the limit is refused as a whole. Only the characters the operator types or pastes become
-// capitals; a text the form writes (a stored row, a capture, a history entry) stays as it is.
+// Upper case, digits only, ASCII only and the byte limit, applied to every edit of a field: an
+// edit that breaks a rule is refused as a whole, whether typed, pasted or committed by an input
+// method. Only the characters the operator puts in are checked and become capitals; a text the
+// form writes (a stored row, a capture, a history entry) stays as it is.
 class CFieldValidator final : public QValidator {
 public:
     CFieldValidator(const CFormField& field, QObject* parent, const bool& writing)
@@ -40,18 +41,19 @@ public:
             m_shown = input;
             return Acceptable;
         }
+        // What the edit put in: the part between what it kept of the text before, at the front
+        // and at the back. (The field already holds the new text when it asks.)
+        qsizetype start = 0;
+        while (start < m_shown.size() && start < input.size() && m_shown[start] == input[start])
+            ++start;
+        qsizetype end = input.size();
+        qsizetype kept = m_shown.size();
+        while (end > start && kept > start && m_shown[kept - 1] == input[end - 1]) {
+            --end;
+            --kept;
+        }
+        if (!FieldTakesTyped(m_field, input.mid(start, end - start).toStdString())) return Invalid;
         if (m_field.input == FieldInput::upperCase) {
-            // What the edit put in: the part between what it kept of the text before, at the
-            // front and at the back. (The field already holds the new text when it asks.)
-            qsizetype start = 0;
-            while (start < m_shown.size() && start < input.size() && m_shown[start] == input[start])
-                ++start;
-            qsizetype end = input.size();
-            qsizetype kept = m_shown.size();
-            while (end > start && kept > start && m_shown[kept - 1] == input[end - 1]) {
-                --end;
-                --kept;
-            }
             // Character by character, so that the text keeps its length and the caret its place.
             for (qsizetype i = start; i < end; ++i) input[i] = input[i].toUpper();
         }
@@ -119,6 +121,17 @@ int CharacterAt(const QString& text, int bytes) {
 }
 
 int Index(int control) { return control - ctlNo; }
+
+// What the field tells an input method it takes; the validator refuses the rest whatever the
+// input method makes of the hints.
+Qt::InputMethodHints InputHintsOf(const CFormField& field) {
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    if (field.asciiOnly) hints |= Qt::ImhLatinOnly | Qt::ImhNoPredictiveText;
+    if (field.input == FieldInput::upperCase) hints |= Qt::ImhPreferUppercase;
+    if (field.input == FieldInput::digitsOnly) hints |= Qt::ImhDigitsOnly;
+    if (field.control == ctlFreq) hints |= Qt::ImhPreferNumbers;
+    return hints;
+}
 
 // Where each drop-down lies over the form, for lists 1023 to 1027.
 constexpr CPlace kHistoryPlaces[] = {
@@ -191,6 +204,7 @@ void CKorvaneView::BuildControls() {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromUtf8(field.objectName));
         edit->setValidator(new CFieldValidator(field, edit, m_writing));
+        edit->setInputMethodHints(InputHintsOf(field));
         units.Place(edit, kFieldPlaces[Index(control)].x, kFieldPlaces[Index(control)].y,
                     kFieldPlaces[Index(control)].cx, kFieldPlaces[Index(control)].cy);
         edit->setTextMargins(0, 0, 0, 0);
