@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,24 +144,6 @@ constexpr int kEntryRole = Qt::UserRole;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Input method through Qt
-
-bool CQtFormInputMethod::IsOpen(QWidget* field) const {
-    return field->testAttribute(Qt::WA_InputMethodEnabled);
-}
-
-void CQtFormInputMethod::Open(QWidget* field) {
-    field->setAttribute(Qt::WA_InputMethodEnabled, true);
-    if (field->hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled);
-}
-
-void CQtFormInputMethod::Close(QWidget* field) {
-    QGuiApplication::inputMethod()->reset();
-    field->setAttribute(Qt::WA_InputMethodEnabled, false);
-    if (field->hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled);
-}
-
-// ---------------------------------------------------------------------------------------------
 // Construction
 
 CKorvaneView::CKorvaneView(CKorvaneDoc& document, QWidget* parent)
@@ -247,7 +227,7 @@ void CKorvaneView::BuildControls() {
 QSize CKorvaneView::sizeHint() const { return CDialogUnits(font()).Size(282, 77); }
 
 void CKorvaneView::SetInputMethod(IFormInputMethod* inputMethod) {
-    m_inputMethod = inputMethod ? inputMethod : &m_qtInputMethod;
+    m_inputMethod = inputMethod ? inputMethod : &m_busInputMethod;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,69 @@
+#include "form/InputMethodSwitch.h"
+
+namespace {
+
+constexpr std::string_view kKeyboardPrefix = "xkb:";
+
+bool IsKeyboardEngine(std::string_view engine) {
+    return engine.substr(0, kKeyboardPrefix.size()) == kKeyboardPrefix;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+std::optional<bool> Fcitx5StateIsOpen(int state) {
+    switch (state) {
+        case 1:
+            return false;
+        case 2:
+            return true;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<bool> IbusEngineIsOpen(std::string_view engine) {
+    if (engine.empty()) return std::nullopt;
+    return !IsKeyboardEngine(engine);
+}
+
+std::string IbusEngineFor(bool open, const std::vector<std::string>& engines,
+                          std::string_view lastOpen, std::string_view lastClosed) {
+    const std::string_view last = open ? lastOpen : lastClosed;
+    if (!last.empty()) return std::string(last);
+    for (const std::string& engine : engines)
+        if (!engine.empty() && IsKeyboardEngine(engine) != open) return engine;
+    return {};
+}
+
+std::string IbusAddressFileName(std::string_view machineId, std::string_view x11Display,
+                                std::string_view waylandDisplay) {
+    if (machineId.empty()) return {};
+    if (!waylandDisplay.empty())
+        return std::string(machineId) + "-unix-" + std::string(waylandDisplay);
+    const std::size_t colon = x11Display.find(':');
+    if (colon == std::string_view::npos) return {};
+    std::string_view host = x11Display.substr(0, colon);
+    std::string_view number = x11Display.substr(colon + 1);
+    number = number.substr(0, number.find('.'));  // ":0.0" is display 0, screen 0
+    if (number.empty()) return {};
+    if (host.empty()) host = "unix";
+    return std::string(machineId) + "-" + std::string(host) + "-" + std::string(number);
+}
+
+std::string IbusAddressInFile(std::string_view text) {
+    constexpr std::string_view key = "IBUS_ADDRESS=";
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = Trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.substr(0, key.size()) == key) return std::string(Trimmed(line.substr(key.size())));
+    }
+    return {};
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "form/InputMethodSwitch.h"
+
+namespace {
+
+TEST(InputMethodSwitchTest, Fcitx5StatesReadAsOpenOrClosed) {
+    EXPECT_EQ(Fcitx5StateIsOpen(0), std::nullopt);  // no input context has the focus
+    EXPECT_EQ(Fcitx5StateIsOpen(1), false);
+    EXPECT_EQ(Fcitx5StateIsOpen(2), true);
+    EXPECT_EQ(Fcitx5StateIsOpen(3), std::nullopt);
+    EXPECT_EQ(Fcitx5StateIsOpen(-1), std::nullopt);
+}
+
+TEST(InputMethodSwitchTest, IbusIsOpenWhileAConvertingEngineIsGlobal) {
+    EXPECT_EQ(IbusEngineIsOpen("anthy"), true);
+    EXPECT_EQ(IbusEngineIsOpen("mozc-jp"), true);
+    EXPECT_EQ(IbusEngineIsOpen("xkb:jp::jpn"), false);
+    EXPECT_EQ(IbusEngineIsOpen("xkb:us::eng"), false);
+    EXPECT_EQ(IbusEngineIsOpen(""), std::nullopt);
+}
+
+TEST(InputMethodSwitchTest, IbusEngineThatOpensOrCloses) {
+    struct Case {
+        const char* name;
+        bool open;
+        std::vector<std::string> engines;
+        const char* lastOpen;
+        const char* lastClosed;
+        const char* engine;
+    };
+    const Case cases[] = {
+        {"the first converting engine opens",
+         true,
+         {"xkb:jp::jpn", "mozc-jp", "anthy"},
+         "",
+         "",
+         "mozc-jp"},
+        {"the first layout closes",
+         false,
+         {"anthy", "xkb:us::eng", "xkb:jp::jpn"},
+         "",
+         "",
+         "xkb:us::eng"},
+        {"the engine last seen open opens again",
+         true,
+         {"xkb:jp::jpn", "mozc-jp", "anthy"},
+         "anthy",
+         "",
+         "anthy"},
+        {"the layout last seen closes again",
+         false,
+         {"xkb:us::eng", "anthy"},
+         "anthy",
+         "xkb:jp::jpn",
+         "xkb:jp::jpn"},
+        {"no converting engine: nothing opens", true, {"xkb:jp::jpn"}, "", "", ""},
+        {"no layout: nothing closes", false, {"anthy"}, "", "", ""},
+        {"no engines at all", true, {}, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IbusEngineFor(c.open, c.engines, c.lastOpen, c.lastClosed), c.engine);
+    }
+}
+
+TEST(InputMethodSwitchTest, IbusAddressFileOfTheDisplay) {
+    struct Case {
+        const char* x11;
+        const char* wayland;
+        const char* file;
+    };
+    const Case cases[] = {
+        {":0", "", "0123abcd-unix-0"},
+        {":84.0", "", "0123abcd-unix-84"},
+        {"host.example:1", "", "0123abcd-host.example-1"},
+        {":0", "wayland-0", "0123abcd-unix-wayland-0"},  // Xwayland: the Wayland socket counts
+        {"", "wayland-1", "0123abcd-unix-wayland-1"},
+        {"", "", ""},
+        {"nocolon", "", ""},
+        {":", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.x11) + "|" + c.wayland);
+        EXPECT_EQ(IbusAddressFileName("0123abcd", c.x11, c.wayland), c.file);
+    }
+    EXPECT_EQ(IbusAddressFileName("", ":0", ""), "");
+}
+
+TEST(InputMethodSwitchTest, IbusAddressInItsFile) {
+    const std::string file =
+        "# This file is created by ibus-daemon, please do not modify it.\n"
+        "# If the IBUS_ADDRESS environment variable is set, it will\n"
+        "IBUS_ADDRESS=unix:abstract=ibus-test,guid=2d91\r\n"
+        "IBUS_DAEMON_PID=22650\n";
+    EXPECT_EQ(IbusAddressInFile(file), "unix:abstract=ibus-test,guid=2d91");
+    // A daemon that left its file behind empty has no bus.
+    EXPECT_EQ(IbusAddressInFile("IBUS_ADDRESS=\nIBUS_DAEMON_PID=\n"), "");
+    EXPECT_EQ(IbusAddressInFile("IBUS_DAEMON_PID=1"), "");
+    EXPECT_EQ(IbusAddressInFile(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QLineEdit>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+#include <QtTest>
+#include <memory>
+
+#include "document/KorvaneDoc.h"
+#include "support/NewLog.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "support/WorkingDir.h"
+#include "ui/form/FormInputMethod.h"
+#include "ui/form/KorvaneView.h"
+
+// These tests run through tests/support/private-desktop.sh: on a session bus of their own, and
+// for fcitx5FollowsTheFields with fcitx5 running on a display of its own.
+
+namespace {
+
+constexpr int kFocusCall = 32778;  // Alt+C
+constexpr int kFocusQth = 32785;   // Alt+Q
+constexpr int kFocusGl = 32786;    // Alt+G
+constexpr int kFocusName = 32784;  // Alt+N
+constexpr int kFocusRem1 = 32787;  // Alt+R
+
+// An object served from a thread of its own on a connection of its own, as another program
+// would: the form's calls wait for their answers, so the answers cannot come from the thread
+// that waits.
+class CServedObject {
+public:
+    CServedObject(QObject* object, const char* connection, const char* service, const char* path)
+        : m_object(object),
+          m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                              QString::fromLatin1(connection))),
+          m_service(QString::fromLatin1(service)),
+          m_connection(QString::fromLatin1(connection)) {
+        m_thread.start();
+        m_object->moveToThread(&m_thread);
+        registered = m_bus.registerObject(
+                         QString::fromLatin1(path), m_object.get(),
+                         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties) &&
+                     m_bus.registerService(m_service);
+    }
+    ~CServedObject() {
+        m_bus.unregisterService(m_service);
+        m_bus.unregisterObject(QStringLiteral("/"), QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus(m_connection);
+        m_thread.quit();
+        m_thread.wait(5000);
+    }
+    bool registered = false;
+
+private:
+    QThread m_thread;
+    std::unique_ptr<QObject> m_object;
+    QDBusConnection m_bus;
+    QString m_service;
+    QString m_connection;
+};
+
+// fcitx5's controller as far as the form uses it, counting what it was asked.
+class CFakeFcitx5Controller final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.fcitx.Fcitx.Controller1")
+
+public:
+    QStringList Switches() const {
+        QMutexLocker lock(&m_mutex);
+        return m_switches;
+    }
+    int Asked() const {
+        QMutexLocker lock(&m_mutex);
+        return m_asked;
+    }
+    // The operator's own Ctrl+Space.
+    void SetByHand(int state) {
+        QMutexLocker lock(&m_mutex);
+        m_state = state;
+    }
+    void SetDelay(unsigned long ms) {
+        QMutexLocker lock(&m_mutex);
+        m_delayMs = ms;
+    }
+
+public slots:
+    void Activate() { Switch(QStringLiteral("Activate"), 2); }
+    void Deactivate() { Switch(QStringLiteral("Deactivate"), 1); }
+    int State() {
+        unsigned long delay = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            ++m_asked;
+            delay = m_delayMs;
+        }
+        if (delay) QThread::msleep(delay);
+        QMutexLocker lock(&m_mutex);
+        return m_state;
+    }
+
+private:
+    void Switch(const QString& name, int state) {
+        QMutexLocker lock(&m_mutex);
+        ++m_asked;
+        m_switches << name;
+        m_state = state;
+    }
+
+    mutable QMutex m_mutex;
+    QStringList m_switches;
+    int m_asked = 0;
+    int m_state = 1;
+    unsigned long m_delayMs = 0;
+};
+
+// An IBusEngineDesc as the daemon sends it, cut after the name: the form reads no further.
+struct CFakeEngineDesc {
+    QString name;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const CFakeEngineDesc& engine) {
+    argument.beginStructure();
+    argument << QStringLiteral("IBusEngineDesc") << QVariantMap() << engine.name;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, CFakeEngineDesc& engine) {
+    QString type;
+    QVariantMap attachments;
+    argument.beginStructure();
+    argument >> type >> attachments >> engine.name;
+    argument.endStructure();
+    return argument;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CFakeEngineDesc)
+
+namespace {
+
+// ibus-daemon as far as the form uses it: the global engine and the operator's engines.
+class CFakeIbus final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.IBus")
+    Q_PROPERTY(QDBusVariant GlobalEngine READ GlobalEngine)
+    Q_PROPERTY(QVariantList ActiveEngines READ ActiveEngines)
+
+public:
+    CFakeIbus(QStringList engines, QString global)
+        : m_engines(std::move(engines)), m_global(std::move(global)) {}
+
+    QDBusVariant GlobalEngine() const {
+        QMutexLocker lock(&m_mutex);
+        return QDBusVariant(QVariant::fromValue(CFakeEngineDesc{m_global}));
+    }
+    QVariantList ActiveEngines() const {
+        QMutexLocker lock(&m_mutex);
+        QVariantList engines;
+        for (const QString& name : m_engines) engines << QVariant::fromValue(CFakeEngineDesc{name});
+        return engines;
+    }
+    QStringList Switches() const {
+        QMutexLocker lock(&m_mutex);
+        return m_switches;
+    }
+    // The operator picks an engine from the panel.
+    void SetByHand(const QString& engine) {
+        QMutexLocker lock(&m_mutex);
+        m_global = engine;
+    }
+
+public slots:
+    void SetGlobalEngine(const QString& engine) {
+        QMutexLocker lock(&m_mutex);
+        m_switches << engine;
+        m_global = engine;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_engines;
+    QString m_global;
+    QStringList m_switches;
+};
+
+// A new log in a fresh folder, its form shown with the input method over the bus.
+class CBusFormLog {
+public:
+    CBusFormLog() : form(doc) {
+        if (!m_cwd.Entered()) return;
+        doc.AddView(&form);
+        if (!MakeNewLog(doc, ui, m_dir.Path())) return;
+        form.show();
+        form.activateWindow();
+        ready = QTest::qWaitForWindowActive(&form);
+    }
+    ~CBusFormLog() {
+        doc.DeleteContents();
+        doc.RemoveView(&form);
+        m_cwd.Restore();
+    }
+    QLineEdit* Field(const char* name) {
+        return form.findChild<QLineEdit*>(QString::fromUtf8(name));
+    }
+    QString Focused() { return form.focusWidget() ? form.focusWidget()->objectName() : QString(); }
+
+    CScriptedUi ui;
+    CKorvaneDoc doc;
+    CKorvaneView form;
+    bool ready = false;
+
+private:
+    CTempDir m_dir;
+    CWorkingDir m_cwd{m_dir.Path()};
+};
+
+// What fcitx5 itself says: 0 no input context, 1 inactive, 2 active; -1 when it did not answer.
+int Fcitx5State() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
+        QStringLiteral("org.fcitx.Fcitx.Controller1"), QStringLiteral("State"));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return -1;
+    return reply.arguments().front().toInt();
+}
+
+QString Fcitx5Call(const char* method) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
+        QStringLiteral("org.fcitx.Fcitx.Controller1"), QString::fromLatin1(method));
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return QStringLiteral("error ") + reply.errorName();
+    return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
+}
+
+}  // namespace
+
+class FormInputMethodTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fcitx5IsSwitchedFieldByField();
+    void aHungFcitx5IsLeftAloneForAWhile();
+    void ibusSwitchesBetweenItsEngines();
+    void fcitx5ComesBeforeIbus();
+    void withNeitherTheFieldsStillWork();
+    void fcitx5FollowsTheFields();
+};
+
+void FormInputMethodTest::initTestCase() {
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(),
+             "no session bus: run this test through tests/support/private-desktop.sh");
+    qDBusRegisterMetaType<CFakeEngineDesc>();
+    // Nothing of the machine's own ibus.
+    qunsetenv("IBUS_ADDRESS");
+}
+
+void FormInputMethodTest::fcitx5IsSwitchedFieldByField() {
+    auto* fcitx5 = new CFakeFcitx5Controller;
+    CServedObject served(fcitx5, "fake-fcitx5", "org.fcitx.Fcitx5", "/controller");
+    QVERIFY(served.registered);
+    CBusFormLog log;
+    QVERIFY(log.ready);
+    QCOMPARE(CBusFormInputMethod().Framework(), QStringLiteral("fcitx5"));
+    log.form.OnCommand(kFocusCall);  // inactive already: left alone
+    log.form.OnCommand(kFocusQth);
+    QTest::keyClick(log.Field("QTH"), Qt::Key_Return);  // on to G.L.
+    QCOMPARE(log.Focused(), QStringLiteral("GL"));
+    log.form.OnCommand(kFocusName);
+    fcitx5->SetByHand(1);                                // the operator closes it in Name
+    QTest::keyClick(log.Field("Name"), Qt::Key_Return);  // Rem1
+    QCOMPARE(log.Focused(), QStringLiteral("Rem1"));
+    QTest::keyClick(log.Field("Rem1"), Qt::Key_Return);  // Rem2, open already
+    log.form.OnCommand(kFocusCall);
+    fcitx5->SetByHand(2);                               // and opens it in Call
+    QTest::keyClick(log.Field("Call"), Qt::Key_Right);  // empty: on to the suffix
+    QCOMPARE(log.Focused(), QStringLiteral("Ptbl"));
+    QCOMPARE(fcitx5->Switches(), QStringList({"Activate", "Deactivate", "Activate", "Activate",
+                                              "Deactivate", "Deactivate"}));
+
+    // With the option off the form asks nothing at all.
+    log.doc.SetImeControl(0);
+    const int asked = fcitx5->Asked();
+    log.form.OnCommand(kFocusQth);
+    log.form.OnCommand(kFocusGl);
+    log.form.OnCommand(kFocusRem1);
+    QCOMPARE(fcitx5->Asked(), asked);
+}
+
+void FormInputMethodTest::aHungFcitx5IsLeftAloneForAWhile() {
+    auto* fcitx5 = new CFakeFcitx5Controller;
+    CServedObject served(fcitx5, "fake-fcitx5", "org.fcitx.Fcitx5", "/controller");
+    QVERIFY(served.registered);
+    CBusFormLog log;
+    QVERIFY(log.ready);
+    log.form.OnCommand(kFocusCall);
+    const int asked = fcitx5->Asked();
+    fcitx5->SetDelay(1500);  // longer than the form waits
+    log.form.OnCommand(kFocusQth);
+    QCOMPARE(log.Focused(), QStringLiteral("QTH"));
+    QCOMPARE(fcitx5->Asked(), asked + 1);
+    // The next fields neither wait for it nor ask it, and take their typing.
+    fcitx5->SetDelay(0);
+    log.form.OnCommand(kFocusCall);
+    log.form.OnCommand(kFocusName);
+    QTest::keyClicks(log.Field("Name"), "Taro");
+    QCOMPARE(log.Field("Name")->text(), QStringLiteral("Taro"));
+    QCOMPARE(fcitx5->Asked(), asked + 1);
+    QCOMPARE(fcitx5->Switches(), QStringList());
+}
+
+void FormInputMethodTest::ibusSwitchesBetweenItsEngines() {
+    qputenv("IBUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    auto* ibus = new CFakeIbus({"xkb:jp::jpn", "anthy", "mozc-jp"}, "xkb:jp::jpn");
+    CServedObject served(ibus, "fake-ibus", "org.freedesktop.IBus", "/org/freedesktop/IBus");
+    QVERIFY(served.registered);
+    {
+        CBusFormLog log;
+        QVERIFY(log.ready);
+        QCOMPARE(CBusFormInputMethod().Framework(), QStringLiteral("ibus"));
+        log.form.OnCommand(kFocusCall);
+        log.form.OnCommand(kFocusQth);  // the first converting engine
+        log.form.OnCommand(kFocusGl);
+        log.form.OnCommand(kFocusName);
+        ibus->SetByHand(QStringLiteral("mozc-jp"));  // the operator's own choice
+        log.form.OnCommand(kFocusRem1);              // open already
+        log.form.OnCommand(kFocusCall);
+        log.form.OnCommand(kFocusQth);  // the engine the operator chose comes back
+        QCOMPARE(ibus->Switches(),
+                 QStringList({"anthy", "xkb:jp::jpn", "anthy", "xkb:jp::jpn", "mozc-jp"}));
+    }
+    qunsetenv("IBUS_ADDRESS");
+}
+
+void FormInputMethodTest::fcitx5ComesBeforeIbus() {
+    // fcitx5 serves ibus's programs too; the form asks fcitx5 itself.
+    qputenv("IBUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    auto* ibus = new CFakeIbus({"xkb:jp::jpn", "anthy"}, "xkb:jp::jpn");
+    CServedObject servedIbus(ibus, "fake-ibus", "org.freedesktop.IBus", "/org/freedesktop/IBus");
+    auto* fcitx5 = new CFakeFcitx5Controller;
+    CServedObject servedFcitx5(fcitx5, "fake-fcitx5", "org.fcitx.Fcitx5", "/controller");
+    QVERIFY(servedIbus.registered && servedFcitx5.registered);
+    {
+        CBusFormLog log;
+        QVERIFY(log.ready);
+        log.form.OnCommand(kFocusQth);
+        QCOMPARE(fcitx5->Switches(), QStringList({"Activate"}));
+        QCOMPARE(ibus->Switches(), QStringList());
+    }
+    qunsetenv("IBUS_ADDRESS");
+}
+
+void FormInputMethodTest::withNeitherTheFieldsStillWork() {
+    QVERIFY(!QDBusConnection::sessionBus()
+                 .interface()
+                 ->isServiceRegistered(QStringLiteral("org.fcitx.Fcitx5"))
+                 .value());
+    CBusFormLog log;
+    QVERIFY(log.ready);
+    QCOMPARE(CBusFormInputMethod().Framework(), QString());
+    log.form.OnCommand(kFocusQth);
+    QTest::keyClicks(log.Field("QTH"), "Tokyo");
+    QTest::keyClick(log.Field("QTH"), Qt::Key_Return);
+    QCOMPARE(log.Focused(), QStringLiteral("GL"));
+    QCOMPARE(log.Field("QTH")->text(), QStringLiteral("Tokyo"));
+}
+
+void FormInputMethodTest::fcitx5FollowsTheFields() {
+    const QString japanese = qEnvironmentVariable("KORVANE_TEST_FCITX5_IM");
+    QVERIFY2(!japanese.isEmpty(),
+             "fcitx5 is not running: run this test through private-desktop.sh --fcitx5");
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CBusFormLog log;
+    QVERIFY(log.ready);
+    // fcitx5's Qt frontend makes the window's input context when the window gets the focus.
+    QTRY_VERIFY_WITH_TIMEOUT(Fcitx5State() > 0, 10000);
+    log.form.OnCommand(kFocusQth);
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    QCOMPARE(Fcitx5Call("CurrentInputMethod"), japanese);
+    log.form.OnCommand(kFocusCall);
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 1, 5000);
+    QCOMPARE(Fcitx5Call("CurrentInputMethod"), QStringLiteral("keyboard-jp"));
+    log.form.OnCommand(kFocusName);
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    // The operator closes it by hand in Name; Enter goes on to Rem1, which opens it again.
+    QCOMPARE(Fcitx5Call("Deactivate"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 1, 5000);
+    QTest::keyClick(log.Field("Name"), Qt::Key_Return);
+    QCOMPARE(log.Focused(), QStringLiteral("Rem1"));
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    QTest::keyClick(log.Field("Rem1"), Qt::Key_Return);  // Rem2
+    QTest::keyClick(log.Field("Rem2"), Qt::Key_Return);  // QSL
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 1, 5000);
+    // With the option off, entering QTH leaves fcitx5 inactive.
+    log.doc.SetImeControl(0);
+    log.form.OnCommand(kFocusQth);
+    QCOMPARE(log.Focused(), QStringLiteral("QTH"));
+    QTest::qWait(300);
+    QCOMPARE(Fcitx5State(), 1);
+}
+
+QTEST_MAIN(FormInputMethodTest)
+#include "FormInputMethodTest.moc"
