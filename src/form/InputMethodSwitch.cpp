@@ -33,13 +33,17 @@ std::optional<bool> IbusEngineIsOpen(std::string_view engine) {
     return !IsKeyboardEngine(engine);
 }
 
-std::string IbusEngineFor(bool open, const std::vector<std::string>& engines,
+std::string IbusEngineFor(bool open, const std::vector<CIbusEngine>& engines,
                           std::string_view lastOpen, std::string_view lastClosed) {
     const std::string_view last = open ? lastOpen : lastClosed;
     if (!last.empty()) return std::string(last);
-    for (const std::string& engine : engines)
-        if (!engine.empty() && IsKeyboardEngine(engine) != open) return engine;
-    return {};
+    const CIbusEngine* best = nullptr;
+    for (const CIbusEngine& engine : engines) {
+        if (engine.name.empty() || IsKeyboardEngine(engine.name) == open || engine.language != "ja")
+            continue;
+        if (!best || engine.rank > best->rank) best = &engine;
+    }
+    return best ? best->name : std::string();
 }
 
 std::string IbusAddressFileName(std::string_view machineId, std::string_view x11Display,

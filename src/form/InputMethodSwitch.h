@@ -18,10 +18,18 @@ std::optional<bool> Fcitx5StateIsOpen(int state);
 // ("xkb:jp::jpn"). Empty: no engine set yet.
 std::optional<bool> IbusEngineIsOpen(std::string_view engine);
 
+// An engine as ibus-daemon lists it: its name, language ("ja") and rank (higher is preferred).
+struct CIbusEngine {
+    std::string name;
+    std::string language;
+    unsigned rank = 0;
+};
+
 // The engine that opens (open) or closes the input method: the one of that kind last seen as the
-// global engine, else the first of that kind among the operator's engines; empty when there is
-// none, and the switch leaves ibus alone.
-std::string IbusEngineFor(bool open, const std::vector<std::string>& engines,
+// global engine, else the Japanese engine of that kind that ibus ranks highest (anthy or
+// mozc-jp to open, "xkb:jp::jpn" to close); empty when there is none, and the switch leaves ibus
+// alone.
+std::string IbusEngineFor(bool open, const std::vector<CIbusEngine>& engines,
                           std::string_view lastOpen, std::string_view lastClosed);
 
 // The file under "ibus/bus/" of the configuration folder in which ibus-daemon writes the address

@@ -25,41 +25,42 @@ TEST(InputMethodSwitchTest, IbusIsOpenWhileAConvertingEngineIsGlobal) {
 }
 
 TEST(InputMethodSwitchTest, IbusEngineThatOpensOrCloses) {
+    const std::vector<CIbusEngine> installed = {
+        {"xkb:us::eng", "en", 50}, {"xkb:jp::jpn", "ja", 50}, {"xkb:jp:dvorak:jpn", "ja", 1},
+        {"mozc-jp", "ja", 80},     {"anthy", "ja", 99},       {"pinyin", "zh", 99},
+    };
     struct Case {
         const char* name;
         bool open;
-        std::vector<std::string> engines;
+        std::vector<CIbusEngine> engines;
         const char* lastOpen;
         const char* lastClosed;
         const char* engine;
     };
     const Case cases[] = {
-        {"the first converting engine opens",
+        {"the Japanese converting engine ranked highest opens", true, installed, "", "", "anthy"},
+        {"the Japanese layout ranked highest closes", false, installed, "", "", "xkb:jp::jpn"},
+        {"the engine last seen open opens again", true, installed, "mozc-jp", "", "mozc-jp"},
+        {"the layout last seen closes again", false, installed, "anthy", "xkb:us::eng",
+         "xkb:us::eng"},
+        {"the first of equal rank",
          true,
-         {"xkb:jp::jpn", "mozc-jp", "anthy"},
+         {{"mozc-jp", "ja", 80}, {"kkc", "ja", 80}},
          "",
          "",
          "mozc-jp"},
-        {"the first layout closes",
-         false,
-         {"anthy", "xkb:us::eng", "xkb:jp::jpn"},
-         "",
-         "",
-         "xkb:us::eng"},
-        {"the engine last seen open opens again",
+        {"no Japanese converting engine: nothing opens",
          true,
-         {"xkb:jp::jpn", "mozc-jp", "anthy"},
-         "anthy",
+         {{"xkb:jp::jpn", "ja", 50}, {"pinyin", "zh", 99}},
          "",
-         "anthy"},
-        {"the layout last seen closes again",
+         "",
+         ""},
+        {"no Japanese layout: nothing closes",
          false,
-         {"xkb:us::eng", "anthy"},
-         "anthy",
-         "xkb:jp::jpn",
-         "xkb:jp::jpn"},
-        {"no converting engine: nothing opens", true, {"xkb:jp::jpn"}, "", "", ""},
-        {"no layout: nothing closes", false, {"anthy"}, "", "", ""},
+         {{"anthy", "ja", 99}, {"xkb:us::eng", "en", 50}},
+         "",
+         "",
+         ""},
         {"no engines at all", true, {}, "", "", ""},
     };
     for (const Case& c : cases) {

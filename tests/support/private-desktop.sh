@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs a test program on a D-Bus session bus of its own and, with --display or --fcitx5, on an X
-# server of its own (Xvfb); --fcitx5 also starts fcitx5 there with a Japanese input method in its
-# group, and the program gets fcitx5's Qt frontend. Everything it started is stopped afterwards.
-# Usage: private-desktop.sh [--display | --fcitx5] program [arguments...]
+# Runs a test program on a D-Bus session bus of its own and, with --display, --fcitx5 or --ibus,
+# on an X server of its own (Xvfb); --fcitx5 also starts fcitx5 there with a Japanese input method
+# in its group, --ibus ibus-daemon with anthy installed, and the program gets that framework's Qt
+# frontend. Everything it started is stopped afterwards.
+# Usage: private-desktop.sh [--display | --fcitx5 | --ibus] program [arguments...]
 # Exits 77, which CTest counts as skipped, when a program it needs is not installed; every wait
 # has a deadline.
 set -euo pipefail
@@ -11,8 +12,9 @@ mode=bus
 case "${1:-}" in
     --display) mode=display; shift ;;
     --fcitx5) mode=fcitx5; shift ;;
+    --ibus) mode=ibus; shift ;;
 esac
-[ $# -ge 1 ] || { echo "usage: $0 [--display | --fcitx5] program [arguments...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 [--display | --fcitx5 | --ibus] program [arguments...]" >&2; exit 2; }
 
 skip() {
     echo "SKIPPED: $1"
@@ -23,18 +25,31 @@ command -v dbus-send >/dev/null || skip "dbus-send is not installed (Debian: dbu
 if [ $mode != bus ]; then
     command -v Xvfb >/dev/null || skip "Xvfb is not installed (Debian: xvfb)"
 fi
+plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || true)
 if [ $mode = fcitx5 ]; then
     command -v fcitx5 >/dev/null || skip "fcitx5 is not installed (Debian: fcitx5)"
-    plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || true)
     ls "$plugins"/platforminputcontexts/libfcitx5platforminputcontextplugin.so >/dev/null \
         2>&1 || skip "fcitx5's Qt 6 frontend is not installed (Debian: fcitx5-frontend-qt6)"
+fi
+if [ $mode = ibus ]; then
+    command -v ibus-daemon >/dev/null || skip "ibus is not installed (Debian: ibus)"
+    [ -e /usr/share/ibus/component/anthy.xml ] || skip "ibus-anthy is not installed (Debian: ibus-anthy)"
+    ls "$plugins"/platforminputcontexts/libibusplatforminputcontextplugin.so >/dev/null \
+        2>&1 || skip "Qt 6's ibus frontend is not installed"
 fi
 
 dir=$(mktemp -d)
 pids=()
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    # Five seconds to go, then killed.
+    for _ in $(seq 50); do
+        alive=0
+        for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && alive=1; done
+        [ $alive = 0 ] && break
+        sleep 0.1
+    done
+    for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
     rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -112,6 +127,15 @@ PROFILE
         'dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
          org.freedesktop.DBus.NameHasOwner string:org.fcitx.Fcitx5 | grep -q "boolean true"'
     export QT_IM_MODULE=fcitx KORVANE_TEST_FCITX5_IM="$japanese"
+fi
+
+if [ $mode = ibus ]; then
+    # anthy's engine is a Python program that needs the system's Python and its modules, whatever
+    # python3 comes first in the caller's PATH.
+    PATH="/usr/bin:$PATH" ibus-daemon --panel=disable --xim=false >>"$dir/log" 2>&1 &
+    pids+=($!)
+    wait_for "ibus-daemon's bus" sh -c 'grep -qs "^IBUS_ADDRESS=." "$XDG_CONFIG_HOME"/ibus/bus/*'
+    export QT_IM_MODULE=ibus KORVANE_TEST_IBUS=1
 fi
 
 status=0

@@ -51,20 +51,24 @@ QVariant Unwrapped(QVariant value) {
     return value;
 }
 
-// The name of an IBusEngineDesc: a structure of its type name, its attachments and then the
-// engine's name among many other texts.
-QString EngineName(const QVariant& value) {
+// An IBusEngineDesc: a structure of its type name, its attachments, then the engine's name, long
+// name, description, language, licence, author, icon, layout and rank, and more the form does not
+// read. An engine with an empty name when it is none.
+CIbusEngine EngineOf(const QVariant& value) {
     const QVariant inner = Unwrapped(value);
     if (inner.metaType() != QMetaType::fromType<QDBusArgument>()) return {};
     const QDBusArgument argument = qvariant_cast<QDBusArgument>(inner);
     if (argument.currentType() != QDBusArgument::StructureType) return {};
     QString type;
     QVariantMap attachments;
-    QString name;
+    QString name, longName, description, language, licence, author, icon, layout;
+    uint rank = 0;
     argument.beginStructure();
-    argument >> type >> attachments >> name;
+    argument >> type >> attachments >> name >> longName >> description >> language >> licence >>
+        author >> icon >> layout >> rank;
     argument.endStructure();
-    return type == QLatin1String("IBusEngineDesc") ? name : QString();
+    if (type != QLatin1String("IBusEngineDesc")) return {};
+    return {name.toStdString(), language.toStdString(), rank};
 }
 
 QString MachineId() {
@@ -134,7 +138,7 @@ QString CIbusSwitch::GlobalEngine() {
     if (NoOneAnswered(reply)) m_answers = false;
     // An error here is "No global engine": nothing chosen yet.
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
-    return EngineName(reply.arguments().front());
+    return QString::fromStdString(EngineOf(reply.arguments().front()).name);
 }
 
 std::optional<bool> CIbusSwitch::IsOpen() {
@@ -145,32 +149,37 @@ std::optional<bool> CIbusSwitch::IsOpen() {
 }
 
 void CIbusSwitch::SetOpen(bool open) {
-    std::vector<std::string> engines;
-    const QDBusMessage reply =
-        Call(m_bus, kService, kPath, "org.freedesktop.DBus.Properties", QStringLiteral("Get"),
-             {QString::fromLatin1(kInterface), QStringLiteral("ActiveEngines")});
-    if (NoOneAnswered(reply)) {
-        m_answers = false;
-        return;
-    }
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        const QVariant list = Unwrapped(reply.arguments().front());
-        if (list.metaType() == QMetaType::fromType<QDBusArgument>()) {
-            const QDBusArgument argument = qvariant_cast<QDBusArgument>(list);
-            argument.beginArray();
-            while (!argument.atEnd()) {
-                QDBusVariant item;
-                argument >> item;
-                engines.push_back(EngineName(item.variant()).toStdString());
+    std::vector<CIbusEngine> engines;
+    if ((open ? m_lastOpen : m_lastClosed).empty()) {
+        // Every engine installed: the daemon keeps no list of the operator's own.
+        const QDBusMessage reply =
+            Call(m_bus, kService, kPath, "org.freedesktop.DBus.Properties", QStringLiteral("Get"),
+                 {QString::fromLatin1(kInterface), QStringLiteral("Engines")});
+        if (NoOneAnswered(reply)) {
+            m_answers = false;
+            return;
+        }
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            const QVariant list = Unwrapped(reply.arguments().front());
+            if (list.metaType() == QMetaType::fromType<QDBusArgument>()) {
+                const QDBusArgument argument = qvariant_cast<QDBusArgument>(list);
+                argument.beginArray();
+                while (!argument.atEnd()) {
+                    QDBusVariant item;
+                    argument >> item;
+                    engines.push_back(EngineOf(item.variant()));
+                }
+                argument.endArray();
             }
-            argument.endArray();
         }
     }
     const std::string engine = IbusEngineFor(open, engines, m_lastOpen, m_lastClosed);
     if (engine.empty()) return;
-    if (NoOneAnswered(Call(m_bus, kService, kPath, kInterface, QStringLiteral("SetGlobalEngine"),
-                           {QString::fromStdString(engine)})))
-        m_answers = false;
+    const QDBusMessage reply =
+        Call(m_bus, kService, kPath, kInterface, QStringLiteral("SetGlobalEngine"),
+             {QString::fromStdString(engine)});
+    if (NoOneAnswered(reply)) m_answers = false;
+    if (reply.type() == QDBusMessage::ReplyMessage) (open ? m_lastOpen : m_lastClosed) = engine;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -54,8 +54,8 @@ private:
 };
 
 // ibus: its daemon on its own bus; open is a converting engine as the global engine, closed a
-// keyboard layout. The engines last seen of either kind are the ones switched back to, so that
-// an operator's own choice of engine stays.
+// keyboard layout. The engines last seen or set of either kind are the ones switched back to, so
+// that an operator's own choice of engine stays.
 class CIbusSwitch final : public IInputMethodSwitch {
 public:
     static constexpr const char* kService = "org.freedesktop.IBus";

@@ -119,23 +119,28 @@ private:
     unsigned long m_delayMs = 0;
 };
 
-// An IBusEngineDesc as the daemon sends it, cut after the name: the form reads no further.
+// An IBusEngineDesc as the daemon sends it, cut after the symbol.
 struct CFakeEngineDesc {
     QString name;
+    QString language;
+    uint rank = 0;
 };
 
 QDBusArgument& operator<<(QDBusArgument& argument, const CFakeEngineDesc& engine) {
     argument.beginStructure();
-    argument << QStringLiteral("IBusEngineDesc") << QVariantMap() << engine.name;
+    argument << QStringLiteral("IBusEngineDesc") << QVariantMap() << engine.name << engine.name
+             << QString() << engine.language << QStringLiteral("GPL") << QString() << QString()
+             << QStringLiteral("jp") << engine.rank << QString() << QString();
     argument.endStructure();
     return argument;
 }
 
 const QDBusArgument& operator>>(const QDBusArgument& argument, CFakeEngineDesc& engine) {
-    QString type;
+    QString type, longName, description, licence, author, icon, layout, hotkeys, symbol;
     QVariantMap attachments;
     argument.beginStructure();
-    argument >> type >> attachments >> engine.name;
+    argument >> type >> attachments >> engine.name >> longName >> description >> engine.language >>
+        licence >> author >> icon >> layout >> engine.rank >> hotkeys >> symbol;
     argument.endStructure();
     return argument;
 }
@@ -146,25 +151,27 @@ Q_DECLARE_METATYPE(CFakeEngineDesc)
 
 namespace {
 
-// ibus-daemon as far as the form uses it: the global engine and the operator's engines.
+// ibus-daemon as far as the form uses it: the global engine and the engines installed.
 class CFakeIbus final : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.IBus")
     Q_PROPERTY(QDBusVariant GlobalEngine READ GlobalEngine)
-    Q_PROPERTY(QVariantList ActiveEngines READ ActiveEngines)
+    Q_PROPERTY(QVariantList Engines READ Engines)
 
 public:
-    CFakeIbus(QStringList engines, QString global)
+    CFakeIbus(QList<CFakeEngineDesc> engines, QString global)
         : m_engines(std::move(engines)), m_global(std::move(global)) {}
 
     QDBusVariant GlobalEngine() const {
         QMutexLocker lock(&m_mutex);
-        return QDBusVariant(QVariant::fromValue(CFakeEngineDesc{m_global}));
+        for (const CFakeEngineDesc& engine : m_engines)
+            if (engine.name == m_global) return QDBusVariant(QVariant::fromValue(engine));
+        return QDBusVariant(QVariant::fromValue(CFakeEngineDesc{m_global, QString(), 0}));
     }
-    QVariantList ActiveEngines() const {
+    QVariantList Engines() const {
         QMutexLocker lock(&m_mutex);
         QVariantList engines;
-        for (const QString& name : m_engines) engines << QVariant::fromValue(CFakeEngineDesc{name});
+        for (const CFakeEngineDesc& engine : m_engines) engines << QVariant::fromValue(engine);
         return engines;
     }
     QStringList Switches() const {
@@ -186,9 +193,14 @@ public slots:
 
 private:
     mutable QMutex m_mutex;
-    QStringList m_engines;
+    QList<CFakeEngineDesc> m_engines;
     QString m_global;
     QStringList m_switches;
+};
+
+const QList<CFakeEngineDesc> kFakeEngines = {
+    {"xkb:us::eng", "en", 50}, {"xkb:jp::jpn", "ja", 50}, {"mozc-jp", "ja", 80},
+    {"anthy", "ja", 99},       {"pinyin", "zh", 99},
 };
 
 // A new log in a fresh folder, its form shown with the input method over the bus.
@@ -242,6 +254,34 @@ QString Fcitx5Call(const char* method) {
     return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
 }
 
+// What ibus-daemon itself says the global engine is; empty for none, "error ..." when it did not
+// answer.
+QString IbusGlobalEngine(const QDBusConnection& ibus) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.IBus"), QStringLiteral("/org/freedesktop/IBus"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call.setArguments({QStringLiteral("org.freedesktop.IBus"), QStringLiteral("GlobalEngine")});
+    const QDBusMessage reply = ibus.call(call, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Failed")
+                   ? QString()
+                   : QStringLiteral("error ") + reply.errorName();
+    QVariant value = reply.arguments().front();
+    while (value.metaType() == QMetaType::fromType<QDBusVariant>())
+        value = qvariant_cast<QDBusVariant>(value).variant();
+    CFakeEngineDesc engine;
+    qvariant_cast<QDBusArgument>(value) >> engine;
+    return engine.name;
+}
+
+bool IbusSetGlobalEngine(const QDBusConnection& ibus, const QString& engine) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.IBus"), QStringLiteral("/org/freedesktop/IBus"),
+        QStringLiteral("org.freedesktop.IBus"), QStringLiteral("SetGlobalEngine"));
+    call.setArguments({engine});
+    return ibus.call(call, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+}
+
 }  // namespace
 
 class FormInputMethodTest : public QObject {
@@ -255,6 +295,7 @@ private slots:
     void fcitx5ComesBeforeIbus();
     void withNeitherTheFieldsStillWork();
     void fcitx5FollowsTheFields();
+    void ibusFollowsTheFields();
 };
 
 void FormInputMethodTest::initTestCase() {
@@ -321,7 +362,7 @@ void FormInputMethodTest::aHungFcitx5IsLeftAloneForAWhile() {
 
 void FormInputMethodTest::ibusSwitchesBetweenItsEngines() {
     qputenv("IBUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
-    auto* ibus = new CFakeIbus({"xkb:jp::jpn", "anthy", "mozc-jp"}, "xkb:jp::jpn");
+    auto* ibus = new CFakeIbus(kFakeEngines, "xkb:jp::jpn");
     CServedObject served(ibus, "fake-ibus", "org.freedesktop.IBus", "/org/freedesktop/IBus");
     QVERIFY(served.registered);
     {
@@ -329,7 +370,7 @@ void FormInputMethodTest::ibusSwitchesBetweenItsEngines() {
         QVERIFY(log.ready);
         QCOMPARE(CBusFormInputMethod().Framework(), QStringLiteral("ibus"));
         log.form.OnCommand(kFocusCall);
-        log.form.OnCommand(kFocusQth);  // the first converting engine
+        log.form.OnCommand(kFocusQth);  // the Japanese converting engine ranked highest
         log.form.OnCommand(kFocusGl);
         log.form.OnCommand(kFocusName);
         ibus->SetByHand(QStringLiteral("mozc-jp"));  // the operator's own choice
@@ -345,7 +386,7 @@ void FormInputMethodTest::ibusSwitchesBetweenItsEngines() {
 void FormInputMethodTest::fcitx5ComesBeforeIbus() {
     // fcitx5 serves ibus's programs too; the form asks fcitx5 itself.
     qputenv("IBUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
-    auto* ibus = new CFakeIbus({"xkb:jp::jpn", "anthy"}, "xkb:jp::jpn");
+    auto* ibus = new CFakeIbus(kFakeEngines, "xkb:jp::jpn");
     CServedObject servedIbus(ibus, "fake-ibus", "org.freedesktop.IBus", "/org/freedesktop/IBus");
     auto* fcitx5 = new CFakeFcitx5Controller;
     CServedObject servedFcitx5(fcitx5, "fake-fcitx5", "org.fcitx.Fcitx5", "/controller");
@@ -407,6 +448,39 @@ void FormInputMethodTest::fcitx5FollowsTheFields() {
     QCOMPARE(log.Focused(), QStringLiteral("QTH"));
     QTest::qWait(300);
     QCOMPARE(Fcitx5State(), 1);
+}
+
+void FormInputMethodTest::ibusFollowsTheFields() {
+    QVERIFY2(qEnvironmentVariableIsSet("KORVANE_TEST_IBUS"),
+             "ibus is not running: run this test through private-desktop.sh --ibus");
+    // The address as the form finds it: the file ibus-daemon wrote for this display.
+    const QString address = CIbusSwitch::BusAddress();
+    QVERIFY(!address.isEmpty());
+    const QDBusConnection ibus =
+        QDBusConnection::connectToBus(address, QStringLiteral("test-ibus"));
+    QVERIFY(ibus.isConnected());
+    CBusFormLog log;
+    QVERIFY(log.ready);
+    QCOMPARE(CBusFormInputMethod().Framework(), QStringLiteral("ibus"));
+    log.form.OnCommand(kFocusQth);
+    // The first switch starts anthy's engine, a program of its own.
+    QTRY_COMPARE_WITH_TIMEOUT(IbusGlobalEngine(ibus), QStringLiteral("anthy"), 10000);
+    log.form.OnCommand(kFocusCall);
+    QTRY_COMPARE_WITH_TIMEOUT(IbusGlobalEngine(ibus), QStringLiteral("xkb:jp::jpn"), 5000);
+    log.form.OnCommand(kFocusName);
+    QTRY_COMPARE_WITH_TIMEOUT(IbusGlobalEngine(ibus), QStringLiteral("anthy"), 5000);
+    // The operator switches to the layout by hand in Name; Enter on to Rem1 opens it again.
+    QVERIFY(IbusSetGlobalEngine(ibus, QStringLiteral("xkb:jp::jpn")));
+    QTest::keyClick(log.Field("Name"), Qt::Key_Return);
+    QCOMPARE(log.Focused(), QStringLiteral("Rem1"));
+    QTRY_COMPARE_WITH_TIMEOUT(IbusGlobalEngine(ibus), QStringLiteral("anthy"), 5000);
+    // With the option off, entering G.L. leaves anthy on.
+    log.doc.SetImeControl(0);
+    log.form.OnCommand(kFocusGl);
+    QCOMPARE(log.Focused(), QStringLiteral("GL"));
+    QTest::qWait(300);
+    QCOMPARE(IbusGlobalEngine(ibus), QStringLiteral("anthy"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("test-ibus"));
 }
 
 QTEST_MAIN(FormInputMethodTest)
