@@ -16,6 +16,9 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
+#ifdef KORVANE_TEST_XTEST
+#include "support/XTestKeys.h"
+#endif
 #include "ui/form/FormInputMethod.h"
 #include "ui/form/KorvaneView.h"
 
@@ -295,6 +298,7 @@ private slots:
     void fcitx5ComesBeforeIbus();
     void withNeitherTheFieldsStillWork();
     void fcitx5FollowsTheFields();
+    void fcitx5TypesKanaOnlyWhereItIsOpen();
     void ibusFollowsTheFields();
 };
 
@@ -448,6 +452,36 @@ void FormInputMethodTest::fcitx5FollowsTheFields() {
     QCOMPARE(log.Focused(), QStringLiteral("QTH"));
     QTest::qWait(300);
     QCOMPARE(Fcitx5State(), 1);
+}
+
+void FormInputMethodTest::fcitx5TypesKanaOnlyWhereItIsOpen() {
+#ifndef KORVANE_TEST_XTEST
+    QSKIP("built without XTEST (Debian: libxtst-dev): no keys can go through fcitx5");
+#else
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KORVANE_TEST_FCITX5_IM"),
+             "fcitx5 is not running: run this test through private-desktop.sh --fcitx5");
+    if (qEnvironmentVariable("KORVANE_TEST_FCITX5_IM") == QLatin1String("keyboard-jp"))
+        QSKIP("no Japanese engine for fcitx5 is installed (Debian: fcitx5-anthy)");
+    CBusFormLog log;
+    QVERIFY(log.ready);
+    QTRY_VERIFY_WITH_TIMEOUT(Fcitx5State() > 0, 10000);
+    log.form.OnCommand(kFocusQth);
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    QVERIFY(PressXKeys("ka{Return}"));  // composed, then committed
+    QTRY_COMPARE_WITH_TIMEOUT(log.Field("QTH")->text(), QStringLiteral("か"), 5000);
+    log.form.OnCommand(kFocusCall);
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 1, 5000);
+    QVERIFY(PressXKeys("jaka"));  // room for one more kana within the six bytes
+    QTRY_COMPARE_WITH_TIMEOUT(log.Field("Call")->text(), QStringLiteral("JAKA"), 5000);
+    // Opened by hand in Call, it composes a kana that Call refuses; the second Enter reaches the
+    // form, which fills Date and keeps the call sign.
+    QCOMPARE(Fcitx5Call("Activate"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    QVERIFY(log.Field("Date")->text().isEmpty());
+    QVERIFY(PressXKeys("ka{Return}{Return}"));
+    QTRY_VERIFY_WITH_TIMEOUT(!log.Field("Date")->text().isEmpty(), 5000);
+    QCOMPARE(log.Field("Call")->text(), QStringLiteral("JAKA"));
+#endif
 }
 
 void FormInputMethodTest::ibusFollowsTheFields() {
