@@ -299,6 +299,7 @@ private slots:
     void withNeitherTheFieldsStillWork();
     void fcitx5FollowsTheFields();
     void fcitx5TypesKanaOnlyWhereItIsOpen();
+    void fcitx5KeepsAnotherWindowsState();
     void ibusFollowsTheFields();
 };
 
@@ -482,6 +483,40 @@ void FormInputMethodTest::fcitx5TypesKanaOnlyWhereItIsOpen() {
     QTRY_VERIFY_WITH_TIMEOUT(!log.Field("Date")->text().isEmpty(), 5000);
     QCOMPARE(log.Field("Call")->text(), QStringLiteral("JAKA"));
 #endif
+}
+
+void FormInputMethodTest::fcitx5KeepsAnotherWindowsState() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KORVANE_TEST_FCITX5_IM"),
+             "fcitx5 is not running: run this test through private-desktop.sh --fcitx5");
+    CBusFormLog log;
+    QVERIFY(log.ready);
+    QTRY_VERIFY_WITH_TIMEOUT(Fcitx5State() > 0, 10000);
+    log.form.OnCommand(kFocusQth);
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    // Another window, with an input context of its own that starts inactive.
+    QLineEdit other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 1, 5000);
+    // Back in the form's QTH it is active again, and the other window keeps its own state.
+    log.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&log.form));
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 1, 5000);
+    // The operator opens it in the other window; the form's window comes back with Call
+    // focused. Closing it for Call must reach the form's input context, not the other one.
+    QCOMPARE(Fcitx5Call("Activate"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    log.form.OnCommand(kFocusCall);  // the form's window is inactive: Call gets the focus later
+    log.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&log.form));
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 1, 5000);
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
 }
 
 void FormInputMethodTest::ibusFollowsTheFields() {
