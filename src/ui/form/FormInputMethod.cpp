@@ -6,6 +6,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QStandardPaths>
 #include <QVariant>
 #include <vector>
@@ -205,6 +206,11 @@ IInputMethodSwitch* CBusFormInputMethod::Switch() const {
     }
     if (m_sinceLook.isValid() && m_sinceLook.elapsed() < kLookAgainMs) return nullptr;
     m_sinceLook.start();
+    // Windows that are not on a screen reach no input method: the one running belongs to the
+    // windows of other programs.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return nullptr;
     const QDBusConnection session = QDBusConnection::sessionBus();
     if (CFcitx5Switch::RunsOn(session)) {
         m_switch = std::make_unique<CFcitx5Switch>(session);

@@ -82,8 +82,9 @@ private:
 };
 
 // The form's input method: fcitx5 on the session bus, else ibus on its own bus; with neither
-// running it leaves the input method alone. It looks for them at the first field the form enters,
-// and again (at most every few seconds) after the one it used has gone.
+// running, and on the offscreen platform, it leaves the input method alone. It looks for them at
+// the first field the form enters, and again (at most every few seconds) after the one it used has
+// gone.
 class CBusFormInputMethod final : public IFormInputMethod {
 public:
     CBusFormInputMethod();

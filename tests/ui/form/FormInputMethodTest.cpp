@@ -22,8 +22,9 @@
 #include "ui/form/FormInputMethod.h"
 #include "ui/form/KorvaneView.h"
 
-// These tests run through tests/support/private-desktop.sh: on a session bus of their own, and
-// for fcitx5FollowsTheFields with fcitx5 running on a display of its own.
+// These tests run through tests/support/private-desktop.sh, on a session bus and a display of
+// their own, with fcitx5 or ibus running there for the tests named after them; those against
+// stand-ins on the xcb platform, offscreenWindowsSwitchNothing on the offscreen one.
 
 namespace {
 
@@ -297,6 +298,7 @@ private slots:
     void ibusSwitchesBetweenItsEngines();
     void fcitx5ComesBeforeIbus();
     void withNeitherTheFieldsStillWork();
+    void offscreenWindowsSwitchNothing();
     void fcitx5FollowsTheFields();
     void fcitx5TypesKanaOnlyWhereItIsOpen();
     void fcitx5KeepsAnotherWindowsState();
@@ -419,6 +421,19 @@ void FormInputMethodTest::withNeitherTheFieldsStillWork() {
     QTest::keyClick(log.Field("QTH"), Qt::Key_Return);
     QCOMPARE(log.Focused(), QStringLiteral("GL"));
     QCOMPARE(log.Field("QTH")->text(), QStringLiteral("Tokyo"));
+}
+
+void FormInputMethodTest::offscreenWindowsSwitchNothing() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    auto* fcitx5 = new CFakeFcitx5Controller;
+    CServedObject served(fcitx5, "fake-fcitx5", "org.fcitx.Fcitx5", "/controller");
+    QVERIFY(served.registered);
+    CBusFormLog log;
+    QVERIFY(log.ready);
+    QCOMPARE(CBusFormInputMethod().Framework(), QString());
+    log.form.OnCommand(kFocusQth);
+    log.form.OnCommand(kFocusCall);
+    QCOMPARE(fcitx5->Asked(), 0);
 }
 
 void FormInputMethodTest::fcitx5FollowsTheFields() {
