@@ -1,7 +1,6 @@
 #include "ui/form/FormInputMethod.h"
 
 #include <QDBusArgument>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
@@ -89,8 +88,13 @@ QString MachineId() {
 // fcitx5
 
 bool CFcitx5Switch::RunsOn(const QDBusConnection& bus) {
-    if (!bus.isConnected() || !bus.interface()) return false;
-    return bus.interface()->isServiceRegistered(QString::fromLatin1(kService)).value();
+    if (!bus.isConnected()) return false;
+    // Asked here rather than through bus.interface(), which would wait 25 s for a hung bus.
+    const QDBusMessage reply =
+        Call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+             QStringLiteral("NameHasOwner"), {QString::fromLatin1(kService)});
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().front().toBool();
 }
 
 std::optional<bool> CFcitx5Switch::IsOpen() {
