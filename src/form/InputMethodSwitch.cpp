@@ -28,9 +28,8 @@ std::optional<bool> Fcitx5StateIsOpen(int state) {
     }
 }
 
-std::optional<bool> IbusEngineIsOpen(std::string_view engine) {
-    if (engine.empty()) return std::nullopt;
-    return !IsKeyboardEngine(engine);
+bool IbusEngineIsOpen(std::string_view engine) {
+    return !engine.empty() && !IsKeyboardEngine(engine);
 }
 
 std::string IbusEngineFor(bool open, const std::vector<CIbusEngine>& engines,

@@ -15,8 +15,8 @@ std::optional<bool> Fcitx5StateIsOpen(int state);
 
 // ibus has no open and closed state of its own: the input method is open while the global engine
 // is one of the converting engines (anthy, mozc-jp, ...), closed while it is a keyboard layout
-// ("xkb:jp::jpn"). Empty: no engine set yet.
-std::optional<bool> IbusEngineIsOpen(std::string_view engine);
+// ("xkb:jp::jpn") or while none is set yet (the keys reach the program as they are).
+bool IbusEngineIsOpen(std::string_view engine);
 
 // An engine as ibus-daemon lists it: its name, language ("ja") and rank (higher is preferred).
 struct CIbusEngine {

@@ -17,11 +17,11 @@ TEST(InputMethodSwitchTest, Fcitx5StatesReadAsOpenOrClosed) {
 }
 
 TEST(InputMethodSwitchTest, IbusIsOpenWhileAConvertingEngineIsGlobal) {
-    EXPECT_EQ(IbusEngineIsOpen("anthy"), true);
-    EXPECT_EQ(IbusEngineIsOpen("mozc-jp"), true);
-    EXPECT_EQ(IbusEngineIsOpen("xkb:jp::jpn"), false);
-    EXPECT_EQ(IbusEngineIsOpen("xkb:us::eng"), false);
-    EXPECT_EQ(IbusEngineIsOpen(""), std::nullopt);
+    EXPECT_TRUE(IbusEngineIsOpen("anthy"));
+    EXPECT_TRUE(IbusEngineIsOpen("mozc-jp"));
+    EXPECT_FALSE(IbusEngineIsOpen("xkb:jp::jpn"));
+    EXPECT_FALSE(IbusEngineIsOpen("xkb:us::eng"));
+    EXPECT_FALSE(IbusEngineIsOpen(""));  // none set yet: plain keys
 }
 
 TEST(InputMethodSwitchTest, IbusEngineThatOpensOrCloses) {

@@ -148,8 +148,9 @@ QString CIbusSwitch::GlobalEngine() {
 
 std::optional<bool> CIbusSwitch::IsOpen() {
     const std::string engine = GlobalEngine().toStdString();
-    const std::optional<bool> open = IbusEngineIsOpen(engine);
-    if (open) (*open ? m_lastOpen : m_lastClosed) = engine;
+    if (!m_answers) return std::nullopt;
+    const bool open = IbusEngineIsOpen(engine);
+    if (!engine.empty()) (open ? m_lastOpen : m_lastClosed) = engine;
     return open;
 }
 
@@ -234,11 +235,10 @@ IInputMethodSwitch* CBusFormInputMethod::Switch() const {
     return m_switch.get();
 }
 
-bool CBusFormInputMethod::IsOpen(QWidget*) const {
+std::optional<bool> CBusFormInputMethod::IsOpen(QWidget*) const {
     IInputMethodSwitch* framework = Switch();
-    // Unknown counts as closed: a field that wants it closed is left alone, and one that wants
-    // it open asks once more.
-    return framework && framework->IsOpen().value_or(false);
+    if (!framework) return std::nullopt;
+    return framework->IsOpen();
 }
 
 void CBusFormInputMethod::Open(QWidget*) {

@@ -14,7 +14,8 @@ class QWidget;
 class IFormInputMethod {
 public:
     virtual ~IFormInputMethod() = default;
-    virtual bool IsOpen(QWidget* field) const = 0;
+    // Open or closed; nothing when the field has no input method to switch.
+    virtual std::optional<bool> IsOpen(QWidget* field) const = 0;
     virtual void Open(QWidget* field) = 0;
     virtual void Close(QWidget* field) = 0;
 };
@@ -90,7 +91,7 @@ public:
     CBusFormInputMethod();
     ~CBusFormInputMethod() override;
 
-    bool IsOpen(QWidget* field) const override;
+    std::optional<bool> IsOpen(QWidget* field) const override;
     void Open(QWidget* field) override;
     void Close(QWidget* field) override;
 

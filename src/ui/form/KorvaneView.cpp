@@ -467,7 +467,8 @@ void CKorvaneView::OnFieldFocusIn(int control) {
     const std::optional<bool> wanted = m_form.InputMethodWanted(control);
     if (!wanted) return;
     QWidget* field = ControlWidget(control);
-    if (m_inputMethod->IsOpen(field) == *wanted) return;
+    const std::optional<bool> open = m_inputMethod->IsOpen(field);
+    if (!open || *open == *wanted) return;
     if (*wanted)
         m_inputMethod->Open(field);
     else

@@ -369,7 +369,8 @@ void FormInputMethodTest::aHungFcitx5IsLeftAloneForAWhile() {
 
 void FormInputMethodTest::ibusSwitchesBetweenItsEngines() {
     qputenv("IBUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
-    auto* ibus = new CFakeIbus(kFakeEngines, "xkb:jp::jpn");
+    // No global engine yet, as when ibus-daemon has just started.
+    auto* ibus = new CFakeIbus(kFakeEngines, QString());
     CServedObject served(ibus, "fake-ibus", "org.freedesktop.IBus", "/org/freedesktop/IBus");
     QVERIFY(served.registered);
     {

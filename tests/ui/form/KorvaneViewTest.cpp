@@ -39,7 +39,10 @@ public:
 // Records what the form asked of the input method; a field is open until it is closed.
 class CRecordingInputMethod final : public IFormInputMethod {
 public:
-    bool IsOpen(QWidget* field) const override { return !closed.contains(field->objectName()); }
+    std::optional<bool> IsOpen(QWidget* field) const override {
+        if (withoutContext.contains(field->objectName())) return std::nullopt;
+        return !closed.contains(field->objectName());
+    }
     void Open(QWidget* field) override {
         calls << "open " + field->objectName();
         closed.remove(field->objectName());
@@ -50,6 +53,7 @@ public:
     }
     QStringList calls;
     QSet<QString> closed;
+    QSet<QString> withoutContext;
 };
 
 // A new log JA1ABC in a fresh folder with a code table, the form registered first, a recording
@@ -817,6 +821,15 @@ void KorvaneViewTest::inputMethodFollowsTheFields() {
     log.form.OnCommand(32778);
     QCOMPARE(log.ime.calls,
              QStringList({"open QTH", "open Name", "open Rem1", "-", "open Name", "close Call"}));
+    // A field without an input method context is left alone.
+    log.ime.calls.clear();
+    log.ime.closed.insert("Name");
+    log.ime.closed.insert("Rem1");
+    log.ime.withoutContext.insert("Name");
+    log.form.OnCommand(32784);
+    log.ime.withoutContext.clear();
+    log.form.OnCommand(32787);
+    QCOMPARE(log.ime.calls, QStringList({"open Rem1"}));
     log.doc.SetImeControl(0);
     log.ime.calls.clear();
     log.form.OnCommand(32786);
