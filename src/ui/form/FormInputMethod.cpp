@@ -21,8 +21,6 @@ constexpr int kCallTimeoutMs = 250;
 // fields leave the input method alone before one looks again.
 constexpr qint64 kLookAgainMs = 5000;
 
-constexpr const char* kIbusConnection = "korvane-ibus";
-
 // The reply, or an error reply when none came in time.
 QDBusMessage Call(const QDBusConnection& bus, const char* service, const char* path,
                   const char* interface, const QString& method,
@@ -191,11 +189,13 @@ void CIbusSwitch::SetOpen(bool open) {
 // ---------------------------------------------------------------------------------------------
 // The form's input method
 
-CBusFormInputMethod::CBusFormInputMethod() = default;
+CBusFormInputMethod::CBusFormInputMethod()
+    // A name of its own: the connections of two forms must not close each other.
+    : m_ibusConnection(QStringLiteral("korvane-ibus-%1").arg(reinterpret_cast<quintptr>(this))) {}
 
 CBusFormInputMethod::~CBusFormInputMethod() {
     m_switch.reset();
-    QDBusConnection::disconnectFromBus(QString::fromLatin1(kIbusConnection));
+    QDBusConnection::disconnectFromBus(m_ibusConnection);
 }
 
 IInputMethodSwitch* CBusFormInputMethod::Switch() const {
@@ -205,7 +205,7 @@ IInputMethodSwitch* CBusFormInputMethod::Switch() const {
         // wait at each one.
         m_switch.reset();
         m_framework.clear();
-        QDBusConnection::disconnectFromBus(QString::fromLatin1(kIbusConnection));
+        QDBusConnection::disconnectFromBus(m_ibusConnection);
         m_sinceLook.start();
         return nullptr;
     }
@@ -224,10 +224,9 @@ IInputMethodSwitch* CBusFormInputMethod::Switch() const {
     }
     const QString address = CIbusSwitch::BusAddress();
     if (address.isEmpty()) return nullptr;
-    const QDBusConnection ibus =
-        QDBusConnection::connectToBus(address, QString::fromLatin1(kIbusConnection));
+    const QDBusConnection ibus = QDBusConnection::connectToBus(address, m_ibusConnection);
     if (!CIbusSwitch::RunsOn(ibus)) {
-        QDBusConnection::disconnectFromBus(QString::fromLatin1(kIbusConnection));
+        QDBusConnection::disconnectFromBus(m_ibusConnection);
         return nullptr;
     }
     m_switch = std::make_unique<CIbusSwitch>(ibus);

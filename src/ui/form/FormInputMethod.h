@@ -101,6 +101,7 @@ public:
 private:
     IInputMethodSwitch* Switch() const;
 
+    QString m_ibusConnection;
     mutable std::unique_ptr<IInputMethodSwitch> m_switch;
     mutable QString m_framework;
     mutable QElapsedTimer m_sinceLook;
