@@ -48,8 +48,10 @@ std::string IbusEngineFor(bool open, const std::vector<CIbusEngine>& engines,
 std::string IbusAddressFileName(std::string_view machineId, std::string_view x11Display,
                                 std::string_view waylandDisplay) {
     if (machineId.empty()) return {};
-    if (!waylandDisplay.empty())
+    if (!waylandDisplay.empty()) {
+        if (waylandDisplay.find('/') != std::string_view::npos) return {};
         return std::string(machineId) + "-unix-" + std::string(waylandDisplay);
+    }
     const std::size_t colon = x11Display.find(':');
     if (colon == std::string_view::npos) return {};
     std::string_view host = x11Display.substr(0, colon);
@@ -57,7 +59,11 @@ std::string IbusAddressFileName(std::string_view machineId, std::string_view x11
     number = number.substr(0, number.find('.'));  // ":0.0" is display 0, screen 0
     if (number.empty()) return {};
     if (host.empty()) host = "unix";
-    return std::string(machineId) + "-" + std::string(host) + "-" + std::string(number);
+    // Only a file name: the display comes from the environment.
+    const std::string name =
+        std::string(machineId) + "-" + std::string(host) + "-" + std::string(number);
+    if (name.find('/') != std::string::npos) return {};
+    return name;
 }
 
 std::string IbusAddressInFile(std::string_view text) {

@@ -34,7 +34,8 @@ std::string IbusEngineFor(bool open, const std::vector<CIbusEngine>& engines,
 
 // The file under "ibus/bus/" of the configuration folder in which ibus-daemon writes the address
 // of its bus for this display: "<machine id>-<host>-<display number>", the host "unix" for a
-// local display; under Wayland "<machine id>-unix-<socket name>". Empty without any display.
+// local display; under Wayland "<machine id>-unix-<socket name>". Empty without any display, and
+// for a display that would make it more than a file name.
 std::string IbusAddressFileName(std::string_view machineId, std::string_view x11Display,
                                 std::string_view waylandDisplay);
 

@@ -84,6 +84,9 @@ TEST(InputMethodSwitchTest, IbusAddressFileOfTheDisplay) {
         {"", "", ""},
         {"nocolon", "", ""},
         {":", "", ""},
+        {"../../x:0", "", ""},  // never a path out of the folder
+        {":0/../x", "", ""},
+        {"", "../wayland-0", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.x11) + "|" + c.wayland);
