@@ -47,7 +47,10 @@ public:
 // Records what the form asked of the input method; a field is open until it is closed.
 class CRecordingInputMethod final : public IFormInputMethod {
 public:
-    bool IsOpen(QWidget* field) const override { return !closed.contains(field->objectName()); }
+    std::optional<bool> IsOpen(QWidget* field) const override {
+        if (withoutContext.contains(field->objectName())) return std::nullopt;
+        return !closed.contains(field->objectName());
+    }
     void Open(QWidget* field) override {
         calls << "open " + field->objectName();
         closed.remove(field->objectName());
@@ -58,6 +61,7 @@ public:
     }
     QStringList calls;
     QSet<QString> closed;
+    QSet<QString> withoutContext;
 };
 
 // A new log JA1ABC in a fresh folder with a code table, the form registered first, a recording
@@ -140,6 +144,14 @@ public:
             QTest::sendKeyEvent(QTest::Click, Field(name), Qt::Key_unknown, QString(ch),
                                 Qt::NoModifier);
     }
+    // What an input method sends: the composition shown, then the text committed.
+    void Compose(const char* name, const QString& preedit, const QString& commit) {
+        QInputMethodEvent composing(preedit, {});
+        QApplication::sendEvent(Field(name), &composing);
+        QInputMethodEvent committing;
+        committing.setCommitString(commit);
+        QApplication::sendEvent(Field(name), &committing);
+    }
     void Press(const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(Field(name), key, modifiers);
     }
@@ -176,6 +188,8 @@ private slots:
 
     void fieldsTakeTheirInputKinds_data();
     void fieldsTakeTheirInputKinds();
+    void asciiFieldsRefuseKanaFromAnInputMethod_data();
+    void asciiFieldsRefuseKanaFromAnInputMethod();
     void saveAsksFirstAndRefillsTheWorkSlot();
     void saveAnsweredNoChangesNothing();
     void savingAnotherSlotKeepsTheEditsOfTheSlotBefore();
@@ -260,6 +274,90 @@ void KorvaneViewTest::fieldsTakeTheirInputKinds() {
     log.Type(name.constData(), typed);
     QCOMPARE(log.Text(name.constData()), shown);
     QVERIFY(log.form.IsModified());
+}
+
+void KorvaneViewTest::asciiFieldsRefuseKanaFromAnInputMethod_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before");  // typed first, as ASCII keys
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("kana in Call") << "Call"
+                                  << "ja1"
+                                  << "か"
+                                  << "JA1";
+    QTest::newRow("full-width Latin in Call") << "Call"
+                                              << ""
+                                              << "ＪＡ１ＡＢＣ"
+                                              << "";
+    QTest::newRow("a mixed commit in the suffix") << "Ptbl"
+                                                  << "p"
+                                                  << "1か"
+                                                  << "P";
+    QTest::newRow("half-width kana in Mode") << "Mode"
+                                             << "cw"
+                                             << "ｶ"
+                                             << "CW";
+    QTest::newRow("full-width digits in His") << "His"
+                                              << "5"
+                                              << "９"
+                                              << "5";
+    QTest::newRow("kana in My") << "My"
+                                << ""
+                                << "ご"
+                                << "";
+    QTest::newRow("full-width digits in Freq") << "Freq"
+                                               << "7."
+                                               << "０２５"
+                                               << "7.";
+    QTest::newRow("kanji in Code") << "Code"
+                                   << "10"
+                                   << "東京"
+                                   << "10";
+    QTest::newRow("kana in G.L.") << "GL"
+                                  << "pm"
+                                  << "ぴ"
+                                  << "PM";
+    QTest::newRow("an ASCII commit in Call is taken and raised") << "Call"
+                                                                 << "ja"
+                                                                 << "1abc"
+                                                                 << "JA1ABC";
+    QTest::newRow("kana in QTH is taken") << "QTH"
+                                          << "Tokyo "
+                                          << "とうきょう"
+                                          << "Tokyo とうきょう";
+    QTest::newRow("kanji in Name is taken") << "Name"
+                                            << ""
+                                            << "太郎"
+                                            << "太郎";
+}
+
+void KorvaneViewTest::asciiFieldsRefuseKanaFromAnInputMethod() {
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, committed);
+    QFETCH(QString, shown);
+    CFormLog log;
+    QVERIFY(log.ready);
+    const QByteArray name = field.toUtf8();
+    log.Field(name.constData())->setFocus();
+    log.Type(name.constData(), before);
+    log.Compose(name.constData(), committed.left(1), committed);
+    QCOMPARE(log.Text(name.constData()), shown);
+    // The same characters as key presses, as an input method that sends keys with text does.
+    log.Type(name.constData(), committed);
+    QCOMPARE(log.Text(name.constData()).left(shown.size()), shown);
+    if (field == "Call") {
+        // Enter and leaving Call put the call sign into the Call history, never a kana.
+        log.Press("Call", Qt::Key_Return);
+        log.Field("QTH")->setFocus();
+        const QStringList history = log.History(CKorvaneDoc::historyCall);
+        QCOMPARE(history.contains(shown), !shown.isEmpty());
+        for (const QString& entry : history)
+            for (const QChar ch : entry) QVERIFY2(ch.unicode() < 0x80, qPrintable(entry));
+    }
+    const Qt::InputMethodHints hints = log.Field(name.constData())->inputMethodHints();
+    const bool ascii = FindFormField(log.form.ControlOf(log.Field(name.constData())))->asciiOnly;
+    QCOMPARE(hints.testFlag(Qt::ImhLatinOnly), ascii);
 }
 
 void KorvaneViewTest::saveAsksFirstAndRefillsTheWorkSlot() {
@@ -837,6 +935,15 @@ void KorvaneViewTest::inputMethodFollowsTheFields() {
     log.form.OnCommand(32778);
     QCOMPARE(log.ime.calls,
              QStringList({"open QTH", "open Name", "open Rem1", "-", "open Name", "close Call"}));
+    // A field without an input method context is left alone.
+    log.ime.calls.clear();
+    log.ime.closed.insert("Name");
+    log.ime.closed.insert("Rem1");
+    log.ime.withoutContext.insert("Name");
+    log.form.OnCommand(32784);
+    log.ime.withoutContext.clear();
+    log.form.OnCommand(32787);
+    QCOMPARE(log.ime.calls, QStringList({"open Rem1"}));
     log.doc.SetImeControl(0);
     log.ime.calls.clear();
     log.form.OnCommand(32786);
