@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "codes/CodeSearch.h"
 #include "document/KorvaneDoc.h"
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
@@ -19,6 +20,7 @@
 #ifdef KORVANE_TEST_XTEST
 #include "support/XTestKeys.h"
 #endif
+#include "ui/codes/CodeSearchDlg.h"
 #include "ui/form/FormInputMethod.h"
 #include "ui/form/KorvaneView.h"
 
@@ -303,6 +305,7 @@ private slots:
     void fcitx5TypesKanaOnlyWhereItIsOpen();
     void fcitx5KeepsAnotherWindowsState();
     void ibusFollowsTheFields();
+    void theCodeSearchOpensFcitx5ForTheReading();
 };
 
 void FormInputMethodTest::initTestCase() {
@@ -566,6 +569,32 @@ void FormInputMethodTest::ibusFollowsTheFields() {
     QTest::qWait(300);
     QCOMPARE(IbusGlobalEngine(ibus), QStringLiteral("anthy"));
     QDBusConnection::disconnectFromBus(QStringLiteral("test-ibus"));
+}
+
+void FormInputMethodTest::theCodeSearchOpensFcitx5ForTheReading() {
+    auto* fcitx5 = new CFakeFcitx5Controller;
+    CServedObject served(fcitx5, "fake-fcitx5", "org.fcitx.Fcitx5", "/controller");
+    QVERIFY(served.registered);
+    CBusFormLog log;
+    QVERIFY(log.ready);
+    CCodeSearchModel model;
+    model.database = log.doc.GetDatabase();
+    model.callArea = 1;
+    CCodeSearchDlg dialog(model);
+    dialog.show();
+    dialog.activateWindow();  // no window manager here to give it the focus
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* reading = dialog.findChild<QLineEdit*>(QStringLiteral("reading"));
+    QVERIFY(reading);
+    // The readings are kana: entering the reading opens the input method.
+    reading->clearFocus();
+    reading->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE_WITH_TIMEOUT(fcitx5->Switches(), QStringList({"Activate"}), 5000);
+    fcitx5->SetByHand(2);
+    reading->clearFocus();
+    reading->setFocus(Qt::TabFocusReason);
+    QTest::qWait(50);
+    QCOMPARE(fcitx5->Switches(), QStringList({"Activate"}));  // open already: left alone
 }
 
 QTEST_MAIN(FormInputMethodTest)
