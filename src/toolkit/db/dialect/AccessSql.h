@@ -52,6 +52,13 @@ std::string SqlRewriteAccessForms(std::string_view sql);
 // the same, and the range lets an index on X narrow the rows first (code searches, bands).
 std::string SqlAddLikeRanges(std::string_view sql);
 
+// For an engine whose LIKE knows no character classes: "X like 'p'" whose pattern holds a class
+// becomes "X GLOB 'g'" (SQLite through its ODBC driver) or "X ~ 'r'" ("NOT LIKE" "!~", a POSIX
+// regular expression as PostgreSQL has them), g and r matching exactly the texts the Access
+// pattern matches, ASCII letters in either case. Other LIKEs stay as they are.
+enum class CLikeClassForm { glob, regex };
+std::string SqlRewriteLikeClasses(std::string_view sql, CLikeClassForm form);
+
 // The parts of a plain select from one table: "SELECT list FROM table [WHERE c] [ORDER BY o]"
 // with no DISTINCT, aggregate, join, grouping, union or limit. Such a statement can be read
 // through the keys of its rows.
