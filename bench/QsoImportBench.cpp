@@ -1,22 +1,30 @@
 // The QSO import of the Turbo Hamlog and text QSO dialogs: generated QSOs added to a log through
 // the log recordset inside the import frame's transaction, each figure beside bare SQLite doing
-// the same work with prepared statements in the same run.
+// the same work with prepared statements in the same run. Then how long each import, the code
+// import too, goes without calling its progress, which is how long the dialog's 中断 button can
+// go unanswered, and how soon an abort returns.
 //
-//   korvane_bench_qso_import [rows] [log rows] [runs]     (default: 100000 1000000 5)
+//   korvane_bench_qso_import [rows] [log rows] [runs] [code rows]
+//                                                  (default: 100000 1000000 5 10000)
 //
 // Exits 1 when a check fails (a missed goal is a NO in the table, not a failure of the run).
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "BenchTable.h"
+#include "CodeGenerator.h"
 #include "LogGenerator.h"
+#include "codes/CodeImport.h"
 #include "import/QsoImport.h"
 #include "store/KorvaneSet.h"
 #include "toolkit/db/Database.h"
@@ -52,19 +60,91 @@ CQsoImportItems Items(std::vector<CQsoRecord>& rows) {
     return items;
 }
 
-// The import as the dialog runs it inside the document's transaction, committed as 完了 does
-// (commit false: rolled back, nothing being added). Answers the result, the time in figure.
+// The longest stretch a run goes without calling its progress: from the start of Run to the
+// first call, between two calls, and from the last call until Run returns.
+class CGapMeter {
+public:
+    CGapMeter() : m_last(Clock::now()) {}
+    void Tick() {
+        const auto now = Clock::now();
+        m_longest =
+            std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+        m_last = now;
+    }
+    double Longest() {
+        Tick();
+        return m_longest;
+    }
+
+private:
+    Clock::time_point m_last;
+    double m_longest = 0;
+};
+
+// Where the import runs: inside the dialog's transaction, committed afterwards as 完了 does or
+// rolled back as ｷｬﾝｾﾙ does, or outside any, in a batch of its own that Run commits.
+enum class Frame { commit, rollBack, none };
+
+// The import as the dialog runs it, with a progress call that only measures. Answers the
+// result; the time from the transaction's start to its end goes into time, the longest gap
+// between progress calls, Run's start and end included, into gap.
 CQsoImportResult TimedImport(const std::filesystem::path& file, std::vector<CQsoRecord>& rows,
-                             bool duplicateCheck, bool commit, bench::CSamples& figure) {
+                             bool duplicateCheck, Frame frame, bench::CSamples& time,
+                             bench::CSamples& gap) {
     CDatabase db;
     db.OpenEx(Connect(file));
     CKorvaneSet log(&db);
     log.OpenLog(kCall);  // the document's log recordset, open before the dialog
     const auto start = Clock::now();
+    std::optional<CDbTransaction> transaction;
+    if (frame != Frame::none) transaction.emplace(db);
+    CGapMeter meter;
+    const CQsoImport::ProgressFn progress = [&](const CImportProgress&) { meter.Tick(); };
+    const CQsoImportResult result =
+        CQsoImport(log, kCall).Run(Items(rows), duplicateCheck, progress);
+    gap.Add(meter.Longest());
+    if (frame == Frame::commit) transaction->Commit();
+    transaction.reset();
+    time.Add(Ms(start));
+    return result;
+}
+
+// The import inside the dialog's transaction, with the abort flag set in the progress call of
+// the last item, as the operator's Yes to the abort question sets it: answers the result, the
+// time from the flag being set until Run returned, its rollback included, in figure.
+CQsoImportResult TimedAbort(const std::filesystem::path& file, std::vector<CQsoRecord>& rows,
+                            bench::CSamples& figure) {
+    CDatabase db;
+    db.OpenEx(Connect(file));
+    CKorvaneSet log(&db);
+    log.OpenLog(kCall);
     CDbTransaction frame(db);
-    const CQsoImportResult result = CQsoImport(log, kCall).Run(Items(rows), duplicateCheck);
-    if (commit) frame.Commit();
-    figure.Add(Ms(start));
+    bool abort = false;
+    Clock::time_point set;
+    const int last = static_cast<int>(rows.size()) - 1;
+    const CQsoImport::ProgressFn progress = [&](const CImportProgress& p) {
+        if (p.index != last) return;
+        abort = true;
+        set = Clock::now();
+    };
+    const CQsoImportResult result = CQsoImport(log, kCall).Run(Items(rows), true, progress, &abort);
+    figure.Add(Ms(set));
+    return result;
+}
+
+// The code import as its dialog runs it inside the document's transaction, committed: the
+// longest gap between progress calls goes into gap.
+CCodeImportResult TimedCodeImport(const std::filesystem::path& file,
+                                  const std::vector<CCodeRow>& rows,
+                                  const CCodeImportOptions& options, bench::CSamples& gap) {
+    CDatabase db;
+    db.OpenEx(Connect(file));
+    CDbTransaction frame(db);
+    CGapMeter meter;
+    const CCodeImport::ProgressFn progress = [&](const CImportProgress&) { meter.Tick(); };
+    const CCodeImportResult result = CCodeImport(db).Run(rows, options, progress);
+    gap.Add(meter.Longest());
+    frame.Commit();
     return result;
 }
 
@@ -105,27 +185,38 @@ int main(int argc, char** argv) {
     const long rowCount = argc > 1 ? std::atol(argv[1]) : 100000;
     const long logRows = argc > 2 ? std::atol(argv[2]) : 1000000;
     const int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+    const int codeRows = argc > 4 ? std::atoi(argv[4]) : 10000;
     bench::CBenchFolder folder("korvane-bench-qso-import");
     const std::filesystem::path empty = folder.path / "empty.db";
     const std::filesystem::path bareEmpty = folder.path / "bare-empty.db";
     const std::filesystem::path big = folder.path / "big.db";
     const std::filesystem::path run = folder.path / "run.db";
+    const std::filesystem::path codes = folder.path / "codes.db";
 
-    // The log of logRows QSOs, and the rows to import: the QSOs that come after them.
+    // The log of logRows QSOs, and the rows to import: the QSOs that come after them. A file
+    // exported again after more QSOs were made begins with the log's last QSOs: overlap holds it.
+    const long overlapCount = std::min(1000L, std::min(logRows, rowCount));
+    std::vector<CQsoRecord> overlap;
     CLogGenerator generator(logRows + rowCount);
     {
         bench::CBareDb bare(big.string());
         bare.CreateLogTable();
         bare.Exec("BEGIN");
-        for (long i = 1; i <= logRows; ++i)
-            bare.InsertQso(generator.Next(), static_cast<std::int32_t>(i));
+        for (long i = 1; i <= logRows; ++i) {
+            const CQsoRecord record = generator.Next();
+            if (i > logRows - overlapCount) overlap.push_back(record);
+            bare.InsertQso(record, static_cast<std::int32_t>(i));
+        }
         bare.Exec("COMMIT");
         bare.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
     std::vector<CQsoRecord> rows;
     rows.reserve(static_cast<std::size_t>(rowCount));
     for (long i = 0; i < rowCount; ++i) rows.push_back(generator.Next());
+    const CQsoRecord oneMore = generator.Next();  // the abort's last item, never added
+    overlap.insert(overlap.end(), rows.begin(), rows.end() - overlapCount);
     const std::string n = std::to_string(rowCount);
+    const std::string logN = std::to_string(logRows);
 
     auto fresh = bench::NewFigure("Import " + n + " QSOs into an empty log, check off", "ms");
     fresh.baselineName = "prepared INSERT of each row, one transaction";
@@ -133,17 +224,37 @@ int main(int argc, char** argv) {
     auto again = bench::NewFigure("The same " + n + " again, check on (all skipped)", "ms");
     again.baselineName = "prepared look-up of each row";
     again.limit = 5000;
-    auto large = bench::NewFigure(
-        "Import " + n + " new QSOs into a log of " + std::to_string(logRows) + ", check on", "ms");
+    auto large =
+        bench::NewFigure("Import " + n + " new QSOs into a log of " + logN + ", check on", "ms");
     large.baselineName = "prepared look-up and INSERT of each row";
     large.limit = 10000;
+
+    // The gaps: each the longest of its run, the figure the median over the runs.
+    auto freshGap = bench::NewFigure(
+        "Longest gap between progress calls: " + n + " into an empty log, check off", "ms");
+    auto againGap = bench::NewFigure(
+        "Longest gap between progress calls: the same " + n + " again, check on (all skipped)",
+        "ms");
+    auto largeGap = bench::NewFigure(
+        "Longest gap between progress calls: " + n + " new into a log of " + logN + ", check on",
+        "ms");
+    auto overlapGap = bench::NewFigure("Longest gap between progress calls: " + n +
+                                           " into a log of " + logN + ", check on, the first " +
+                                           std::to_string(overlapCount) + " in the log",
+                                       "ms");
+    auto abortTime = bench::NewFigure("Abort set in a progress call until Run returns, " + n +
+                                          " added rows rolled back (log of " + logN + ")",
+                                      "ms");
+    for (bench::Figure* f : {&freshGap, &againGap, &largeGap, &overlapGap, &abortTime})
+        f->limit = 200;
 
     bench::Alternate(
         runs,
         [&](int) {
             MakeEmptyLog(empty);
             std::vector<CQsoRecord> copy = rows;
-            const CQsoImportResult r = TimedImport(empty, copy, false, true, fresh.measured);
+            const CQsoImportResult r =
+                TimedImport(empty, copy, false, Frame::none, fresh.measured, freshGap.measured);
             fresh.checked = fresh.checked && r.imported == rowCount;
             MakeEmptyLog(bareEmpty);
             fresh.checked = fresh.checked &&
@@ -151,7 +262,8 @@ int main(int argc, char** argv) {
         },
         [&](int) {
             std::vector<CQsoRecord> copy = rows;
-            const CQsoImportResult r = TimedImport(empty, copy, true, false, again.measured);
+            const CQsoImportResult r =
+                TimedImport(empty, copy, true, Frame::rollBack, again.measured, againGap.measured);
             again.checked = again.checked && r.imported == 0 && r.duplicates == rowCount;
             again.checked =
                 again.checked && BareImport(bareEmpty, rows, true, false, again.baseline) == 0;
@@ -159,18 +271,83 @@ int main(int argc, char** argv) {
         [&](int) {
             Copy(big, run);
             std::vector<CQsoRecord> copy = rows;
-            const CQsoImportResult r = TimedImport(run, copy, true, true, large.measured);
+            const CQsoImportResult r =
+                TimedImport(run, copy, true, Frame::none, large.measured, largeGap.measured);
             large.checked =
                 large.checked && r.imported == rowCount && r.added.front().number == logRows + 1;
             Copy(big, run);
             large.checked =
                 large.checked && BareImport(run, rows, true, true, large.baseline) == rowCount;
+        },
+        [&](int) {
+            Copy(big, run);
+            std::vector<CQsoRecord> copy = overlap;
+            bench::CSamples time;
+            const CQsoImportResult r =
+                TimedImport(run, copy, true, Frame::rollBack, time, overlapGap.measured);
+            overlapGap.checked = overlapGap.checked && r.duplicates == overlapCount &&
+                                 r.imported == rowCount - overlapCount;
+        },
+        [&](int) {
+            Copy(big, run);
+            std::vector<CQsoRecord> copy = rows;
+            copy.push_back(oneMore);
+            const CQsoImportResult r = TimedAbort(run, copy, abortTime.measured);
+            abortTime.checked = abortTime.checked && r.aborted && r.rolledBack &&
+                                r.imported == rowCount &&
+                                bench::CBareDb(run.string()).NextNumber() == logRows + 1;
         });
 
-    fresh.note = "each run on a new log file; both commit";
+    fresh.note =
+        "each run on a new log file; both commit, the import in its own batch (no dialog's "
+        "transaction around it)";
     again.note = "on the log the first figure filled; nothing to commit";
-    large.note = "each run on a copy of the log; both commit; the log recordset is open before";
-    const std::vector<bench::Figure> figures = {fresh, again, large};
+    large.note =
+        "each run on a copy of the log; both commit, the import in its own batch; the log "
+        "recordset is open before";
+    freshGap.note = "the last gap holds the commit of the import's own batch";
+    largeGap.note =
+        "no record is in the log, so its rows are never read; the last gap holds the "
+        "commit of the import's own batch";
+    againGap.note = "holds the reading of the log's rows once 32 duplicates were found";
+    overlapGap.note =
+        "a file exported again after more QSOs: the reading of the whole log once 32 "
+        "duplicates were found; rolled back";
+    abortTime.note = "each run on a copy of the log; the flag set before the last item";
+
+    // The code import: a new table, its search index made after the rows; then the same codes
+    // again into it, each replacing its row, which reads the table's codes first.
+    const std::vector<CCodeRow> codeList = bench::MakeCodes(codeRows);
+    const std::string c = std::to_string(codeRows);
+    auto newTable = bench::NewFigure(
+        "Longest gap between progress calls: code import of " + c + " into a new table", "ms");
+    auto replace = bench::NewFigure(
+        "Longest gap between progress calls: the same " + c + " again, duplicates replaced", "ms");
+    newTable.limit = replace.limit = 200;
+    bench::Alternate(
+        runs,
+        [&](int) {
+            Remove(codes);
+            CCodeImportOptions options;
+            options.firstLineIsHeader = false;
+            newTable.checked =
+                newTable.checked &&
+                TimedCodeImport(codes, codeList, options, newTable.measured).imported == codeRows;
+        },
+        [&](int) {
+            CCodeImportOptions options;
+            options.firstLineIsHeader = false;
+            options.createTable = false;
+            options.replaceDuplicates = true;
+            replace.checked =
+                replace.checked &&
+                TimedCodeImport(codes, codeList, options, replace.measured).imported == codeRows;
+        });
+
+    const std::vector<bench::Figure> figures = {fresh,    again,    large,      freshGap,
+                                                againGap, largeGap, overlapGap, abortTime};
     bench::PrintTable("QSO import: the Turbo Hamlog and text QSO dialogs' import loop", figures);
-    return bench::ChecksHold(figures) ? 0 : 1;
+    const std::vector<bench::Figure> codeFigures = {newTable, replace};
+    bench::PrintTable("Code import: the CODE.TXT dialog's import loop", codeFigures);
+    return bench::ChecksHold(figures) && bench::ChecksHold(codeFigures) ? 0 : 1;
 }

@@ -11,8 +11,10 @@ struct CImportProgress {
 };
 
 // What every import shares with the dialog that runs it: progress is called before every
-// record, before *abort is read; it may handle waiting window messages (so that the dialog's
-// abort button works) and set *abort, which stops the import before that record.
+// record, before *abort is read, and again every so often during a step of a record that reads
+// a whole table (KeepAlive), so that no stretch of the import goes long without it; it may
+// handle waiting window messages (so that the dialog's abort button works) and set *abort, which
+// stops the import before that record, or after the step and before the next record.
 class CImportRun {
 public:
     using ProgressFn = std::function<void(const CImportProgress&)>;
@@ -23,10 +25,14 @@ public:
     // Reports the progress before record index; false once the operator asked to stop, and from
     // then on.
     bool Continue(int index) {
+        m_index = index;
         if (m_progress) m_progress({index, m_imported});
         if (m_abort != nullptr && *m_abort) m_aborted = true;
         return !m_aborted;
     }
+    // Reports the progress of the last Continue again, from inside a long step of that record;
+    // false once the operator asked to stop, and the step then ends early.
+    bool KeepAlive() { return Continue(m_index); }
     void CountImported() { ++m_imported; }
 
     int Imported() const { return m_imported; }
@@ -35,6 +41,7 @@ public:
 private:
     const ProgressFn& m_progress;
     const bool* m_abort;
+    int m_index = 0;
     int m_imported = 0;
     bool m_aborted = false;
 };

@@ -65,9 +65,11 @@ public:
     CQsoImport(CKorvaneSet& logSet, std::string table);
 
     // Examines the items from first to the last. progress is called before every item, selected
-    // or not, before *abort is read; *abort set stops the import before that item. A database
-    // failure throws CDBException after the rows added before it, which stay in the
-    // transaction; GetResult() then tells what was done.
+    // or not, before *abort is read; *abort set stops the import before that item. It is called
+    // again every thousand or so rows while the duplicate check reads the log's rows; *abort set
+    // then ends the reading, and the import before the next item. A database failure throws
+    // CDBException after the rows added before it, which stay in the transaction; GetResult()
+    // then tells what was done.
     CQsoImportResult Run(const CQsoImportItems& items, bool duplicateCheck,
                          const ProgressFn& progress = {}, const bool* abort = nullptr);
 

@@ -108,7 +108,8 @@ std::string CThlRecord::GetFreq() const {
         text[6] = ' ';
         if (zeros == 4) text[5] = ' ';
     }
-    text[point] = '.';
+    // A point at 7 would fall past the seven places, onto the string's terminator.
+    if (point < kWidth) text[point] = '.';
     return text;
 }
 

@@ -120,6 +120,35 @@ TEST_F(QsoImportTest, ALongFileImportedAgainIsSkippedAndItsNewRowsStillAdded) {
     EXPECT_EQ(Rows().size(), 42u);
 }
 
+// Reading a large log's rows for the check takes long: progress goes on being called meanwhile,
+// with the same item, and an abort set then stops the import before the next item.
+TEST_F(QsoImportTest, AnAbortWhileTheLogsRowsAreReadStopsBeforeTheNextItem) {
+    std::vector<CQsoRecord> stored;
+    for (int i = 0; i < 3000; ++i)
+        stored.push_back(Qso("JA1A" + std::to_string(i), "2001-01-01 10:00"));
+    Import(stored, false);
+
+    // The 32nd duplicate has the log's rows read; new QSOs follow.
+    std::vector<CQsoRecord> again(stored.begin(), stored.begin() + 32);
+    again.push_back(Qso("JA9NEW", "2002-01-01 10:00"));
+    again.push_back(Qso("JA9NEW", "2002-01-01 10:05"));
+    bool abort = false;
+    std::vector<int> seen;
+    const CQsoImport::ProgressFn progress = [&](const CImportProgress& p) {
+        if (!seen.empty() && p.index == seen.back()) abort = true;
+        seen.push_back(p.index);
+    };
+    const CQsoImportResult result = Import(again, true, progress, &abort);
+    EXPECT_TRUE(result.aborted);
+    EXPECT_EQ(result.duplicates, 32);
+    EXPECT_EQ(result.imported, 0);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 3], 31);
+    EXPECT_EQ(seen[seen.size() - 2], 31);  // during the reading
+    EXPECT_EQ(seen.back(), 32);            // the next item, reported and not examined
+    EXPECT_EQ(Rows().size(), 3000u);
+}
+
 TEST_F(QsoImportTest, ACallSignWithAQuoteIsMatchedAsText) {
     std::vector<CQsoRecord> rows = {Qso("JA1'X", "2001-01-01 10:00"),
                                     Qso("X' OR '1'='1", "2001-01-01 10:00")};

@@ -35,6 +35,8 @@ TEST_P(ThlFreq, DecodesBothEncodingsIntoSevenCharacters) {
     const std::string freq = View(r).GetFreq();
     EXPECT_EQ(freq, GetParam().text);
     EXPECT_EQ(freq.size(), 7u);
+    // As a C string too: nothing was written over the terminator.
+    EXPECT_STREQ(freq.c_str(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,6 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         FreqCase{"ScanStopsAtTheFirstOtherDigit", {0xB2, 0xA6, 0x10, 0x81}, "1.9125 "},
         // 16777215 has eight digits: the first seven remain
         FreqCase{"EightDigitsCutToSeven", {0xFF, 0xFF, 0xFF, 0xB1}, "1.77721"},
+        // 4300000, point at 7: past the seven places, so no point
+        FreqCase{"PointPastTheSevenPlacesIsLeftOut", {0xE0, 0x9C, 0x41, 0x87}, "4300   "},
         FreqCase{"OldEncodingAsCharacters", {'4', '3', '0', ' '}, "430    "},
         FreqCase{"OldEncodingNulBytesAreBlanks", {'7', 0, 0, 0}, "7      "}),
     CaseName<FreqCase>);

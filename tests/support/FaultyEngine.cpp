@@ -5,6 +5,7 @@
 struct CFaultyEngine::State {
     std::array<int, static_cast<std::size_t>(DbCall::anyStatement)> counts{};
     int failures = 0;
+    std::vector<std::string> statements;
 
     DbCall failCall = DbCall::anyStatement;
     int failIn = 0;  // calls of that kind still to pass before the failing one; 0: none pending
@@ -99,11 +100,13 @@ public:
     }
     void ExecuteSQL(std::string_view sql) override {
         m_state->Enter(DbCall::execute);
+        m_state->statements.emplace_back(sql);
         m_inner->ExecuteSQL(sql);
     }
     std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                           bool readOnly) override {
         m_state->Enter(DbCall::openCursor);
+        m_state->statements.emplace_back(sql);
         return std::make_unique<CFaultyCursor>(m_state, m_inner->OpenCursor(sql, kind, readOnly));
     }
 
@@ -144,3 +147,5 @@ int CFaultyEngine::Count(DbCall call) const {
 }
 
 int CFaultyEngine::Failures() const { return m_state->failures; }
+
+const std::vector<std::string>& CFaultyEngine::Statements() const { return m_state->statements; }

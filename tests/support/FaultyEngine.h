@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/DbEngine.h"
@@ -43,6 +44,8 @@ public:
     // them), and the failures made.
     int Count(DbCall call) const;
     int Failures() const;
+    // The SQL of every ExecuteSQL and OpenCursor passed on, in order.
+    const std::vector<std::string>& Statements() const;
 
     struct State;
 

@@ -11,6 +11,7 @@
 
 #include "toolkit/db/Database.h"
 #include "toolkit/docview/Messages.h"
+#include "ui/common/DialogUnits.h"
 #include "ui/common/FileChooser.h"
 #include "ui/common/ReportList.h"
 #include "util/Exception.h"
@@ -53,6 +54,18 @@ void CImportDlgBase::EnableImportControls(ImportState state) {
                                 child == m_abortButton;
         child->setEnabled(runControl ? importing : !importing);
     }
+}
+
+void CImportDlgBase::PlaceCountersAndEndButtons(const CDialogUnits& units, int progressX,
+                                                int progressWidth) {
+    units.Place(m_progress, progressX, 238, progressWidth, 12);
+    units.Place(m_examined, 172, 238, 23, 12);
+    auto* slash = new QLabel(QStringLiteral("/"), this);
+    slash->setAlignment(Qt::AlignCenter);
+    units.Place(slash, 196, 238, 8, 12);
+    units.Place(m_imported, 205, 238, 23, 12);
+    units.Place(m_done, 7, 264, 106, 14);
+    units.Place(m_cancel, 117, 264, 111, 14);
 }
 
 void CImportDlgBase::SetProgressRange(int rows) {

@@ -9,6 +9,7 @@
 #include "import/ImportRun.h"
 
 class CDatabase;
+class CDialogUnits;
 class CReportList;
 class QLabel;
 class QProgressBar;
@@ -80,6 +81,10 @@ public:
                                             const QString& filters);
     // "ﾃｷｽﾄﾌｧｲﾙ *.TXT|*.TXT|..." as a file dialog's filters.
     static QString FileDialogFilters(const QString& filters);
+
+    // The bottom of the 235 × 285 import dialogs: the progress bar from x, that wide, the two
+    // counters with "/" between them at y 238, and 完了 and ｷｬﾝｾﾙ along the foot.
+    void PlaceCountersAndEndButtons(const CDialogUnits& units, int progressX, int progressWidth);
 
     // The progress bar runs from 0 to rows (the number of rows loaded).
     void SetProgressRange(int rows);

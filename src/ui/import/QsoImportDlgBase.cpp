@@ -150,14 +150,7 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
     QPushButton* import = Button(QStringLiteral("取り込み"), "import", this);
     du.Place(import, 151, 220, 37, 12);
     du.Place(AbortButton(), 189, 220, 34, 12);
-    du.Place(Progress(), 13, 238, 156, 12);
-    du.Place(ExaminedCount(), 172, 238, 23, 12);
-    auto* slash = new QLabel(QStringLiteral("/"), this);
-    slash->setAlignment(Qt::AlignCenter);
-    du.Place(slash, 196, 238, 8, 12);
-    du.Place(ImportedCount(), 205, 238, 23, 12);
-    du.Place(DoneButton(), 7, 264, 106, 14);
-    du.Place(CancelButton(), 117, 264, 111, 14);
+    PlaceCountersAndEndButtons(du, 13, 156);
 
     connect(browse, &QPushButton::clicked, this, &CQsoImportDlgBase::Browse);
     connect(m_load, &QPushButton::clicked, this, &CQsoImportDlgBase::Load);

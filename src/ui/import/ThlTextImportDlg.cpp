@@ -103,15 +103,7 @@ CThlTextImportDlg::CThlTextImportDlg(CImportModel& model, QWidget* parent)
     du.Place(m_import, 183, 204, 38, 12);
     du.Place(AbortButton(), 183, 221, 38, 12);
 
-    du.Place(Progress(), 16, 238, 153, 12);
-    du.Place(ExaminedCount(), 172, 238, 23, 12);
-    auto* slash = new QLabel(QStringLiteral("/"), this);
-    slash->setAlignment(Qt::AlignCenter);
-    du.Place(slash, 196, 238, 8, 12);
-    du.Place(ImportedCount(), 205, 238, 23, 12);
-
-    du.Place(DoneButton(), 7, 264, 106, 14);
-    du.Place(CancelButton(), 117, 264, 111, 14);
+    PlaceCountersAndEndButtons(du, 16, 153);
 
     connect(browse, &QPushButton::clicked, this, &CThlTextImportDlg::Browse);
     connect(load, &QPushButton::clicked, this, &CThlTextImportDlg::Load);

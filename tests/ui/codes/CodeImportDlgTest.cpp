@@ -13,6 +13,7 @@
 
 #include "codes/CodeSet.h"
 #include "document/KorvaneDoc.h"
+#include "support/ImportDialogs.h"
 #include "support/NewLog.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedUi.h"
@@ -144,17 +145,7 @@ QString Counters(CCodeImportDlg* dialog) {
     return dialog->ExaminedCount()->text() + "/" + dialog->ImportedCount()->text();
 }
 
-// While the dialog imports, once the row being examined reaches row: act, once.
-void DuringImport(CCodeImportDlg* dialog, int row, std::function<void()> act) {
-    auto* timer = new QTimer(dialog);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, dialog, [=] {
-        if (!dialog->IsImporting() || dialog->Progressed().index < row) return;
-        timer->stop();
-        act();
-    });
-    timer->start();
-}
+using import_test::DuringImport;
 
 }  // namespace
 
@@ -321,7 +312,7 @@ void CodeImportDlgTest::controlsSwitchWhileImporting() {
             for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 if (child->isEnabled() && !child->objectName().isEmpty())
                     enabledWhileImporting << child->objectName();
-            abortFocused = dialog->AbortButton()->hasFocus();
+            abortFocused = dialog->focusWidget() == dialog->AbortButton();
         });
         Click(dialog, "import");
         enabledWhileImporting.sort();

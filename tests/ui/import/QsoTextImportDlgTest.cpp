@@ -17,6 +17,7 @@
 #include <string>
 
 #include "store/KorvaneSet.h"
+#include "support/ImportDialogs.h"
 #include "support/LogWindow.h"
 #include "support/QtTestSupport.h"
 #include "support/TempDir.h"
@@ -26,6 +27,11 @@
 #include "util/OrvText.h"
 
 namespace {
+
+using import_test::Cell;
+using import_test::Child;
+using import_test::Click;
+using import_test::Text;
 
 constexpr char kFieldNames[] =
     "NO\tCALL\tPTBL\tCODE\tGL\tFREQ\tMODE\tNAME\tQSL\tSEND\tRCV\tDATE\tHIS\tMY\tQTH\tREM1\tREM2";
@@ -37,19 +43,6 @@ std::string Line(const char* number, const char* call, const char* date,
            date + "\t59\t57\t東京都\t\tﾘﾓｰﾄ\t100W";
 }
 
-template <class Widget>
-Widget* Child(QDialog* dialog, const char* name) {
-    Widget* widget = dialog->findChild<Widget*>(QString::fromUtf8(name));
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-}
-void Click(QDialog* dialog, const char* name) {
-    QTest::mouseClick(Child<QAbstractButton>(dialog, name), Qt::LeftButton);
-}
-QString Text(QDialog* dialog, const char* name) { return Child<QLineEdit>(dialog, name)->text(); }
-QString Cell(CImportDlgBase* dialog, int row, int column) {
-    return dialog->List()->model()->index(row, column).data().toString();
-}
 QString Column(CImportDlgBase* dialog, int column) {
     QStringList cells;
     for (int row = 0; row < dialog->List()->model()->rowCount(); ++row)
@@ -73,12 +66,7 @@ private:
         return m_files.File(name);
     }
     [[nodiscard]] bool FromMenu(std::function<void(CQsoTextImportDlg*)> handler) {
-        bool shown = false;
-        WhenShown<CQsoTextImportDlg>([&shown, handler](CQsoTextImportDlg* dialog) {
-            shown = true;
-            handler(dialog);
-        });
-        return Log().ChooseMenuCommand(ID_IMPORT_TEXT) && shown;
+        return import_test::FromMenu<CQsoTextImportDlg>(Log(), ID_IMPORT_TEXT, handler);
     }
     static void Load(CQsoTextImportDlg* dialog, const std::string& path) {
         Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(path));
@@ -127,11 +115,12 @@ void QsoTextImportDlgTest::opensWithItsPresets() {
         QVERIFY(!Child<QCheckBox>(dialog, "duplicates")->isChecked());
         QVERIFY(!dialog->AbortButton()->isEnabled());
         // Tab goes from the record count to the option, then to 読み込み.
+        // The dialog's own focus: the offscreen platform may not have made it active yet.
         Child<QWidget>(dialog, "recordCount")->setFocus();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Child<QWidget>(dialog, "fieldNames"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Child<QWidget>(dialog, "load"));
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dialog->focusWidget(), Child<QWidget>(dialog, "fieldNames"));
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(dialog->focusWidget(), Child<QWidget>(dialog, "load"));
         Click(dialog, "cancel");
     }));
 }

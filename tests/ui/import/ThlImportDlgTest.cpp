@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "store/KorvaneSet.h"
+#include "support/ImportDialogs.h"
 #include "support/LogWindow.h"
 #include "support/QtTestSupport.h"
 #include "support/TempDir.h"
@@ -33,47 +34,15 @@ using thl_test::CRecordBytes;
 
 namespace {
 
-template <class Widget>
-Widget* Child(QDialog* dialog, const char* name) {
-    Widget* widget = dialog->findChild<Widget*>(QString::fromUtf8(name));
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-}
-void Click(QDialog* dialog, const char* name) {
-    QTest::mouseClick(Child<QAbstractButton>(dialog, name), Qt::LeftButton);
-}
-void Set(QDialog* dialog, const char* name, const QString& text) {
-    Child<QLineEdit>(dialog, name)->setText(text);
-}
-QString Text(QDialog* dialog, const char* name) { return Child<QLineEdit>(dialog, name)->text(); }
-QString Cell(CImportDlgBase* dialog, int row, int column) {
-    return dialog->List()->model()->index(row, column).data().toString();
-}
+using import_test::Cell;
+using import_test::Child;
+using import_test::Click;
+using import_test::DuringImport;
+using import_test::MessageOf;
+using import_test::Set;
+using import_test::Text;
+
 int ListRows(CImportDlgBase* dialog) { return dialog->List()->model()->rowCount(); }
-
-// Clicks the button and answers the message box it shows with OK; the box's text, or
-// "<no message>".
-QString MessageOf(QDialog* dialog, const char* button) {
-    auto text = std::make_shared<QString>(QStringLiteral("<no message>"));
-    WhenShown<QMessageBox>([text](QMessageBox* box) {
-        *text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
-    Click(dialog, button);  // the box is modal: answered before the click returns
-    return *text;
-}
-
-// While the dialog imports, once the row being examined reaches row: act, once.
-void DuringImport(CImportDlgBase* dialog, int row, std::function<void()> act) {
-    auto* timer = new QTimer(dialog);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, dialog, [=] {
-        if (!dialog->IsImporting() || dialog->Progressed().index < row) return;
-        timer->stop();
-        act();
-    });
-    timer->start();
-}
 
 // A record of call and date (year byte from 1900, month, day, hour, minute byte).
 CRecordBytes Record(const char* call, unsigned char year = 101, unsigned char month = 1,
@@ -117,12 +86,7 @@ private:
     // The import command from the menu, the dialog handed to handler; false when the command
     // is not offered or showed no dialog.
     [[nodiscard]] bool FromMenu(std::function<void(CThlImportDlg*)> handler) {
-        bool shown = false;
-        WhenShown<CThlImportDlg>([&shown, handler](CThlImportDlg* dialog) {
-            shown = true;
-            handler(dialog);
-        });
-        return Log().ChooseMenuCommand(ID_IMPORT_HAMLOG) && shown;
+        return import_test::FromMenu<CThlImportDlg>(Log(), ID_IMPORT_HAMLOG, handler);
     }
     static void Load(CThlImportDlg* dialog, const std::string& path) {
         Set(dialog, "fileName", QString::fromStdString(path));
@@ -192,7 +156,7 @@ void ThlImportDlgTest::opensIdleWithItsPresets() {
         QVERIFY(!dialog->AbortButton()->isEnabled());
         QVERIFY(!dialog->Progress()->isEnabled());
         QVERIFY(Child<QPushButton>(dialog, "load")->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), Child<QWidget>(dialog, "fileName"));
+        QCOMPARE(dialog->focusWidget(), Child<QWidget>(dialog, "fileName"));
         QCOMPARE(dialog->List()->model()->columnCount(), 16);
         QCOMPARE(dialog->List()->model()->headerData(6, Qt::Horizontal).toString(),
                  QStringLiteral("His"));

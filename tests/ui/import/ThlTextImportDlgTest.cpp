@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "store/KorvaneSet.h"
+#include "support/ImportDialogs.h"
 #include "support/LogWindow.h"
 #include "support/QtTestSupport.h"
 #include "support/TempDir.h"
@@ -26,6 +27,12 @@
 #include "util/OrvText.h"
 
 namespace {
+
+using import_test::AnswerMessage;
+using import_test::Cell;
+using import_test::Child;
+using import_test::Click;
+using import_test::DuringImport;
 
 constexpr char kHeader[] = "ｺｰﾙｻｲﾝ ﾈｰﾑ ｺｰﾄﾞ QTH REM2\r\n";
 
@@ -50,38 +57,8 @@ std::string Lines(int count) {
     return text;
 }
 
-template <class Widget>
-Widget* Child(CThlTextImportDlg* dialog, const char* name) {
-    return dialog->findChild<Widget*>(QString::fromUtf8(name));
-}
-void Click(CThlTextImportDlg* dialog, const char* name) {
-    QTest::mouseClick(Child<QAbstractButton>(dialog, name), Qt::LeftButton);
-}
 QString Counters(CThlTextImportDlg* dialog) {
     return dialog->ExaminedCount()->text() + "/" + dialog->ImportedCount()->text();
-}
-QString Cell(CThlTextImportDlg* dialog, int row, int column) {
-    return dialog->List()->model()->index(row, column).data().toString();
-}
-
-// Answers the next message box with that button, keeping its text.
-void AnswerMessage(QString* text, QMessageBox::StandardButton button) {
-    WhenShown<QMessageBox>([text, button](QMessageBox* box) {
-        *text = box->text();
-        box->button(button)->click();
-    });
-}
-
-// While the dialog imports, once the row being examined reaches row: act, once.
-void DuringImport(CThlTextImportDlg* dialog, int row, std::function<void()> act) {
-    auto* timer = new QTimer(dialog);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, dialog, [=] {
-        if (!dialog->IsImporting() || dialog->Progressed().index < row) return;
-        timer->stop();
-        act();
-    });
-    timer->start();
 }
 
 }  // namespace
@@ -100,12 +77,7 @@ private:
     }
     // The menu command, the dialog handed to handle; false when no dialog was shown.
     bool ImportFromMenu(std::function<void(CThlTextImportDlg*)> handle) {
-        auto shown = std::make_shared<bool>(false);
-        WhenShown<CThlTextImportDlg>([shown, handle](CThlTextImportDlg* dialog) {
-            *shown = true;
-            handle(dialog);
-        });
-        return Log().ChooseMenuCommand(ID_IMPORT_HAMLOG_TEXT) && *shown;
+        return import_test::FromMenu<CThlTextImportDlg>(Log(), ID_IMPORT_HAMLOG_TEXT, handle);
     }
     // The call signs of a table in table order; "<missing>" when there is no such table.
     QStringList Calls(const char* table) {
@@ -161,7 +133,7 @@ void ThlTextImportDlgTest::doneKeepsTheTableAndCancelDiscardsIt() {
         QVERIFY(!Child<QCheckBox>(dialog, "duplicates")->isChecked());
         // The run controls stay as they were made until the first import has ended.
         QVERIFY(dialog->AbortButton()->isEnabled());
-        QVERIFY(Child<QLineEdit>(dialog, "fileName")->hasFocus());
+        QCOMPARE(dialog->focusWidget(), Child<QWidget>(dialog, "fileName"));
         Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(path));
         Click(dialog, "load");
         QCOMPARE(dialog->List()->model()->rowCount(), 2);

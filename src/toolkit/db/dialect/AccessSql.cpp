@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "toolkit/db/dialect/SqlTokens.h"
 #include "util/OrvDateTime.h"
 #include "util/OrvText.h"
 
@@ -95,36 +96,29 @@ constexpr char32_t FoldAscii(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + 3
 
 }  // namespace
 
-struct CLikePattern::Element {
-    enum Kind { literal, anyOne, anyRun, charClass } kind = literal;
-    char32_t ch = 0;
-    bool negate = false;
-    std::vector<std::pair<char32_t, char32_t>> ranges;
-
-    bool MatchesChar(char32_t c) const {
-        switch (kind) {
-            case literal:
-                return FoldAscii(c) == ch;
-            case anyOne:
-                return true;
-            case charClass: {
-                const char32_t lower = FoldAscii(c);
-                const char32_t upper = (lower >= 'a' && lower <= 'z') ? lower - 32 : lower;
-                bool in = false;
-                for (const auto& [lo, hi] : ranges) {
-                    if ((lower >= lo && lower <= hi) || (upper >= lo && upper <= hi)) {
-                        in = true;
-                        break;
-                    }
+bool CLikePattern::Element::MatchesChar(char32_t c) const {
+    switch (kind) {
+        case literal:
+            return FoldAscii(c) == ch;
+        case anyOne:
+            return true;
+        case charClass: {
+            const char32_t lower = FoldAscii(c);
+            const char32_t upper = (lower >= 'a' && lower <= 'z') ? lower - 32 : lower;
+            bool in = false;
+            for (const auto& [lo, hi] : ranges) {
+                if ((lower >= lo && lower <= hi) || (upper >= lo && upper <= hi)) {
+                    in = true;
+                    break;
                 }
-                return in != negate;
             }
-            case anyRun:
-                return true;
+            return in != negate;
         }
-        return false;
+        case anyRun:
+            return true;
     }
-};
+    return false;
+}
 
 CLikePattern::CLikePattern(std::string_view pattern, char32_t escape) : m_text(pattern) {
     std::vector<char32_t> chars;
@@ -212,92 +206,9 @@ bool SqlLikeMatch(std::string_view pattern, std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Tokens
+// Access forms
 
-namespace {
-
-enum class TokKind { word, bracket, quoted, dquoted, number, punct, comment, space, hash };
-
-struct Token {
-    TokKind kind;
-    std::size_t begin;
-    std::size_t end;
-};
-
-bool IsWordChar(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$' || c >= 0x80;
-}
-
-// Splits SQL into tokens; quoted text, bracketed names and comments are single tokens, so that
-// nothing inside them is ever taken for syntax.
-std::vector<Token> Tokenize(std::string_view sql) {
-    std::vector<Token> tokens;
-    std::size_t i = 0;
-    const std::size_t n = sql.size();
-    auto closeQuoted = [&](char close) {
-        std::size_t j = i + 1;
-        while (j < n) {
-            if (sql[j] == close) {
-                if (j + 1 < n && sql[j + 1] == close) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
-            ++j;
-        }
-        return n;
-    };
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(sql[i]);
-        Token tok{TokKind::punct, i, i + 1};
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            std::size_t j = i;
-            while (j < n && (sql[j] == ' ' || sql[j] == '\t' || sql[j] == '\r' || sql[j] == '\n'))
-                ++j;
-            tok = {TokKind::space, i, j};
-        } else if (c == '\'') {
-            tok = {TokKind::quoted, i, closeQuoted('\'')};
-        } else if (c == '"') {
-            tok = {TokKind::dquoted, i, closeQuoted('"')};
-        } else if (c == '[') {
-            tok = {TokKind::bracket, i, closeQuoted(']')};
-        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            std::size_t j = i;
-            while (j < n && sql[j] != '\n') ++j;
-            tok = {TokKind::comment, i, j};
-        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-            const std::size_t close = sql.find("*/", i + 2);
-            tok = {TokKind::comment, i, close == std::string_view::npos ? n : close + 2};
-        } else if (c == '#') {
-            const std::size_t close = sql.find('#', i + 1);
-            tok = {TokKind::hash, i, close == std::string_view::npos ? i + 1 : close + 1};
-        } else if (c >= '0' && c <= '9') {
-            std::size_t j = i;
-            while (j < n && (IsWordChar(static_cast<unsigned char>(sql[j])) || sql[j] == '.')) ++j;
-            tok = {TokKind::number, i, j};
-        } else if (IsWordChar(c)) {
-            std::size_t j = i;
-            while (j < n && IsWordChar(static_cast<unsigned char>(sql[j]))) ++j;
-            tok = {TokKind::word, i, j};
-        }
-        tokens.push_back(tok);
-        i = tok.end;
-    }
-    return tokens;
-}
-
-std::string_view TokText(std::string_view sql, const Token& t) {
-    return sql.substr(t.begin, t.end - t.begin);
-}
-
-bool IsWord(std::string_view sql, const Token& t, std::string_view word) {
-    return t.kind == TokKind::word && OrvEqualsNoCase(TokText(sql, t), word);
-}
-
-// Reads the inside of a #...# literal as a date and time; answers the stored text form.
-std::optional<std::string> DateLiteralText(std::string_view inside) {
+std::optional<std::string> SqlDateLiteralText(std::string_view inside) {
     std::string text(inside);
     while (!text.empty() && text.front() == ' ') text.erase(text.begin());
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -330,8 +241,6 @@ std::optional<std::string> DateLiteralText(std::string_view inside) {
     return value.Format("%Y-%m-%d %H:%M:%S");
 }
 
-}  // namespace
-
 std::string SqlRewriteAccessForms(std::string_view sql) {
     // Most statements hold neither form; leave them untouched without building anything.
     if (sql.find('#') == std::string_view::npos && sql.find("]]") == std::string_view::npos)
@@ -339,16 +248,16 @@ std::string SqlRewriteAccessForms(std::string_view sql) {
 
     std::string out;
     out.reserve(sql.size() + 16);
-    for (const Token& t : Tokenize(sql)) {
-        const std::string_view text = TokText(sql, t);
-        if (t.kind == TokKind::hash && text.size() >= 2 && text.back() == '#') {
-            if (auto date = DateLiteralText(text.substr(1, text.size() - 2))) {
+    for (const CSqlToken& t : SqlTokenize(sql)) {
+        const std::string_view text = SqlTokenText(sql, t);
+        if (t.kind == SqlTokenKind::hash && text.size() >= 2 && text.back() == '#') {
+            if (auto date = SqlDateLiteralText(text.substr(1, text.size() - 2))) {
                 out += '\'';
                 out += *date;
                 out += '\'';
                 continue;
             }
-        } else if (t.kind == TokKind::bracket && text.find("]]") != std::string_view::npos) {
+        } else if (t.kind == SqlTokenKind::bracket && text.find("]]") != std::string_view::npos) {
             std::string name = SqlUnquoteName(text);
             out += '"';
             for (char c : name) {
@@ -389,12 +298,12 @@ std::string FixedPrefix(std::string_view pattern) {
     return prefix;
 }
 
-bool IsOperand(std::string_view sql, const Token& t) {
-    if (t.kind == TokKind::bracket || t.kind == TokKind::dquoted) return true;
-    if (t.kind != TokKind::word) return false;
+bool IsOperand(std::string_view sql, const CSqlToken& t) {
+    if (t.kind == SqlTokenKind::bracket || t.kind == SqlTokenKind::dquoted) return true;
+    if (t.kind != SqlTokenKind::word) return false;
     for (const char* keyword : {"NOT", "AND", "OR", "WHERE", "ON", "SELECT", "WHEN", "THEN", "ELSE",
                                 "CASE", "BETWEEN", "IN", "IS"})
-        if (IsWord(sql, t, keyword)) return false;
+        if (SqlIsWord(sql, t, keyword)) return false;
     return true;
 }
 
@@ -402,30 +311,28 @@ bool IsOperand(std::string_view sql, const Token& t) {
 
 std::string SqlAddLikeRanges(std::string_view sql) {
     if (OrvAsciiUpper(sql).find("LIKE") == std::string::npos) return std::string(sql);
-    const std::vector<Token> all = Tokenize(sql);
-    std::vector<std::size_t> code;  // indexes of the tokens that are not blanks or comments
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i].kind != TokKind::space && all[i].kind != TokKind::comment) code.push_back(i);
+    const std::vector<CSqlToken> all = SqlTokenize(sql);
+    const std::vector<std::size_t> code = SqlCodeTokens(all);
 
     std::string out;
     std::size_t copied = 0;  // sql is copied up to this byte
     for (std::size_t k = 1; k + 1 < code.size(); ++k) {
-        const Token& like = all[code[k]];
-        const Token& operand = all[code[k - 1]];
-        const Token& pattern = all[code[k + 1]];
-        if (!IsWord(sql, like, "LIKE") || pattern.kind != TokKind::quoted ||
+        const CSqlToken& like = all[code[k]];
+        const CSqlToken& operand = all[code[k - 1]];
+        const CSqlToken& pattern = all[code[k + 1]];
+        if (!SqlIsWord(sql, like, "LIKE") || pattern.kind != SqlTokenKind::quoted ||
             !IsOperand(sql, operand))
             continue;
         if (k >= 2) {
-            const Token& before = all[code[k - 2]];
-            if (before.kind == TokKind::punct && sql[before.begin] == '.') continue;
+            const CSqlToken& before = all[code[k - 2]];
+            if (before.kind == SqlTokenKind::punct && sql[before.begin] == '.') continue;
         }
-        if (k + 2 < code.size() && IsWord(sql, all[code[k + 2]], "ESCAPE")) continue;
-        const std::string prefix = FixedPrefix(LiteralText(TokText(sql, pattern)));
+        if (k + 2 < code.size() && SqlIsWord(sql, all[code[k + 2]], "ESCAPE")) continue;
+        const std::string prefix = FixedPrefix(LiteralText(SqlTokenText(sql, pattern)));
         if (prefix.empty()) continue;
         std::string upper = prefix;
         upper.back() = static_cast<char>(upper.back() + 1);
-        const std::string_view name = TokText(sql, operand);
+        const std::string_view name = SqlTokenText(sql, operand);
         out.append(sql.substr(copied, operand.begin - copied));
         out += '(';
         out.append(sql.substr(operand.begin, pattern.end - operand.begin));
@@ -443,11 +350,11 @@ std::string SqlAddLikeRanges(std::string_view sql) {
 
 std::size_t SqlFindKeyword(std::string_view sql, std::string_view keyword) {
     int depth = 0;
-    for (const Token& t : Tokenize(sql)) {
-        if (t.kind == TokKind::punct) {
+    for (const CSqlToken& t : SqlTokenize(sql)) {
+        if (t.kind == SqlTokenKind::punct) {
             if (sql[t.begin] == '(') ++depth;
             if (sql[t.begin] == ')') --depth;
-        } else if (depth == 0 && IsWord(sql, t, keyword)) {
+        } else if (depth == 0 && SqlIsWord(sql, t, keyword)) {
             return t.begin;
         }
     }
@@ -455,11 +362,11 @@ std::size_t SqlFindKeyword(std::string_view sql, std::string_view keyword) {
 }
 
 std::optional<CPlainSelect> SqlParsePlainSelect(std::string_view sql) {
-    std::vector<Token> all = Tokenize(sql);
-    std::vector<Token> toks;
-    for (const Token& t : all)
-        if (t.kind != TokKind::space && t.kind != TokKind::comment) toks.push_back(t);
-    if (toks.empty() || !IsWord(sql, toks[0], "SELECT")) return std::nullopt;
+    std::vector<CSqlToken> all = SqlTokenize(sql);
+    std::vector<CSqlToken> toks;
+    for (const CSqlToken& t : all)
+        if (t.kind != SqlTokenKind::space && t.kind != SqlTokenKind::comment) toks.push_back(t);
+    if (toks.empty() || !SqlIsWord(sql, toks[0], "SELECT")) return std::nullopt;
 
     static constexpr std::array kAggregates = {"COUNT", "SUM",          "AVG",   "MIN", "MAX",
                                                "TOTAL", "GROUP_CONCAT", "FIRST", "LAST"};
@@ -472,16 +379,16 @@ std::optional<CPlainSelect> SqlParsePlainSelect(std::string_view sql) {
     int depth = 0;
     std::size_t from = 0;
     for (; i < toks.size(); ++i) {
-        const Token& t = toks[i];
-        if (t.kind == TokKind::punct && sql[t.begin] == '(') ++depth;
-        if (t.kind == TokKind::punct && sql[t.begin] == ')') --depth;
-        if (t.kind == TokKind::word) {
+        const CSqlToken& t = toks[i];
+        if (t.kind == SqlTokenKind::punct && sql[t.begin] == '(') ++depth;
+        if (t.kind == SqlTokenKind::punct && sql[t.begin] == ')') --depth;
+        if (t.kind == SqlTokenKind::word) {
             for (const char* w : kRefused)
-                if (IsWord(sql, t, w)) return std::nullopt;
+                if (SqlIsWord(sql, t, w)) return std::nullopt;
             for (const char* w : kAggregates)
-                if (IsWord(sql, t, w) && i + 1 < toks.size() && sql[toks[i + 1].begin] == '(')
+                if (SqlIsWord(sql, t, w) && i + 1 < toks.size() && sql[toks[i + 1].begin] == '(')
                     return std::nullopt;
-            if (depth == 0 && IsWord(sql, t, "FROM")) {
+            if (depth == 0 && SqlIsWord(sql, t, "FROM")) {
                 from = i;
                 break;
             }
@@ -489,26 +396,26 @@ std::optional<CPlainSelect> SqlParsePlainSelect(std::string_view sql) {
     }
     if (from == 0 || from == 1 || from + 1 >= toks.size()) return std::nullopt;
 
-    const Token& table = toks[from + 1];
-    if (table.kind != TokKind::word && table.kind != TokKind::bracket &&
-        table.kind != TokKind::dquoted)
+    const CSqlToken& table = toks[from + 1];
+    if (table.kind != SqlTokenKind::word && table.kind != SqlTokenKind::bracket &&
+        table.kind != SqlTokenKind::dquoted)
         return std::nullopt;
-    if (table.kind == TokKind::word) {
+    if (table.kind == SqlTokenKind::word) {
         for (const char* w : {"SELECT", "WHERE", "ORDER", "VALUES"})
-            if (IsWord(sql, table, w)) return std::nullopt;
+            if (SqlIsWord(sql, table, w)) return std::nullopt;
     }
 
     CPlainSelect result;
     result.selectList = std::string(sql.substr(toks[1].begin, toks[from - 1].end - toks[1].begin));
-    result.table = std::string(TokText(sql, table));
+    result.table = std::string(SqlTokenText(sql, table));
 
     // After the table only WHERE and ORDER BY may follow, at the top level.
     std::size_t j = from + 2;
     std::size_t whereBegin = 0, orderBegin = 0;
     depth = 0;
     for (; j < toks.size(); ++j) {
-        const Token& t = toks[j];
-        if (t.kind == TokKind::punct) {
+        const CSqlToken& t = toks[j];
+        if (t.kind == SqlTokenKind::punct) {
             const char c = sql[t.begin];
             if (c == '(') ++depth;
             if (c == ')') --depth;
@@ -517,18 +424,18 @@ std::optional<CPlainSelect> SqlParsePlainSelect(std::string_view sql) {
                 return std::nullopt;
             if (c == ';') return std::nullopt;
         }
-        if (t.kind != TokKind::word) {
+        if (t.kind != SqlTokenKind::word) {
             if (j == from + 2) return std::nullopt;  // an alias or anything else after the name
             continue;
         }
         for (const char* w : kRefused)
-            if (IsWord(sql, t, w)) return std::nullopt;
+            if (SqlIsWord(sql, t, w)) return std::nullopt;
         if (depth != 0) continue;
-        if (IsWord(sql, t, "WHERE")) {
+        if (SqlIsWord(sql, t, "WHERE")) {
             if (whereBegin != 0 || orderBegin != 0) return std::nullopt;
             whereBegin = j;
-        } else if (IsWord(sql, t, "ORDER")) {
-            if (orderBegin != 0 || j + 1 >= toks.size() || !IsWord(sql, toks[j + 1], "BY"))
+        } else if (SqlIsWord(sql, t, "ORDER")) {
+            if (orderBegin != 0 || j + 1 >= toks.size() || !SqlIsWord(sql, toks[j + 1], "BY"))
                 return std::nullopt;
             orderBegin = j;
         } else if (j == from + 2) {
@@ -577,27 +484,13 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-// A character as a regular expression takes it: itself, or escaped when it means more.
-void AppendRegexChar(std::string& out, char32_t c) {
-    if (c < 0x80 &&
-        std::string_view("\\.^$*+?()[]{}|-").find(static_cast<char>(c)) != std::string_view::npos)
-        out += '\\';
-    AppendUtf8(out, c);
-}
-
 // A range of a class and, for its ASCII letters, the same letters in the other case.
-void AppendClassRange(std::string& out, char32_t low, char32_t high, bool regex) {
-    const auto put = [&out, regex](char32_t from, char32_t to) {
-        if (regex)
-            AppendRegexChar(out, from);
-        else
-            AppendUtf8(out, from);
+void AppendGlobRange(std::string& out, char32_t low, char32_t high) {
+    const auto put = [&out](char32_t from, char32_t to) {
+        AppendUtf8(out, from);
         if (to != from) {
             out += '-';
-            if (regex)
-                AppendRegexChar(out, to);
-            else
-                AppendUtf8(out, to);
+            AppendUtf8(out, to);
         }
     };
     put(low, high);
@@ -607,19 +500,19 @@ void AppendClassRange(std::string& out, char32_t low, char32_t high, bool regex)
     }
 }
 
-// A LIKE pattern as the GLOB pattern, or the anchored regular expression, that matches the same
-// texts: "%" any run, "_" one character, letters match either case, a class keeps its ranges
-// and gets their letters' other case.
-std::string ClassPattern(std::string_view pattern, bool regex) {
+// A LIKE pattern as the GLOB pattern that matches the same texts: "%" any run, "_" one
+// character, letters match either case, a class keeps its ranges and gets their letters' other
+// case.
+std::string GlobPattern(std::string_view pattern) {
     std::vector<char32_t> chars;
     for (std::size_t pos = 0; pos < pattern.size();) chars.push_back(NextChar(pattern, pos));
-    std::string out = regex ? "^" : "";
+    std::string out;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         const char32_t c = chars[i];
         if (c == '%') {
-            out += regex ? ".*" : "*";
+            out += '*';
         } else if (c == '_') {
-            out += regex ? "." : "?";
+            out += '?';
         } else if (c == '[') {
             std::size_t j = i + 1;
             bool negate = false;
@@ -633,24 +526,22 @@ std::string ClassPattern(std::string_view pattern, bool regex) {
                 out += negate ? "[^" : "[";
                 for (std::size_t k = first; k < j; ++k) {
                     if (k + 2 < j && chars[k + 1] == '-') {
-                        AppendClassRange(out, chars[k], chars[k + 2], regex);
+                        AppendGlobRange(out, chars[k], chars[k + 2]);
                         k += 2;
                     } else {
-                        AppendClassRange(out, chars[k], chars[k], regex);
+                        AppendGlobRange(out, chars[k], chars[k]);
                     }
                 }
                 out += ']';
                 i = j;
             } else {
-                out += regex ? "\\[" : "[[]";
+                out += "[[]";
             }
         } else if (const char other = OtherCase(c)) {
             out += '[';
             out += static_cast<char>(c);
             out += other;
             out += ']';
-        } else if (regex) {
-            AppendRegexChar(out, c);
         } else if (c == '*' || c == '?') {
             out += '[';
             out += static_cast<char>(c);
@@ -659,34 +550,27 @@ std::string ClassPattern(std::string_view pattern, bool regex) {
             AppendUtf8(out, c);
         }
     }
-    if (regex) out += '$';
     return out;
 }
 
 }  // namespace
 
-std::string SqlRewriteLikeClasses(std::string_view sql, CLikeClassForm form) {
+std::string SqlRewriteLikeClassesAsGlob(std::string_view sql) {
     if (OrvAsciiUpper(sql).find("LIKE") == std::string::npos) return std::string(sql);
-    const bool regex = form == CLikeClassForm::regex;
-    const std::vector<Token> all = Tokenize(sql);
-    std::vector<std::size_t> code;
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (all[i].kind != TokKind::space && all[i].kind != TokKind::comment) code.push_back(i);
+    const std::vector<CSqlToken> all = SqlTokenize(sql);
+    const std::vector<std::size_t> code = SqlCodeTokens(all);
     std::string out;
     std::size_t copied = 0;
     for (std::size_t k = 1; k + 1 < code.size(); ++k) {
-        const Token& like = all[code[k]];
-        const Token& pattern = all[code[k + 1]];
-        if (!IsWord(sql, like, "LIKE") || pattern.kind != TokKind::quoted) continue;
-        if (k + 2 < code.size() && IsWord(sql, all[code[k + 2]], "ESCAPE")) continue;
-        const std::string text = LiteralText(TokText(sql, pattern));
+        const CSqlToken& like = all[code[k]];
+        const CSqlToken& pattern = all[code[k + 1]];
+        if (!SqlIsWord(sql, like, "LIKE") || pattern.kind != SqlTokenKind::quoted) continue;
+        if (k + 2 < code.size() && SqlIsWord(sql, all[code[k + 2]], "ESCAPE")) continue;
+        const std::string text = LiteralText(SqlTokenText(sql, pattern));
         if (text.find('[') == std::string::npos) continue;
-        // "NOT LIKE" is one operator of a regular expression.
-        const bool negated = regex && k >= 2 && IsWord(sql, all[code[k - 1]], "NOT");
-        const Token& from = negated ? all[code[k - 1]] : like;
-        out.append(sql.substr(copied, from.begin - copied));
-        out += regex ? (negated ? "!~ " : "~ ") : "GLOB ";
-        out += SqlQuoteText(ClassPattern(text, regex));
+        out.append(sql.substr(copied, like.begin - copied));
+        out += "GLOB ";
+        out += SqlQuoteText(GlobPattern(text));
         copied = pattern.end;
     }
     if (copied == 0) return std::string(sql);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The SQL the program and its operators write is Access-flavoured: names in square brackets,
@@ -32,8 +33,19 @@ public:
     bool Matches(std::string_view text) const;
     const std::string& Text() const { return m_text; }
 
+    // The pattern as compiled, one element per character it matches (runs of "%" are one), for
+    // a rewrite into another engine's form that must match exactly the same texts.
+    struct Element {
+        enum Kind { literal, anyOne, anyRun, charClass } kind = literal;
+        char32_t ch = 0;  // a literal, its ASCII letters in lower case
+        bool negate = false;
+        std::vector<std::pair<char32_t, char32_t>> ranges;  // of a class, as written
+
+        bool MatchesChar(char32_t c) const;
+    };
+    const std::vector<Element>& Elements() const { return m_elements; }
+
 private:
-    struct Element;
     std::string m_text;
     std::vector<Element> m_elements;
 };
@@ -46,18 +58,21 @@ bool SqlLikeMatch(std::string_view pattern, std::string_view text);
 // double-quoted name. Everything else is left exactly as it was.
 std::string SqlRewriteAccessForms(std::string_view sql);
 
+// The inside of a #...# literal as the stored text of its date and time, "YYYY-MM-DD HH:MM:SS",
+// or nothing when it is not a date the forms above accept.
+std::optional<std::string> SqlDateLiteralText(std::string_view inside);
+
 // For an engine whose LIKE cannot use an index: "X like 'p...'" whose pattern starts with a
 // fixed part p that holds no letters becomes "(X like 'p...' AND X >= 'p' AND X < 'q')", with q
 // the fixed part's last byte raised by one. Every match lies in that range, so the result is
 // the same, and the range lets an index on X narrow the rows first (code searches, bands).
 std::string SqlAddLikeRanges(std::string_view sql);
 
-// For an engine whose LIKE knows no character classes: "X like 'p'" whose pattern holds a class
-// becomes "X GLOB 'g'" (SQLite through its ODBC driver) or "X ~ 'r'" ("NOT LIKE" "!~", a POSIX
-// regular expression as PostgreSQL has them), g and r matching exactly the texts the Access
-// pattern matches, ASCII letters in either case. Other LIKEs stay as they are.
-enum class CLikeClassForm { glob, regex };
-std::string SqlRewriteLikeClasses(std::string_view sql, CLikeClassForm form);
+// For an engine whose LIKE knows no character classes but which has GLOB (SQLite through its
+// ODBC driver): "X like 'p'" whose pattern holds a class becomes "X GLOB 'g'", g matching
+// exactly the texts the Access pattern matches, ASCII letters in either case. Other LIKEs
+// stay as they are.
+std::string SqlRewriteLikeClassesAsGlob(std::string_view sql);
 
 // The parts of a plain select from one table: "SELECT list FROM table [WHERE c] [ORDER BY o]"
 // with no DISTINCT, aggregate, join, grouping, union or limit. Such a statement can be read

@@ -15,6 +15,7 @@
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/dialect/AccessSql.h"
+#include "toolkit/db/dialect/PostgresSql.h"
 #include "util/OrvText.h"
 
 // After the toolkit's return codes: the driver manager's headers define the same names as
@@ -189,71 +190,12 @@ SQLHENV Environment() {
 
 enum class CDialect { sqlite, postgres, other };
 
-// Until the PostgreSQL rewrite of the Access forms is there, the forms every statement of the
-// program uses: bracketed names become double-quoted ones, CREATE TABLE gets the types
-// PostgreSQL names otherwise, LIKE with classes becomes a regular expression.
-std::string PostgresNames(std::string_view sql) {
-    const std::string text =
-        SqlRewriteLikeClasses(SqlRewriteAccessForms(sql), CLikeClassForm::regex);
-    std::size_t first = text.find_first_not_of(" \t\r\n");
-    const bool creates = first != std::string::npos && text.size() - first >= 12 &&
-                         OrvEqualsNoCase(std::string_view(text).substr(first, 12), "CREATE TABLE");
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '\'' || c == '"') {
-            const std::size_t end = text.find(c, i + 1);
-            const std::size_t stop = end == std::string::npos ? text.size() : end + 1;
-            out.append(text, i, stop - i);
-            i = stop;
-        } else if (c == '[') {
-            std::string name;
-            std::size_t j = i + 1;
-            for (; j < text.size(); ++j) {
-                if (text[j] == ']') {
-                    if (j + 1 < text.size() && text[j + 1] == ']') {
-                        name += ']';
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                name += text[j];
-            }
-            out += '"';
-            for (const char n : name) out += n == '"' ? std::string("\"\"") : std::string(1, n);
-            out += '"';
-            i = j + 1;
-        } else if (std::isalpha(static_cast<unsigned char>(c)) &&
-                   (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) ||
-                                text[i - 1] == '_'))) {
-            std::size_t j = i;
-            while (j < text.size() &&
-                   (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
-                ++j;
-            const std::string_view word = std::string_view(text).substr(i, j - i);
-            if (creates && OrvEqualsNoCase(word, "datetime"))
-                out += "timestamp";
-            else if (creates && OrvEqualsNoCase(word, "number"))
-                out += "numeric";
-            else
-                out += word;
-            i = j;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
-}
-
 std::string Rewrite(CDialect dialect, std::string_view sql) {
     switch (dialect) {
         case CDialect::sqlite:
-            return SqlRewriteLikeClasses(SqlRewriteAccessForms(sql), CLikeClassForm::glob);
+            return SqlRewriteLikeClassesAsGlob(SqlRewriteAccessForms(sql));
         case CDialect::postgres:
-            return PostgresNames(sql);
+            return SqlRewriteForPostgres(sql);
         case CDialect::other:
             break;
     }
