@@ -979,7 +979,7 @@ TEST_F(SqliteDatabaseTest, ATransactionTakesTheWriteLockWhenItBegins) {
 // Two connections that read and then write inside a transaction, as a save reads the next
 // number before it adds its row: each waits for the other's lock instead of being refused at
 // once, and no number is given twice.
-TEST_F(SqliteDatabaseTest, TransactionsThatReadThenWriteWaitForEachOther) {
+TEST_P(DatabaseTest, TransactionsThatReadThenWriteWaitForEachOther) {
     CDatabase second;
     second.OpenEx(connect);
     auto save = [](CDatabase& on, std::vector<std::string>& failures) {

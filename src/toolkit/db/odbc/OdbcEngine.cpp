@@ -487,28 +487,62 @@ private:
     std::vector<CColumnKind> m_kinds;
 };
 
+// A transaction that writes. The SQLite driver, with autocommit off, begins a deferred
+// transaction, which reads under a shared lock and is refused the write lock at once when
+// another connection wrote meanwhile; so on SQLite the driver stays in autocommit mode and the
+// transaction is "BEGIN IMMEDIATE", which takes the write lock first (waiting for it as long as
+// the driver's busy timeout), as the built-in engine does. Elsewhere autocommit goes off.
+void BeginWrite(CSession& session) {
+    if (session.dialect == CDialect::sqlite) {
+        CStatement(session).Execute("BEGIN IMMEDIATE");
+        return;
+    }
+    session.SetAutocommit(false);
+}
+
+// A failed commit leaves the transaction open, to be rolled back.
+void CommitWrite(CSession& session) {
+    if (session.dialect == CDialect::sqlite) {
+        CStatement(session).Execute("COMMIT");
+        return;
+    }
+    session.EndTransaction(SQL_COMMIT);
+    session.SetAutocommit(true);
+}
+
+void RollbackWrite(CSession& session) noexcept {
+    if (session.dbc == SQL_NULL_HDBC) return;
+    if (session.dialect == CDialect::sqlite) {
+        try {
+            CStatement(session).Execute("ROLLBACK");
+        } catch (const CDBException&) {
+            // Nothing was begun, or SQLite rolled it back itself.
+        }
+        return;
+    }
+    SQLEndTran(SQL_HANDLE_DBC, session.dbc, SQL_ROLLBACK);
+    SQLSetConnectAttrW(session.dbc, SQL_ATTR_AUTOCOMMIT,
+                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+}
+
 // A check and a write that must be one transaction: inside the program's transaction they are
 // part of it; outside one they get their own, rolled back unless committed.
 class CWriteScope {
 public:
     explicit CWriteScope(CSession& session) : m_session(session) {
         if (session.inTransaction) return;
-        session.SetAutocommit(false);
+        BeginWrite(session);
         m_own = true;
     }
     ~CWriteScope() {
-        if (!m_own) return;
-        SQLEndTran(SQL_HANDLE_DBC, m_session.dbc, SQL_ROLLBACK);
-        SQLSetConnectAttrW(m_session.dbc, SQL_ATTR_AUTOCOMMIT,
-                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+        if (m_own) RollbackWrite(m_session);
     }
     CWriteScope(const CWriteScope&) = delete;
     CWriteScope& operator=(const CWriteScope&) = delete;
 
     void Commit() {
         if (!m_own) return;
-        m_session.EndTransaction(SQL_COMMIT);  // a failed commit is rolled back when it goes
-        m_session.SetAutocommit(true);
+        CommitWrite(m_session);  // a failed commit is rolled back when the scope goes
         m_own = false;
     }
 
@@ -1042,7 +1076,7 @@ public:
 
     ~COdbcConnection() override {
         if (m_dbc == SQL_NULL_HDBC) return;
-        if (m_session->inTransaction) SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+        if (m_session->inTransaction) RollbackWrite(*m_session);
         m_session->dbc = SQL_NULL_HDBC;
         SQLDisconnect(m_dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
@@ -1056,7 +1090,7 @@ public:
     // the database taken now, held to the transaction's end, makes the second one wait.
     void BeginTrans() override {
         m_session->RequireOpen();
-        m_session->SetAutocommit(false);
+        BeginWrite(*m_session);
         m_session->inTransaction = true;
         if (m_session->dialect == CDialect::postgres) {
             try {
@@ -1070,15 +1104,13 @@ public:
     }
     void CommitTrans() override {
         m_session->RequireOpen();
-        m_session->EndTransaction(SQL_COMMIT);
+        CommitWrite(*m_session);
         m_session->inTransaction = false;
-        m_session->SetAutocommit(true);
     }
     void Rollback() override {
         m_session->RequireOpen();
         m_session->inTransaction = false;
-        SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
-        m_session->SetAutocommit(true);
+        RollbackWrite(*m_session);
     }
 
     void ExecuteSQL(std::string_view sql) override {
