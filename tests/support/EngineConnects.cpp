@@ -78,10 +78,20 @@ std::string PostgresFile(const std::string& file) {
 const std::vector<CEngineConnect>& EngineConnects() {
     static const std::vector<CEngineConnect> engines{
         BuiltInSqlite(),
-        {"SqliteOdbc", &SqliteOdbcFile, &WithoutSqliteOdbc, true},
-        {"PostgresOdbc", &PostgresFile, &WithoutPostgres, false},
+        SqliteThroughOdbc(),
+        PostgresThroughOdbc(),
     };
     return engines;
+}
+
+const CEngineConnect& SqliteThroughOdbc() {
+    static const CEngineConnect engine{"SqliteOdbc", &SqliteOdbcFile, &WithoutSqliteOdbc, true};
+    return engine;
+}
+
+const CEngineConnect& PostgresThroughOdbc() {
+    static const CEngineConnect engine{"PostgresOdbc", &PostgresFile, &WithoutPostgres, false};
+    return engine;
 }
 
 const CEngineConnect& BuiltInSqlite() {

@@ -24,8 +24,10 @@ struct CEngineConnect {
 // own in that database, so that every test starts empty.
 const std::vector<CEngineConnect>& EngineConnects();
 
-// The built-in SQLite engine alone, for the tests of what only it does.
+// The built-in SQLite engine alone, for the tests of what only it does; the other two alone.
 const CEngineConnect& BuiltInSqlite();
+const CEngineConnect& SqliteThroughOdbc();
+const CEngineConnect& PostgresThroughOdbc();
 
 // Names a value-parameterized test after its engine.
 std::string EngineConnectName(const ::testing::TestParamInfo<CEngineConnect>& info);

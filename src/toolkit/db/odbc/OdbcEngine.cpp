@@ -979,13 +979,16 @@ private:
 };
 
 // The string the driver completed, which must reach the same data source again. The SQLite
-// driver answers an empty "DSN=" in place of the driver it was given by name: the driver goes
-// back in front.
+// driver answers an empty "DSN=" (which the driver manager then looks for) and leaves out the
+// driver it was given by name: the empty DSN goes, and the driver goes back in front unless a
+// file data source names it.
 std::string CompleteWithDriver(const std::string& completed, const CConnectString& given) {
     const CConnectString parsed = CConnectString::Parse(completed);
-    if (!parsed.Get("DRIVER").empty() || !parsed.Get("DSN").empty() || given.Get("DRIVER").empty())
-        return "ODBC;" + completed;
-    std::string out = "ODBC;DRIVER=" + CConnectString::QuoteValue(given.Get("DRIVER")) + ";";
+    if (!parsed.Get("DSN").empty()) return "ODBC;" + completed;
+    std::string out = "ODBC;";
+    if (parsed.Get("DRIVER").empty() && parsed.Get("FILEDSN").empty() &&
+        !given.Get("DRIVER").empty())
+        out += "DRIVER=" + CConnectString::QuoteValue(given.Get("DRIVER")) + ";";
     for (const auto& [key, value] : parsed.Pairs())
         if (!OrvEqualsNoCase(key, "DSN")) out += key + "=" + value + ";";
     return out;
@@ -1003,12 +1006,15 @@ public:
         Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &m_dbc), SQL_HANDLE_ENV, env);
         // A string that is all ASCII goes the wide way, which every driver takes; one with
         // other characters (a file in a folder of Japanese name) goes as UTF-8 the narrow way,
-        // which the narrow drivers (SQLite's) take as it is.
-        const bool ascii = std::all_of(given.begin(), given.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        // which the narrow drivers (SQLite's) take as it is. So does a file data source, which
+        // the driver manager reads only on the narrow way.
+        const bool wide =
+            std::all_of(given.begin(), given.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+            !CConnectString::Parse(given).Has("FILEDSN");
         SQLRETURN rc;
         std::string completed;
-        if (ascii) {
+        if (wide) {
             CWide in = Wide(given);
             SQLWCHAR out[4096];
             SQLSMALLINT outLength = 0;
@@ -1032,7 +1038,7 @@ public:
                     std::min<std::size_t>(static_cast<std::size_t>(outLength), std::size(out) - 1));
         }
         if (!SQL_SUCCEEDED(rc)) {
-            CDiagnosis diagnosis = Diagnose(SQL_HANDLE_DBC, m_dbc, !ascii);
+            CDiagnosis diagnosis = Diagnose(SQL_HANDLE_DBC, m_dbc, !wide);
             SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
             m_dbc = SQL_NULL_HDBC;
             // The driver manager says IM0xx when it knows no such driver or data source, and
