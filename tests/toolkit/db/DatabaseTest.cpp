@@ -580,6 +580,30 @@ TEST_P(DatabaseTest, LikeWithClassesMatchesWhatAnAccessPatternMatches) {
     }
 }
 
+// Values go into statements as literals: a quote, a backslash or a semicolon in a text is
+// only text.
+TEST_P(DatabaseTest, TextsWithQuotesAndBackslashesAreStoredAsTheyAre) {
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+    const std::vector<std::string> texts{"it's", "a\\'b", "x\\", "a;b--", "'');"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        rs.AddNew();
+        rs.id = static_cast<int>(i);
+        rs.name = texts[i];
+        rs.Update();
+    }
+    rs.Requery();
+    std::vector<std::string> stored;
+    for (; !rs.IsEOF(); rs.MoveNext()) stored.push_back(rs.name);
+    EXPECT_EQ(stored, texts);
+    rs.MoveFirst();
+    rs.Edit();
+    rs.name = "o'k\\";
+    rs.Update();
+    rs.Requery();
+    EXPECT_EQ(rs.name, "o'k\\");
+}
+
 TEST_P(DatabaseTest, VisitingRowsNeitherBlocksNorHidesOtherConnections) {
     Insert(1, "a");
     Insert(2, "b");

@@ -1,13 +1,10 @@
 #include "toolkit/db/odbc/OdbcEngine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -215,9 +212,7 @@ std::string Literal(const CDbParamValue& value) {
     if (const auto* d = std::get_if<double>(&value)) {
         if (!std::isfinite(*d)) return "NULL";
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, *d);
-        std::string text(buffer, r.ptr);
-        // An exponent alone is read as a float everywhere; keep it so.
-        return text;
+        return std::string(buffer, r.ptr);
     }
     return SqlQuoteText(std::get<std::string_view>(value));
 }
@@ -1075,6 +1070,18 @@ public:
         // The PostgreSQL driver comes as "psqlodbcw" (wide) and "psqlodbca" (narrow).
         m_session->narrow = m_session->dialect == CDialect::sqlite ||
                             driverName.find("odbca.") != std::string::npos;
+        if (m_session->dialect == CDialect::postgres) {
+            // Texts go in as literals with only "'" doubled: a backslash in them must stay a
+            // backslash, whatever the server's default.
+            try {
+                CStatement(*m_session).Execute("SET standard_conforming_strings = on");
+            } catch (...) {
+                m_session->dbc = SQL_NULL_HDBC;
+                SQLDisconnect(m_dbc);
+                SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+                throw;
+            }
+        }
         SQLUSMALLINT capable = SQL_TC_NONE;
         if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)))
             m_canTransact = capable != SQL_TC_NONE;
