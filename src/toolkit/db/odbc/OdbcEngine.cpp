@@ -568,7 +568,6 @@ struct CKeyOf {
     std::string Columns() const {
         return dialect == CDialect::postgres ? "ctid::text, xmin::text" : "rowid";
     }
-    std::size_t Width() const { return dialect == CDialect::postgres ? 2 : 1; }
     // The key of the row the statement stands on, its key columns from column first on.
     std::int64_t Read(CStatement& stmt, std::size_t first) const {
         if (dialect != CDialect::postgres) {
@@ -581,7 +580,7 @@ struct CKeyOf {
                 if (text == nullptr ||
                     std::from_chars(text->data(), text->data() + text->size(), value).ec !=
                         std::errc())
-                    throw CDBException(SQL_ERROR, "rows without keys");
+                    throw CDBException(SQL_ERROR, "行のキーを読み取れません。");
                 return value;
             }
             return *key;
@@ -592,7 +591,7 @@ struct CKeyOf {
         if (std::sscanf(place.c_str(), "(%llu,%llu)", &block, &line) != 2 ||
             std::from_chars(writer.data(), writer.data() + writer.size(), xmin).ec != std::errc() ||
             block >= (1ull << 23) || line >= (1ull << 9) || xmin > 0xFFFFFFFFull)
-            throw CDBException(SQL_ERROR, "rows without keys");
+            throw CDBException(SQL_ERROR, "行のキーを読み取れません。");
         return static_cast<std::int64_t>((block << 41) | (line << 32) | xmin);
     }
     // "WHERE ..." naming the row of a key.
@@ -772,14 +771,14 @@ public:
             const auto found = indexOf.find(key);
             if (found != indexOf.end()) doomed.push_back(found->second);
         }
-        std::vector<std::int64_t> gone;
+        std::unordered_set<std::int64_t> gone;
         for (const long index : doomed) {
             const std::int64_t key = m_keys[static_cast<std::size_t>(index)];
-            if (std::find(gone.begin(), gone.end(), key) != gone.end()) continue;
+            if (gone.count(key) != 0) continue;
             if (!ReadKey(key, row, false, true)) continue;
             CStatement stmt(*m_session);
             stmt.Execute("DELETE FROM " + m_table + m_key.Where(key));
-            gone.push_back(key);
+            gone.insert(key);
         }
         write.Commit();
         m_deleted.insert(gone.begin(), gone.end());
@@ -788,14 +787,26 @@ public:
 
     void Requery() override {
         m_session->RequireOpen();
-        std::vector<std::int64_t> keys;
-        keys.reserve(m_keys.size() + 16);
-        CStatement stmt(*m_session);
-        stmt.Execute(m_keySql);
-        while (stmt.Fetch()) keys.push_back(m_key.Read(stmt, 0));
-        m_keys = std::move(keys);
-        m_deleted.clear();
-        if (m_session->dialect != CDialect::postgres) ReadAnchor();
+        // On SQLite the keys and the anchor are read in one transaction, so that the anchor is
+        // the table's last row as the keys saw it.
+        const bool sqlite = m_session->dialect != CDialect::postgres;
+        const bool ownRead = sqlite && !m_session->inTransaction;
+        if (ownRead) CStatement(*m_session).Execute("BEGIN");
+        try {
+            std::vector<std::int64_t> keys;
+            keys.reserve(m_keys.size() + 16);
+            CStatement stmt(*m_session);
+            stmt.Execute(m_keySql);
+            while (stmt.Fetch()) keys.push_back(m_key.Read(stmt, 0));
+            stmt.Close();
+            m_keys = std::move(keys);
+            m_deleted.clear();
+            if (sqlite) ReadAnchor();
+        } catch (...) {
+            if (ownRead) RollbackWrite(*m_session);
+            throw;
+        }
+        if (ownRead) CStatement(*m_session).Execute("COMMIT");
     }
 
 private:
