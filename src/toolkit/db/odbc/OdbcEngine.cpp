@@ -1143,14 +1143,21 @@ public:
             return std::make_unique<CForwardCursor>(m_session, text);
         if (kind == CursorKind::keyset && m_session->dialect != CDialect::other) {
             if (auto select = SqlParsePlainSelect(sql)) {
+                // A failed statement fails a whole PostgreSQL transaction: the try at the keys
+                // goes back to a savepoint when it fails there.
+                const bool savepoint =
+                    m_session->inTransaction && m_session->dialect == CDialect::postgres;
+                if (savepoint) CStatement(*m_session).Execute("SAVEPOINT korvane_keyset");
                 try {
-                    return std::make_unique<CKeysetCursor>(m_session, *select, readOnly);
+                    auto cursor = std::make_unique<CKeysetCursor>(m_session, *select, readOnly);
+                    if (savepoint)
+                        CStatement(*m_session).Execute("RELEASE SAVEPOINT korvane_keyset");
+                    return cursor;
                 } catch (const CDBException&) {
                     // Not readable by keys (a view, a name the key statement cannot see): the
-                    // snapshot below reports the statement's own error if it has one. A failed
-                    // statement of a PostgreSQL transaction fails the whole transaction, so
-                    // there it is the error.
-                    if (m_session->inTransaction && m_session->dialect == CDialect::postgres) throw;
+                    // snapshot below reports the statement's own error if it has one.
+                    if (savepoint)
+                        CStatement(*m_session).Execute("ROLLBACK TO SAVEPOINT korvane_keyset");
                 }
             }
         }
