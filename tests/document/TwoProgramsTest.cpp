@@ -11,6 +11,7 @@
 #include "form/EntryForm.h"
 #include "import/ImportRun.h"
 #include "support/ChildProcess.h"
+#include "support/EngineConnects.h"
 #include "support/FormHints.h"
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
@@ -61,7 +62,14 @@ std::vector<std::string> StoredRows(const std::string& connect) {
 // Two programs started together, each saving this many QSOs as fast as it can through the
 // document's StoreQso: every save is stored (a save waits for the other program's instead of
 // failing with "database is locked"), and the numbers are 1 to twice as many, none given twice.
-TEST(TwoProgramsTest, SavingAtOnceLosesNoSaveAndGivesNoNumberTwice) {
+// On each engine: two operators' machines on one PostgreSQL log among them.
+class TwoProgramsTest : public ::testing::TestWithParam<CEngineConnect> {};
+
+INSTANTIATE_TEST_SUITE_P(Engines, TwoProgramsTest, ::testing::ValuesIn(EngineConnects()),
+                         EngineConnectName);
+
+TEST_P(TwoProgramsTest, SavingAtOnceLosesNoSaveAndGivesNoNumberTwice) {
+    if (const auto reason = GetParam().unavailable()) GTEST_SKIP() << *reason;
     CTempDir dir;
     CWorkingDir cwd(dir.Path());
     ASSERT_TRUE(cwd.Entered());
@@ -70,7 +78,8 @@ TEST(TwoProgramsTest, SavingAtOnceLosesNoSaveAndGivesNoNumberTwice) {
         CScriptedUi ui;
         CKorvaneDoc doc;
         doc.SetProgramFolder(dir.Path());
-        ASSERT_TRUE(MakeNewLog(doc, ui, dir.Path()));
+        ASSERT_TRUE(
+            MakeNewLog(doc, ui, dir.Path(), "JA1ABC", GetParam().make(dir.File("Korvane.db"))));
         connect = doc.ConnectString();
         doc.DeleteContents();
     }

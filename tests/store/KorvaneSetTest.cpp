@@ -35,6 +35,7 @@ CQsoRecord MakeQso(const std::string& call, int day, const std::string& freq = "
 class KorvaneSetTest : public ::testing::TestWithParam<CEngineConnect> {
 protected:
     void SetUp() override {
+        if (const auto reason = GetParam().unavailable()) GTEST_SKIP() << *reason;
         db.OpenEx(GetParam().make(dir.File("Korvane.db")));
         db.ExecuteSQL(CKorvaneSet::CreateTableStatement(call));
         log.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(call),
@@ -126,18 +127,24 @@ TEST_P(KorvaneSetTest, ARecordIsWrittenBackOnlyOverTheRowItWasReadFrom) {
     otherLog.OpenLog(call);
     otherLog.AddRecord(MakeQso("JA9NEW", 3), CKorvaneSet::NextNumber(other, call));
     otherLog.Requery();
-    ASSERT_EQ(otherLog.GetBookmarkAt(2), edited.bookmark);  // the same key
+    // On SQLite the new row took the gone row's key; on PostgreSQL it has a key of its own.
+    if (GetParam().keysComeBack)
+        ASSERT_EQ(otherLog.GetBookmarkAt(2), edited.bookmark);
+    else
+        ASSERT_NE(otherLog.GetBookmarkAt(2), edited.bookmark);
 
     log.SetBookmark(edited.bookmark);
-    log.Edit();
-    log.m_record.CopyFrom(edited);
     int failure = 0;
     try {
+        log.Edit();
+        log.m_record.CopyFrom(edited);
         log.Update();
     } catch (const CDBException& e) {
         failure = e.m_nRetCode;
     }
-    EXPECT_EQ(failure, DB_ERROR_ROW_CHANGED);
+    // Where the key came back, the row under it is not the one read; where it did not, the
+    // bookmark stands on a deleted row.
+    EXPECT_EQ(failure, GetParam().keysComeBack ? DB_ERROR_ROW_CHANGED : DB_ERROR_NO_CURRENT_RECORD);
     otherLog.Requery();
     otherLog.SetAbsolutePosition(2);
     EXPECT_EQ(otherLog.m_record.CALL, "JA9NEW");

@@ -1,6 +1,15 @@
 #include "support/EngineConnects.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <mutex>
 #include <ostream>
+
+#include "support/TempDir.h"
+#include "toolkit/db/DBException.h"
+#include "toolkit/db/Database.h"
 
 namespace {
 
@@ -8,17 +17,85 @@ std::string SqliteFile(const std::string& file) {
     return "ODBC;Driver={SQLite3};Database=" + file + ";";
 }
 
+// The SQLite ODBC driver named by its library, which the built-in engine does not claim.
+std::string SqliteOdbcFile(const std::string& file) {
+    return "ODBC;Driver=libsqlite3odbc.so;Database=" + file + ";";
+}
+
+std::optional<std::string> Always() { return std::nullopt; }
+
+std::optional<std::string> WithoutSqliteOdbc() {
+    static const std::optional<std::string> reason = []() -> std::optional<std::string> {
+        CTempDir dir;
+        try {
+            CDatabase db;
+            db.OpenEx(SqliteOdbcFile(dir.File("probe.db")));
+        } catch (const CDBException& e) {
+            return "the SQLite ODBC driver cannot be loaded (scripts/deps installs it): " +
+                   e.m_strError;
+        }
+        return std::nullopt;
+    }();
+    return reason;
+}
+
+std::string PostgresServer() {
+    const char* connect = std::getenv("KORVANE_PG_CONNECT");
+    return connect != nullptr ? connect : "";
+}
+
+std::optional<std::string> WithoutPostgres() {
+    if (PostgresServer().empty())
+        return "KORVANE_PG_CONNECT is not set: scripts/test starts a PostgreSQL server for "
+               "these tests (scripts/pg-test-server start)";
+    return std::nullopt;
+}
+
+// A schema of its own for each file, made on first use; the connection's search path goes
+// there, so that the tables of one test never meet another's.
+std::string PostgresFile(const std::string& file) {
+    static std::mutex lock;
+    static std::map<std::string, std::string> schemas;
+    static int made = 0;
+    const std::string server = PostgresServer();
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = schemas.find(file);
+    if (found == schemas.end()) {
+        const std::string schema =
+            "korvane_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+        CDatabase admin;
+        admin.OpenEx(server);
+        admin.ExecuteSQL("CREATE SCHEMA [" + schema + "]");
+        found = schemas.emplace(file, schema).first;
+    }
+    std::string connect = server;
+    if (!connect.empty() && connect.back() != ';') connect += ';';
+    return connect + "ConnSettings=SET search_path TO " + found->second + ";";
+}
+
 }  // namespace
 
 const std::vector<CEngineConnect>& EngineConnects() {
     static const std::vector<CEngineConnect> engines{
         BuiltInSqlite(),
+        SqliteThroughOdbc(),
+        PostgresThroughOdbc(),
     };
     return engines;
 }
 
+const CEngineConnect& SqliteThroughOdbc() {
+    static const CEngineConnect engine{"SqliteOdbc", &SqliteOdbcFile, &WithoutSqliteOdbc, true};
+    return engine;
+}
+
+const CEngineConnect& PostgresThroughOdbc() {
+    static const CEngineConnect engine{"PostgresOdbc", &PostgresFile, &WithoutPostgres, false};
+    return engine;
+}
+
 const CEngineConnect& BuiltInSqlite() {
-    static const CEngineConnect engine{"BuiltInSqlite", &SqliteFile};
+    static const CEngineConnect engine{"BuiltInSqlite", &SqliteFile, &Always, true};
     return engine;
 }
 

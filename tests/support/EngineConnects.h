@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,13 +10,24 @@
 struct CEngineConnect {
     std::string name;                              // names the test instantiation
     std::string (*make)(const std::string& file);  // the connection string for a database file
+    // Why the engine cannot be reached on this machine (its driver or server is missing);
+    // nothing when it can.
+    std::optional<std::string> (*unavailable)();
+    // Whether a new row can take the key of a row deleted before (SQLite's rowid can; a
+    // PostgreSQL row version never comes back).
+    bool keysComeBack;
 };
 
-// Every engine the database and store tests run on.
+// Every engine the database and store tests run on: the built-in SQLite engine, SQLite through
+// the ODBC driver manager, and PostgreSQL through it when KORVANE_PG_CONNECT names a server's
+// database (scripts/pg-test-server starts one). On PostgreSQL, each file is a schema of its
+// own in that database, so that every test starts empty.
 const std::vector<CEngineConnect>& EngineConnects();
 
-// The built-in SQLite engine alone, for the tests of what only it does.
+// The built-in SQLite engine alone, for the tests of what only it does; the other two alone.
 const CEngineConnect& BuiltInSqlite();
+const CEngineConnect& SqliteThroughOdbc();
+const CEngineConnect& PostgresThroughOdbc();
 
 // Names a value-parameterized test after its engine.
 std::string EngineConnectName(const ::testing::TestParamInfo<CEngineConnect>& info);

@@ -3,13 +3,15 @@
 #include <utility>
 
 bool MakeNewLog(CKorvaneDoc& doc, CScriptedUi& ui, const std::string& programFolder,
-                std::string_view call) {
+                std::string_view call, std::string_view dataSource) {
     doc.SetProgramFolder(programFolder);
     auto previous = std::move(ui.onDialog);
-    ui.onDialog = [call = std::string(call)](CDialogModel& model) {
+    ui.onDialog = [call = std::string(call),
+                   source = std::string(dataSource)](CDialogModel& model) {
         auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
         if (welcome == nullptr) return IDCANCEL;
         welcome->SetCallSign(call);
+        if (!source.empty()) welcome->dataSource = source;
         return IDOK;
     };
     const std::size_t asked = ui.asked.size();

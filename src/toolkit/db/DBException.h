@@ -27,11 +27,13 @@ inline constexpr int DB_ERROR_ROW_CHANGED = 1011;
 // operator is shown.
 class CDBException : public CException {
 public:
-    CDBException(int retCode, std::string error)
-        : m_nRetCode(retCode), m_strError(std::move(error)) {}
+    CDBException(int retCode, std::string error, std::string state = {})
+        : m_nRetCode(retCode), m_strError(std::move(error)), m_strState(std::move(state)) {}
 
     std::string ErrorMessage() const override { return m_strError; }
 
     int m_nRetCode;
     std::string m_strError;
+    // The SQLSTATE an ODBC driver gave ("42P01"); empty for the built-in engine's errors.
+    std::string m_strState;
 };

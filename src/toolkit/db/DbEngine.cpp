@@ -5,6 +5,7 @@
 
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
+#include "toolkit/db/odbc/OdbcEngine.h"
 #include "toolkit/db/sqlite/SqliteEngine.h"
 
 namespace {
@@ -15,13 +16,15 @@ struct CEngineEntry {
 };
 
 // Asked first to last. Installed engines go in front; the built-in SQLite engine claims only
-// "Driver=SQLite3", so that the ODBC driver manager, once it is an engine of its own, can come
-// last and claim every other string.
+// "Driver=SQLite3", and the ODBC driver manager, last, every other string that names anything.
 std::vector<CEngineEntry>& Engines() {
     static std::vector<CEngineEntry> engines{
         {0,
          {"SQLite", [](const CConnectString& parsed) { return parsed.NamesBuiltInSqlite(); },
           [](std::string_view connectString) { return OpenSqliteConnection(connectString); }}},
+        {0,
+         {"ODBC", [](const CConnectString& parsed) { return !parsed.Pairs().empty(); },
+          [](std::string_view connectString) { return OpenOdbcConnection(connectString); }}},
     };
     return engines;
 }

@@ -15,6 +15,7 @@
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/Recordset.h"
+#include "toolkit/db/dialect/AccessSql.h"
 #include "util/OrvPath.h"
 
 namespace {
@@ -46,8 +47,11 @@ template <class Base>
 class CTableFixture : public Base {
 protected:
     virtual std::string Connect() const = 0;
+    // Why the engine cannot be reached here; the test is skipped then.
+    virtual std::optional<std::string> Unavailable() const { return std::nullopt; }
 
     void SetUp() override {
+        if (const auto reason = Unavailable()) GTEST_SKIP() << *reason;
         connect = Connect();
         db.OpenEx(connect);
         db.ExecuteSQL("CREATE TABLE [t] ([ID] int, [NAME] varchar(255), [WHEN] datetime)");
@@ -73,6 +77,7 @@ protected:
 class DatabaseTest : public CTableFixture<::testing::TestWithParam<CEngineConnect>> {
 protected:
     std::string Connect() const override { return GetParam().make(dir.File("log.db")); }
+    std::optional<std::string> Unavailable() const override { return GetParam().unavailable(); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, DatabaseTest, ::testing::ValuesIn(EngineConnects()),
@@ -433,7 +438,8 @@ TEST_P(DatabaseTest, BookmarkStaysOnItsRowAcrossRequery) {
 TEST_P(DatabaseTest, AddEditDeleteThroughTheRecordset) {
     Insert(1, "one");
     CPairSet rs(&db);
-    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+    // Sorted: a PostgreSQL table keeps no order of its own, an edited row moves.
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]", CRecordset::useBookmarks);
 
     rs.AddNew();
     EXPECT_EQ(rs.id, 0);  // a new row starts empty
@@ -526,6 +532,16 @@ TEST_P(DatabaseTest, StatementsKeysCannotServeFallBackToReadOnlySnapshots) {
     CPairSet view(&db);
     view.Open(CRecordset::dynaset, "SELECT * FROM [v] ORDER BY [ID]");
     EXPECT_EQ(Ids(view), (std::vector<int>{1, 2}));
+
+    // Also inside a transaction, which the try at the keys leaves usable.
+    CDbTransaction transaction(db);
+    CPairSet inside(&db);
+    inside.Open(CRecordset::dynaset, "SELECT * FROM [v] ORDER BY [ID]");
+    EXPECT_EQ(Ids(inside), (std::vector<int>{1, 2}));
+    Insert(4, "a");
+    transaction.Commit();
+    inside.Requery();
+    EXPECT_EQ(Ids(inside), (std::vector<int>{1, 2, 4}));
 }
 
 TEST_P(DatabaseTest, AccessFormsWorkInStatements) {
@@ -542,6 +558,60 @@ TEST_P(DatabaseTest, AccessFormsWorkInStatements) {
     EXPECT_EQ(ids("[NAME] not like '7.%'"), (std::vector<int>{2, 3}));
     EXPECT_EQ(ids("[WHEN] >= #2001/2/1#"), std::vector<int>{2});
     EXPECT_EQ(ids("[WHEN] BETWEEN #1/1/2001# AND #1/31/2001 23:59#"), std::vector<int>{1});
+}
+
+// LIKE with classes, which each engine does its own way (a function of ours, GLOB, a regular
+// expression), matches exactly the texts the Access pattern matches.
+TEST_P(DatabaseTest, LikeWithClassesMatchesWhatAnAccessPatternMatches) {
+    const std::vector<std::string> texts{"JA1ABC", "ja1abc", "7K1XYZ", "1001", "1001A", "1001a",
+                                         "10011",  "a*b",    "a?b",    "a[b",  "50%",   "x.y",
+                                         "x-y",    "x^y",    "x]y",    "ÄB",   "äb",    "A(1)"};
+    for (std::size_t i = 0; i < texts.size(); ++i) Insert(static_cast<int>(i), texts[i]);
+    const char* patterns[] = {"[A-Z]%", "[!A-Z]%", "[^0-9]%",  "1001[A-Z]", "100[0-9]", "%[*]%",
+                              "a[?]b",  "%[%]",    "x[.]y",    "x[-^]y",    "[j]a1%",   "[Ä]%",
+                              "a[[]b",  "[a-c]%",  "_[(]1[)]", "[7-9]K%",   "%[x-z]"};
+    for (const char* pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        std::vector<int> expected;
+        const CLikePattern access(pattern);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (access.Matches(texts[i])) expected.push_back(static_cast<int>(i));
+        CPairSet rs(&db);
+        rs.Open(CRecordset::dynaset,
+                "SELECT * FROM [t] WHERE [NAME] LIKE " + SqlQuoteText(pattern) + " ORDER BY [ID]");
+        EXPECT_EQ(Ids(rs), expected);
+        std::vector<int> others;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (!access.Matches(texts[i])) others.push_back(static_cast<int>(i));
+        CPairSet negated(&db);
+        negated.Open(CRecordset::dynaset, "SELECT * FROM [t] WHERE [NAME] NOT LIKE " +
+                                              SqlQuoteText(pattern) + " ORDER BY [ID]");
+        EXPECT_EQ(Ids(negated), others);
+    }
+}
+
+// Values go into statements as literals: a quote, a backslash or a semicolon in a text is
+// only text.
+TEST_P(DatabaseTest, TextsWithQuotesAndBackslashesAreStoredAsTheyAre) {
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+    const std::vector<std::string> texts{"it's", "a\\'b", "x\\", "a;b--", "'');"};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        rs.AddNew();
+        rs.id = static_cast<int>(i);
+        rs.name = texts[i];
+        rs.Update();
+    }
+    rs.Requery();
+    std::vector<std::string> stored;
+    for (; !rs.IsEOF(); rs.MoveNext()) stored.push_back(rs.name);
+    EXPECT_EQ(stored, texts);
+    rs.MoveFirst();
+    rs.Edit();
+    rs.name = "o'k\\";
+    rs.Update();
+    rs.Requery();
+    EXPECT_EQ(rs.name, "o'k\\");
 }
 
 TEST_P(DatabaseTest, VisitingRowsNeitherBlocksNorHidesOtherConnections) {
@@ -943,7 +1013,7 @@ TEST_F(SqliteDatabaseTest, ATransactionTakesTheWriteLockWhenItBegins) {
 // Two connections that read and then write inside a transaction, as a save reads the next
 // number before it adds its row: each waits for the other's lock instead of being refused at
 // once, and no number is given twice.
-TEST_F(SqliteDatabaseTest, TransactionsThatReadThenWriteWaitForEachOther) {
+TEST_P(DatabaseTest, TransactionsThatReadThenWriteWaitForEachOther) {
     CDatabase second;
     second.OpenEx(connect);
     auto save = [](CDatabase& on, std::vector<std::string>& failures) {

@@ -29,17 +29,19 @@ private:
     CDbEngineInstall m_install;
 };
 
-TEST(DbEngine, TheBuiltInSqliteEngineClaimsOnlyItsDriver) {
-    EXPECT_EQ(DbEngineNames(), std::vector<std::string>{"SQLite"});
+TEST(DbEngine, TheBuiltInSqliteEngineClaimsOnlyItsDriverAndOdbcEveryOtherString) {
+    EXPECT_EQ(DbEngineNames(), (std::vector<std::string>{"SQLite", "ODBC"}));
     struct Case {
         const char* connect;
         const char* engine;
     } cases[] = {
         {"ODBC;Driver={SQLite3};Database=a.db;", "SQLite"},
         {"driver=sqlite3;database=a.db", "SQLite"},
-        {"ODBC;Driver={PostgreSQL Unicode};Server=localhost;", ""},
-        {"ODBC;DSN=Korvane", ""},
+        {"ODBC;Driver={PostgreSQL Unicode};Server=localhost;", "ODBC"},
+        {"ODBC;DSN=Korvane", "ODBC"},
+        {"ODBC;Driver=libsqlite3odbc.so;Database=a.db;", "ODBC"},
         {"ODBC;", ""},
+        {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.connect);
@@ -61,7 +63,7 @@ TEST(DbEngine, InstalledEnginesGoAheadForTheirLifetimeAndOpenThroughTheOnesBelow
         });
         CRecordingEngine inner("Inner", "SQLite3");
         EXPECT_EQ(DbEngineNames(),
-                  (std::vector<std::string>{"Inner", "Stand-in", "Outer", "SQLite"}));
+                  (std::vector<std::string>{"Inner", "Stand-in", "Outer", "SQLite", "ODBC"}));
         EXPECT_EQ(DbEngineFor(sqlite), "Inner");
         EXPECT_EQ(DbEngineFor("Driver=Elsewhere"), "Stand-in");
 
@@ -79,10 +81,18 @@ TEST(DbEngine, InstalledEnginesGoAheadForTheirLifetimeAndOpenThroughTheOnesBelow
 
         // Removed in another order than installed, each takes only itself away.
         outer.reset();
-        EXPECT_EQ(DbEngineNames(), (std::vector<std::string>{"Inner", "Stand-in", "SQLite"}));
+        EXPECT_EQ(DbEngineNames(),
+                  (std::vector<std::string>{"Inner", "Stand-in", "SQLite", "ODBC"}));
     }
-    EXPECT_EQ(DbEngineNames(), std::vector<std::string>{"SQLite"});
-    EXPECT_THROW(OpenDbConnection("Driver=Elsewhere"), CDBException);
+    EXPECT_EQ(DbEngineNames(), (std::vector<std::string>{"SQLite", "ODBC"}));
+    // Without the stand-in the string goes to the driver manager, which knows no such driver.
+    try {
+        OpenDbConnection("Driver=Elsewhere");
+        ADD_FAILURE() << "a driver nobody has was opened";
+    } catch (const CDBException& e) {
+        EXPECT_EQ(e.m_nRetCode, DB_ERROR_DRIVER_NOT_AVAILABLE);
+        EXPECT_NE(e.m_strError.find("Elsewhere"), std::string::npos) << e.m_strError;
+    }
 }
 
 }  // namespace

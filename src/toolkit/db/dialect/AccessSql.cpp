@@ -456,3 +456,124 @@ std::optional<CPlainSelect> SqlParsePlainSelect(std::string_view sql) {
         return std::nullopt;
     return result;
 }
+
+namespace {
+
+// An ASCII letter's other case; 0 for anything else.
+char OtherCase(char32_t c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+    if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+    return 0;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A range of a class and, for its ASCII letters, the same letters in the other case.
+void AppendGlobRange(std::string& out, char32_t low, char32_t high) {
+    const auto put = [&out](char32_t from, char32_t to) {
+        AppendUtf8(out, from);
+        if (to != from) {
+            out += '-';
+            AppendUtf8(out, to);
+        }
+    };
+    put(low, high);
+    for (const auto& [a, z] : {std::pair<char32_t, char32_t>{'A', 'Z'}, {'a', 'z'}}) {
+        const char32_t from = std::max(low, a), to = std::min(high, z);
+        if (from <= to) put(static_cast<char32_t>(OtherCase(from)), OtherCase(to));
+    }
+}
+
+// A LIKE pattern as the GLOB pattern that matches the same texts: "%" any run, "_" one
+// character, letters match either case, a class keeps its ranges and gets their letters' other
+// case.
+std::string GlobPattern(std::string_view pattern) {
+    std::vector<char32_t> chars;
+    for (std::size_t pos = 0; pos < pattern.size();) chars.push_back(NextChar(pattern, pos));
+    std::string out;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const char32_t c = chars[i];
+        if (c == '%') {
+            out += '*';
+        } else if (c == '_') {
+            out += '?';
+        } else if (c == '[') {
+            std::size_t j = i + 1;
+            bool negate = false;
+            if (j < chars.size() && (chars[j] == '!' || chars[j] == '^')) {
+                negate = true;
+                ++j;
+            }
+            const std::size_t first = j;
+            while (j < chars.size() && chars[j] != ']') ++j;
+            if (j < chars.size() && j > first) {
+                out += negate ? "[^" : "[";
+                for (std::size_t k = first; k < j; ++k) {
+                    if (k + 2 < j && chars[k + 1] == '-') {
+                        AppendGlobRange(out, chars[k], chars[k + 2]);
+                        k += 2;
+                    } else {
+                        AppendGlobRange(out, chars[k], chars[k]);
+                    }
+                }
+                out += ']';
+                i = j;
+            } else {
+                out += "[[]";
+            }
+        } else if (const char other = OtherCase(c)) {
+            out += '[';
+            out += static_cast<char>(c);
+            out += other;
+            out += ']';
+        } else if (c == '*' || c == '?') {
+            out += '[';
+            out += static_cast<char>(c);
+            out += ']';
+        } else {
+            AppendUtf8(out, c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string SqlRewriteLikeClassesAsGlob(std::string_view sql) {
+    if (OrvAsciiUpper(sql).find("LIKE") == std::string::npos) return std::string(sql);
+    const std::vector<CSqlToken> all = SqlTokenize(sql);
+    const std::vector<std::size_t> code = SqlCodeTokens(all);
+    std::string out;
+    std::size_t copied = 0;
+    for (std::size_t k = 1; k + 1 < code.size(); ++k) {
+        const CSqlToken& like = all[code[k]];
+        const CSqlToken& pattern = all[code[k + 1]];
+        if (!SqlIsWord(sql, like, "LIKE") || pattern.kind != SqlTokenKind::quoted) continue;
+        if (k + 2 < code.size() && SqlIsWord(sql, all[code[k + 2]], "ESCAPE")) continue;
+        const std::string text = LiteralText(SqlTokenText(sql, pattern));
+        if (text.find('[') == std::string::npos) continue;
+        out.append(sql.substr(copied, like.begin - copied));
+        out += "GLOB ";
+        out += SqlQuoteText(GlobPattern(text));
+        copied = pattern.end;
+    }
+    if (copied == 0) return std::string(sql);
+    out.append(sql.substr(copied));
+    return out;
+}

@@ -68,6 +68,12 @@ std::optional<std::string> SqlDateLiteralText(std::string_view inside);
 // the same, and the range lets an index on X narrow the rows first (code searches, bands).
 std::string SqlAddLikeRanges(std::string_view sql);
 
+// For an engine whose LIKE knows no character classes but which has GLOB (SQLite through its
+// ODBC driver): "X like 'p'" whose pattern holds a class becomes "X GLOB 'g'", g matching
+// exactly the texts the Access pattern matches, ASCII letters in either case. Other LIKEs
+// stay as they are.
+std::string SqlRewriteLikeClassesAsGlob(std::string_view sql);
+
 // The parts of a plain select from one table: "SELECT list FROM table [WHERE c] [ORDER BY o]"
 // with no DISTINCT, aggregate, join, grouping, union or limit. Such a statement can be read
 // through the keys of its rows.

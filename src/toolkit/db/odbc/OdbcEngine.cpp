@@ -1,0 +1,1181 @@
+#include "toolkit/db/odbc/OdbcEngine.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "toolkit/db/ConnectString.h"
+#include "toolkit/db/DBException.h"
+#include "toolkit/db/dialect/AccessSql.h"
+#include "toolkit/db/dialect/PostgresSql.h"
+#include "util/OrvText.h"
+
+// After the toolkit's return codes: the driver manager's headers define the same names as
+// macros of the same values.
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Text: the wide-character calls take UTF-16 (SQLWCHAR is 16 bits under unixODBC), so that
+// no text goes through the process's locale on its way to the driver.
+
+using CWide = std::basic_string<SQLWCHAR>;
+
+CWide Wide(std::string_view utf8) {
+    CWide out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        char32_t cp = 0xFFFD;
+        std::size_t n = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c >> 5) == 0x6 && i + 1 < utf8.size()) {
+            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+            n = 2;
+        } else if ((c >> 4) == 0xE && i + 2 < utf8.size()) {
+            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
+            n = 3;
+        } else if ((c >> 3) == 0x1E && i + 3 < utf8.size()) {
+            cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 12) |
+                 ((static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(utf8[i + 3]) & 0x3Fu);
+            n = 4;
+        }
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<SQLWCHAR>(0xD800 + (cp >> 10));
+            out += static_cast<SQLWCHAR>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<SQLWCHAR>(cp);
+        }
+    }
+    return out;
+}
+
+std::string Narrow(const SQLWCHAR* text, std::size_t length) {
+    std::string out;
+    out.reserve(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+// What the driver says went wrong: the SQLSTATE of its first record that is not a warning (01),
+// and every record's text.
+struct CDiagnosis {
+    std::string state;
+    std::string message;
+};
+
+CDiagnosis Diagnose(SQLSMALLINT type, SQLHANDLE handle, bool narrow = false) {
+    CDiagnosis diagnosis;
+    for (SQLSMALLINT record = 1; narrow; ++record) {
+        SQLCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLCHAR text[2048];
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRec(type, handle, record, state, &native, text,
+                                           static_cast<SQLSMALLINT>(std::size(text)), &length);
+        if (!SQL_SUCCEEDED(rc)) return diagnosis;
+        if (diagnosis.state.empty() || diagnosis.state.rfind("01", 0) == 0)
+            diagnosis.state = reinterpret_cast<const char*>(state);
+        if (!diagnosis.message.empty()) diagnosis.message += '\n';
+        diagnosis.message.append(
+            reinterpret_cast<const char*>(text),
+            std::min<std::size_t>(static_cast<std::size_t>(length), std::size(text) - 1));
+    }
+    for (SQLSMALLINT record = 1;; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER native = 0;
+        SQLWCHAR text[1024];
+        SQLSMALLINT length = 0;
+        const SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, text,
+                                            static_cast<SQLSMALLINT>(std::size(text)), &length);
+        if (!SQL_SUCCEEDED(rc)) break;
+        if (diagnosis.state.empty() || diagnosis.state.rfind("01", 0) == 0)
+            diagnosis.state = Narrow(state, 5);
+        if (!diagnosis.message.empty()) diagnosis.message += '\n';
+        diagnosis.message += Narrow(
+            text, std::min<std::size_t>(static_cast<std::size_t>(length), std::size(text) - 1));
+    }
+    return diagnosis;
+}
+
+// Errors of the statement or the schema (a missing table among them) are the general error,
+// as the driver returns them; those of the connection, the server or the file answer a code of
+// their own, so that nobody is offered to create a table because the network or the disk
+// failed.
+int RetCodeOf(const CDiagnosis& diagnosis) {
+    const std::string_view state = diagnosis.state;
+    const std::string_view stateClass = state.substr(0, std::min<std::size_t>(2, state.size()));
+    if (stateClass == "08" || stateClass == "53" || stateClass == "57" || stateClass == "58" ||
+        stateClass == "XX" || state == "HYT00" || state == "HYT01" || state == "HY001")
+        return DB_ERROR_ENGINE_FAILURE;
+    // The SQLite driver reports every failure of the engine as HY000 with SQLite's message.
+    for (const char* failure : {"database is locked", "disk I/O error", "not a database",
+                                "unable to open database", "database disk image is malformed"})
+        if (diagnosis.message.find(failure) != std::string::npos) return DB_ERROR_ENGINE_FAILURE;
+    return SQL_ERROR;
+}
+
+[[noreturn]] void ThrowDiagnosis(SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc,
+                                 bool narrow = false) {
+    CDiagnosis diagnosis = Diagnose(type, handle, narrow);
+    if (rc == SQL_INVALID_HANDLE)
+        throw CDBException(SQL_INVALID_HANDLE, "ODBC のハンドルが無効です。");
+    if (diagnosis.message.empty()) diagnosis.message = "ODBC ドライバがエラーを返しました。";
+    throw CDBException(RetCodeOf(diagnosis), diagnosis.message, diagnosis.state);
+}
+
+void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, bool narrow = false) {
+    if (!SQL_SUCCEEDED(rc)) ThrowDiagnosis(type, handle, rc, narrow);
+}
+
+[[noreturn]] void ThrowRowChanged() {
+    throw CDBException(DB_ERROR_ROW_CHANGED, "行は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。");
+}
+
+// The process's one environment handle, for every connection.
+SQLHENV Environment() {
+    static SQLHENV env = [] {
+        SQLHENV handle = SQL_NULL_HENV;
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle)))
+            throw CDBException(DB_ERROR_DRIVER_NOT_AVAILABLE,
+                               "ODBC ドライバマネージャを使用できません。");
+        SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return handle;
+    }();
+    return env;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialects
+
+enum class CDialect { sqlite, postgres, other };
+
+std::string Rewrite(CDialect dialect, std::string_view sql) {
+    switch (dialect) {
+        case CDialect::sqlite:
+            return SqlRewriteLikeClassesAsGlob(SqlRewriteAccessForms(sql));
+        case CDialect::postgres:
+            return SqlRewriteForPostgres(sql);
+        case CDialect::other:
+            break;
+    }
+    return std::string(sql);
+}
+
+// A value as an SQL literal: numbers as they are, text quoted with "'" doubled. Literals rather
+// than bound parameters: a parameter's type is the driver's guess, and PostgreSQL refuses a
+// text parameter for an integer column where it takes an untyped literal.
+std::string Literal(const CDbParamValue& value) {
+    if (std::holds_alternative<std::monostate>(value)) return "NULL";
+    char buffer[40];
+    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, *i);
+        return std::string(buffer, r.ptr);
+    }
+    if (const auto* d = std::get_if<double>(&value)) {
+        if (!std::isfinite(*d)) return "NULL";
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, *d);
+        return std::string(buffer, r.ptr);
+    }
+    return SqlQuoteText(std::get<std::string_view>(value));
+}
+
+// The statements of a text separated by ";" outside quotes, brackets and comments.
+std::vector<std::string_view> SplitStatements(std::string_view sql) {
+    std::vector<std::string_view> statements;
+    std::size_t start = 0;
+    char quote = 0;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '[') {
+            quote = ']';
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            const std::size_t end = sql.find('\n', i);
+            i = end == std::string_view::npos ? sql.size() : end;
+        } else if (c == ';') {
+            statements.push_back(sql.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    statements.push_back(sql.substr(start));
+    std::erase_if(statements, [](std::string_view s) {
+        return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    });
+    return statements;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection and statements
+
+struct CSession {
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    CDialect dialect = CDialect::other;
+    // A driver without the wide-character functions gets UTF-8 through the narrow ones: the
+    // driver manager would convert wide text for it by the locale, and drop every character
+    // outside ASCII under the "C" locale. The SQLite driver is such a driver and takes UTF-8.
+    bool narrow = false;
+    bool inTransaction = false;  // the program's own, from BeginTrans to its end
+
+    void RequireOpen() const {
+        if (dbc == SQL_NULL_HDBC)
+            throw CDBException(DB_ERROR_NOT_CONNECTED, "データベースとの接続は閉じられています。");
+    }
+    void SetAutocommit(bool on) {
+        Check(SQLSetConnectAttrW(dbc, SQL_ATTR_AUTOCOMMIT,
+                                 reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(
+                                     on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                                 SQL_IS_UINTEGER),
+              SQL_HANDLE_DBC, dbc);
+    }
+    void EndTransaction(SQLSMALLINT completion) {
+        Check(SQLEndTran(SQL_HANDLE_DBC, dbc, completion), SQL_HANDLE_DBC, dbc);
+    }
+};
+
+// How a column is read: as the number it is, or as text.
+enum class CColumnKind { integer, real, numeric, text };
+
+CColumnKind KindOf(SQLSMALLINT type) {
+    switch (type) {
+        case SQL_INTEGER:
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+        case SQL_BIGINT:
+            return CColumnKind::integer;
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return CColumnKind::real;
+        case SQL_NUMERIC:
+        case SQL_DECIMAL:
+            return CColumnKind::numeric;
+        default:
+            return CColumnKind::text;
+    }
+}
+
+// A statement handle, freed when it goes.
+class CStatement {
+public:
+    explicit CStatement(CSession& session) : m_narrow(session.narrow) {
+        session.RequireOpen();
+        ::Check(SQLAllocHandle(SQL_HANDLE_STMT, session.dbc, &m_stmt), SQL_HANDLE_DBC, session.dbc);
+    }
+    ~CStatement() {
+        if (m_stmt != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, m_stmt);
+    }
+    CStatement(const CStatement&) = delete;
+    CStatement& operator=(const CStatement&) = delete;
+
+    // Runs a statement in the engine's own SQL; a statement that changes no row is no error.
+    void Execute(std::string_view sql) {
+        SQLFreeStmt(m_stmt, SQL_CLOSE);
+        SQLRETURN rc;
+        if (m_narrow) {
+            std::string text(sql);
+            rc = SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(text.data()),
+                               static_cast<SQLINTEGER>(text.size()));
+        } else {
+            CWide text = Wide(sql);
+            rc = SQLExecDirectW(m_stmt, text.data(), static_cast<SQLINTEGER>(text.size()));
+        }
+        if (rc != SQL_NO_DATA) Check(rc);
+        Describe();
+    }
+
+    bool Fetch() {
+        if (m_kinds.empty()) return false;
+        const SQLRETURN rc = SQLFetch(m_stmt);
+        if (rc == SQL_NO_DATA) return false;
+        Check(rc);
+        return true;
+    }
+
+    void Close() { SQLFreeStmt(m_stmt, SQL_CLOSE); }
+
+    SQLLEN RowCount() {
+        SQLLEN count = 0;
+        Check(SQLRowCount(m_stmt, &count));
+        return count;
+    }
+
+    const std::vector<std::string>& ColumnNames() const { return m_names; }
+
+    // The columns of the fetched row from the first one on, which were not read before.
+    void ReadRow(std::vector<CDbValue>& row, std::size_t first = 0) {
+        row.resize(m_kinds.size() - std::min(first, m_kinds.size()));
+        for (std::size_t c = first; c < m_kinds.size(); ++c) Read(c, row[c - first]);
+    }
+
+    // One column of the fetched row. A column is read once: a driver may answer nothing for
+    // a column read before.
+    CDbValue Value(std::size_t column) {
+        CDbValue value;
+        Read(column, value);
+        return value;
+    }
+
+    // The text of one column of the fetched row; empty for NULL.
+    std::string Text(std::size_t column) {
+        CDbValue value;
+        ReadText(column, value);
+        if (auto* s = std::get_if<std::string>(&value)) return std::move(*s);
+        return {};
+    }
+
+private:
+    void Describe() {
+        m_names.clear();
+        m_kinds.clear();
+        SQLSMALLINT columns = 0;
+        Check(SQLNumResultCols(m_stmt, &columns));
+        for (SQLUSMALLINT c = 1; c <= columns; ++c) {
+            SQLWCHAR name[256];
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            Check(SQLDescribeColW(m_stmt, c, name, static_cast<SQLSMALLINT>(std::size(name)),
+                                  &nameLength, &type, &size, &digits, &nullable));
+            m_names.push_back(
+                Narrow(name, std::min<std::size_t>(static_cast<std::size_t>(nameLength), 255)));
+            m_kinds.push_back(KindOf(type));
+        }
+    }
+
+    void Read(std::size_t column, CDbValue& value) {
+        const auto number = static_cast<SQLUSMALLINT>(column + 1);
+        SQLLEN indicator = 0;
+        switch (m_kinds[column]) {
+            case CColumnKind::integer: {
+                std::int64_t i = 0;
+                Check(SQLGetData(m_stmt, number, SQL_C_SBIGINT, &i, sizeof i, &indicator));
+                if (indicator == SQL_NULL_DATA)
+                    value = std::monostate{};
+                else
+                    value = i;
+                return;
+            }
+            case CColumnKind::real: {
+                double d = 0;
+                Check(SQLGetData(m_stmt, number, SQL_C_DOUBLE, &d, sizeof d, &indicator));
+                if (indicator == SQL_NULL_DATA)
+                    value = std::monostate{};
+                else
+                    value = d;
+                return;
+            }
+            case CColumnKind::numeric: {
+                ReadText(column, value);
+                if (const auto* s = std::get_if<std::string>(&value)) {
+                    std::int64_t i = 0;
+                    const auto r = std::from_chars(s->data(), s->data() + s->size(), i);
+                    if (r.ec == std::errc() && r.ptr == s->data() + s->size()) {
+                        value = i;
+                    } else {
+                        double d = 0;
+                        const auto rd = std::from_chars(s->data(), s->data() + s->size(), d);
+                        if (rd.ec == std::errc()) value = d;
+                    }
+                }
+                return;
+            }
+            case CColumnKind::text:
+                ReadText(column, value);
+                return;
+        }
+    }
+
+    void ReadText(std::size_t column, CDbValue& value) {
+        const auto number = static_cast<SQLUSMALLINT>(column + 1);
+        if (m_narrow) {
+            std::string text;
+            char buffer[1024];
+            for (;;) {
+                SQLLEN indicator = 0;
+                const SQLRETURN rc =
+                    SQLGetData(m_stmt, number, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+                if (rc == SQL_NO_DATA) break;
+                Check(rc);
+                if (indicator == SQL_NULL_DATA) {
+                    value = std::monostate{};
+                    return;
+                }
+                const std::size_t room = sizeof buffer - 1;
+                const std::size_t got =
+                    indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room
+                        ? room
+                        : static_cast<std::size_t>(indicator);
+                text.append(buffer, got);
+                if (rc == SQL_SUCCESS) break;  // SQL_SUCCESS_WITH_INFO: more to come
+            }
+            value = std::move(text);
+            return;
+        }
+        CWide text;
+        SQLWCHAR buffer[512];
+        for (;;) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc =
+                SQLGetData(m_stmt, number, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+            if (rc == SQL_NO_DATA) break;
+            Check(rc);
+            if (indicator == SQL_NULL_DATA) {
+                value = std::monostate{};
+                return;
+            }
+            const std::size_t room = std::size(buffer) - 1;
+            const std::size_t got =
+                indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) / 2 > room
+                    ? room
+                    : static_cast<std::size_t>(indicator) / 2;
+            text.append(buffer, got);
+            if (rc == SQL_SUCCESS) break;  // SQL_SUCCESS_WITH_INFO: more to come
+        }
+        value = Narrow(text.data(), text.size());
+    }
+
+    void Check(SQLRETURN rc) const { ::Check(rc, SQL_HANDLE_STMT, m_stmt, m_narrow); }
+
+    bool m_narrow;
+    SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    std::vector<std::string> m_names;
+    std::vector<CColumnKind> m_kinds;
+};
+
+// A transaction that writes. The SQLite driver, with autocommit off, begins a deferred
+// transaction, which reads under a shared lock and is refused the write lock at once when
+// another connection wrote meanwhile; so on SQLite the driver stays in autocommit mode and the
+// transaction is "BEGIN IMMEDIATE", which takes the write lock first (waiting for it as long as
+// the driver's busy timeout), as the built-in engine does. Elsewhere autocommit goes off.
+void BeginWrite(CSession& session) {
+    if (session.dialect == CDialect::sqlite) {
+        CStatement(session).Execute("BEGIN IMMEDIATE");
+        return;
+    }
+    session.SetAutocommit(false);
+}
+
+// A failed commit leaves the transaction open, to be rolled back.
+void CommitWrite(CSession& session) {
+    if (session.dialect == CDialect::sqlite) {
+        CStatement(session).Execute("COMMIT");
+        return;
+    }
+    session.EndTransaction(SQL_COMMIT);
+    session.SetAutocommit(true);
+}
+
+void RollbackWrite(CSession& session) noexcept {
+    if (session.dbc == SQL_NULL_HDBC) return;
+    if (session.dialect == CDialect::sqlite) {
+        try {
+            CStatement(session).Execute("ROLLBACK");
+        } catch (const CDBException&) {
+            // Nothing was begun, or SQLite rolled it back itself.
+        }
+        return;
+    }
+    SQLEndTran(SQL_HANDLE_DBC, session.dbc, SQL_ROLLBACK);
+    SQLSetConnectAttrW(session.dbc, SQL_ATTR_AUTOCOMMIT,
+                       reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
+}
+
+// A check and a write that must be one transaction: inside the program's transaction they are
+// part of it; outside one they get their own, rolled back unless committed.
+class CWriteScope {
+public:
+    explicit CWriteScope(CSession& session) : m_session(session) {
+        if (session.inTransaction) return;
+        BeginWrite(session);
+        m_own = true;
+    }
+    ~CWriteScope() {
+        if (m_own) RollbackWrite(m_session);
+    }
+    CWriteScope(const CWriteScope&) = delete;
+    CWriteScope& operator=(const CWriteScope&) = delete;
+
+    void Commit() {
+        if (!m_own) return;
+        CommitWrite(m_session);  // a failed commit is rolled back when the scope goes
+        m_own = false;
+    }
+
+private:
+    CSession& m_session;
+    bool m_own = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Cursors
+
+// How the rows of one table are found again.
+//
+// SQLite: the rowid, as the built-in engine has it.
+//
+// PostgreSQL has no key every table holds that stays with a row: a QSO table has no primary
+// key ([NO] can repeat), and a column of our own added to the operator's table would change
+// its schema under other programs. The row version is used instead: its place (ctid) and the
+// transaction that wrote it (xmin). A place is given again once the row is gone and vacuumed,
+// but never with the same writing transaction, so the pair names one row version and never
+// another row. An update gives the row a new version: this cursor follows its own updates
+// (UPDATE ... RETURNING), while a row another program updated reads as deleted at its old key
+// until the next requery finds it at its new one. The pair goes into the 64 bits of a bookmark
+// as 23 bits of block (64 GB of table), 9 of line and 32 of xmin.
+struct CKeyOf {
+    CDialect dialect;
+
+    // The key as one column. PostgreSQL packs it itself: a walk of a large table then moves a
+    // number per row instead of two texts; a block beyond the 23 bits answers NULL.
+    std::string Columns() const {
+        if (dialect != CDialect::postgres) return "rowid";
+        return "CASE WHEN (ctid::text::point)[0] < 8388608 THEN "
+               "((ctid::text::point)[0]::bigint << 41) | ((ctid::text::point)[1]::bigint << 32) | "
+               "xmin::text::bigint END";
+    }
+    // The key of the row the statement stands on, in its column first.
+    std::int64_t Read(CStatement& stmt, std::size_t first) const {
+        const CDbValue column = stmt.Value(first);
+        if (const auto* key = std::get_if<std::int64_t>(&column)) return *key;
+        // A number the driver answers as text.
+        std::int64_t value = 0;
+        const auto* text = std::get_if<std::string>(&column);
+        if (text == nullptr ||
+            std::from_chars(text->data(), text->data() + text->size(), value).ec != std::errc())
+            throw CDBException(SQL_ERROR, "行のキーを読み取れません。");
+        return value;
+    }
+    // "WHERE ..." naming the row of a key.
+    std::string Where(std::int64_t key) const {
+        if (dialect != CDialect::postgres) return " WHERE rowid=" + std::to_string(key);
+        const auto bits = static_cast<std::uint64_t>(key);
+        return " WHERE ctid='(" + std::to_string(bits >> 41) + "," +
+               std::to_string((bits >> 32) & 0x1FF) + ")'";
+    }
+    // For PostgreSQL, the writer that key names, which the row found at its place must have.
+    static std::string Writer(std::int64_t key) {
+        return std::to_string(static_cast<std::uint64_t>(key) & 0xFFFFFFFFull);
+    }
+};
+
+class CReadOnlyCursor : public IDbCursor {
+public:
+    bool IsUpdatable() const override { return false; }
+    void Insert(const std::vector<CDbParam>&) override { Refuse(); }
+    void Update(long, const std::vector<CDbParam>&, const std::vector<CDbValue>&) override {
+        Refuse();
+    }
+    void Delete(long, const std::vector<CDbValue>&) override { Refuse(); }
+
+private:
+    [[noreturn]] static void Refuse() {
+        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    }
+};
+
+// Rows read through their keys: a requery reads only the keys, in order; a row's columns are
+// read when it is visited. A bookmark is the key, so it stays on its row across a requery.
+class CKeysetCursor final : public IDbCursor {
+public:
+    CKeysetCursor(std::shared_ptr<CSession> session, const CPlainSelect& select, bool readOnly)
+        : m_session(std::move(session)), m_key{m_session->dialect}, m_readOnly(readOnly) {
+        const CDialect dialect = m_session->dialect;
+        m_table = Rewrite(dialect, select.table);
+        const std::string list = Rewrite(dialect, select.selectList);
+        std::string keySql = "SELECT " + m_key.Columns() + " FROM " + m_table;
+        if (!select.where.empty()) keySql += " WHERE " + Rewrite(dialect, select.where);
+        // Rows of equal values come in the order of their keys, so that every walk gives the
+        // same order.
+        const std::string tieBreak = dialect == CDialect::postgres ? "ctid" : "rowid";
+        keySql += " ORDER BY " + (select.orderBy.empty()
+                                      ? tieBreak
+                                      : Rewrite(dialect, select.orderBy) + ", " + tieBreak);
+        m_keySql = keySql;
+        m_rowSql = "SELECT " + std::string(dialect == CDialect::postgres ? "xmin::text, " : "") +
+                   list + " FROM " + m_table;
+        m_first = dialect == CDialect::postgres ? 1 : 0;
+        {
+            CStatement probe(*m_session);
+            probe.Execute(m_rowSql + " WHERE 1=0");
+            m_columns = probe.ColumnNames();
+            m_columns.erase(m_columns.begin(),
+                            m_columns.begin() + static_cast<std::ptrdiff_t>(m_first));
+            probe.Execute("SELECT * FROM " + m_table + " WHERE 1=0");
+            m_tableColumns = probe.ColumnNames();
+        }
+        Requery();
+    }
+
+    CursorKind Kind() const override { return CursorKind::keyset; }
+    bool IsUpdatable() const override { return !m_readOnly; }
+    const std::vector<std::string>& ColumnNames() const override { return m_columns; }
+    long RowCount() const override { return static_cast<long>(m_keys.size()); }
+    bool IsCountFinal() const override { return true; }
+
+    FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
+        if (index < 0 || index >= RowCount()) return FetchResult::end;
+        const std::int64_t key = m_keys[static_cast<std::size_t>(index)];
+        if (m_deleted.count(key) != 0) return FetchResult::deleted;
+        return ReadKey(key, row, false) ? FetchResult::row : FetchResult::deleted;
+    }
+
+    CDbBookmark Bookmark(long index) const override {
+        if (index < 0 || index >= RowCount()) return {};
+        return {m_keys[static_cast<std::size_t>(index)], true};
+    }
+
+    long FindBookmark(const CDbBookmark& bookmark, long hint) const override {
+        if (!bookmark.valid) return -1;
+        const std::int64_t key = Current(bookmark.value);
+        if (hint >= 0 && hint < RowCount() && m_keys[static_cast<std::size_t>(hint)] == key)
+            return hint;
+        for (std::size_t i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i] == key) return static_cast<long>(i);
+        return -1;
+    }
+
+    void Insert(const std::vector<CDbParam>& values) override {
+        CheckUpdatable();
+        std::string sql = "INSERT INTO " + m_table + " (";
+        std::string literals;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            sql += (i ? "," : "") + ColumnName(values[i].column);
+            literals += (i ? "," : "") + Literal(values[i].value);
+        }
+        sql += ") VALUES (" + literals + ")";
+        CStatement stmt(*m_session);
+        stmt.Execute(sql);
+    }
+
+    void Update(long index, const std::vector<CDbParam>& values,
+                const std::vector<CDbValue>& asRead) override {
+        CheckUpdatable();
+        CheckRow(index);
+        const std::int64_t key = m_keys[static_cast<std::size_t>(index)];
+        std::string sql = "UPDATE " + m_table + " SET ";
+        for (std::size_t i = 0; i < values.size(); ++i)
+            sql += (i ? "," : "") + ColumnName(values[i].column) + "=" + Literal(values[i].value);
+        sql += m_key.Where(key);
+        if (m_session->dialect == CDialect::postgres) sql += " RETURNING " + m_key.Columns();
+        CWriteScope write(*m_session);
+        RequireAsRead(key, asRead);
+        CStatement stmt(*m_session);
+        stmt.Execute(sql);
+        std::int64_t now = key;
+        if (m_session->dialect == CDialect::postgres) {
+            if (!stmt.Fetch()) ThrowRowChanged();
+            now = m_key.Read(stmt, 0);
+            if (stmt.Fetch()) ThrowRowChanged();
+        } else if (stmt.RowCount() != 1) {
+            ThrowRowChanged();
+        }
+        stmt.Close();
+        write.Commit();
+        if (now != key) {
+            // The row's new version: its old bookmarks still find it.
+            m_keys[static_cast<std::size_t>(index)] = now;
+            m_moved[key] = now;
+        }
+    }
+
+    void Delete(long index, const std::vector<CDbValue>& asRead) override {
+        CheckUpdatable();
+        CheckRow(index);
+        const std::int64_t key = m_keys[static_cast<std::size_t>(index)];
+        CWriteScope write(*m_session);
+        RequireAsRead(key, asRead);
+        CStatement stmt(*m_session);
+        stmt.Execute("DELETE FROM " + m_table + m_key.Where(key));
+        if (stmt.RowCount() != 1) ThrowRowChanged();
+        write.Commit();
+        m_deleted.insert(key);
+    }
+
+    // A PostgreSQL key names one row version only, so the rows go one by one. An SQLite rowid
+    // can come back: after another program deleted the table's last rows, its next insert takes
+    // a key this keyset still holds. While the row that had the largest rowid when the keys were
+    // read is still there as it was, no key at or below it went to a new row; a key above it
+    // that names a row now refuses the whole delete.
+    void DeleteBookmarks(std::span<const CDbBookmark> bookmarks) override {
+        CheckUpdatable();
+        CWriteScope write(*m_session);
+        std::int64_t bound = std::numeric_limits<std::int64_t>::max();
+        if (m_session->dialect != CDialect::postgres) {
+            bound = std::numeric_limits<std::int64_t>::min();
+            std::vector<CDbValue> now;
+            if (m_anchor && ReadKey(m_anchor->key, now, true) && now == m_anchor->row)
+                bound = m_anchor->key;
+        }
+        std::unordered_map<std::int64_t, long> indexOf;
+        for (long i = 0; i < RowCount(); ++i)
+            indexOf.emplace(m_keys[static_cast<std::size_t>(i)], i);
+        std::vector<long> doomed;
+        std::vector<CDbValue> row;
+        for (const CDbBookmark& bookmark : bookmarks) {
+            if (!bookmark.valid) continue;
+            const std::int64_t key = Current(bookmark.value);
+            if (m_deleted.count(key) != 0) continue;
+            if (key > bound) {
+                if (ReadKey(key, row, true, true)) ThrowRowChanged();
+                continue;
+            }
+            const auto found = indexOf.find(key);
+            if (found != indexOf.end()) doomed.push_back(found->second);
+        }
+        std::unordered_set<std::int64_t> gone;
+        for (const long index : doomed) {
+            const std::int64_t key = m_keys[static_cast<std::size_t>(index)];
+            if (gone.count(key) != 0) continue;
+            if (!ReadKey(key, row, false, true)) continue;
+            CStatement stmt(*m_session);
+            stmt.Execute("DELETE FROM " + m_table + m_key.Where(key));
+            gone.insert(key);
+        }
+        write.Commit();
+        m_deleted.insert(gone.begin(), gone.end());
+        if (m_session->dialect != CDialect::postgres) ReadAnchor();
+    }
+
+    void Requery() override {
+        m_session->RequireOpen();
+        // On SQLite the keys and the anchor are read in one transaction, so that the anchor is
+        // the table's last row as the keys saw it.
+        const bool sqlite = m_session->dialect != CDialect::postgres;
+        const bool ownRead = sqlite && !m_session->inTransaction;
+        if (ownRead) CStatement(*m_session).Execute("BEGIN");
+        try {
+            std::vector<std::int64_t> keys;
+            keys.reserve(m_keys.size() + 16);
+            CStatement stmt(*m_session);
+            stmt.Execute(m_keySql);
+            while (stmt.Fetch()) keys.push_back(m_key.Read(stmt, 0));
+            stmt.Close();
+            m_keys = std::move(keys);
+            m_deleted.clear();
+            if (sqlite) ReadAnchor();
+        } catch (...) {
+            if (ownRead) RollbackWrite(*m_session);
+            throw;
+        }
+        if (ownRead) CStatement(*m_session).Execute("COMMIT");
+    }
+
+private:
+    struct CAnchor {
+        std::int64_t key;
+        std::vector<CDbValue> row;
+    };
+
+    // A column of the table as the engine's SQL names it. Names match in any case, as in
+    // Access; PostgreSQL compares quoted names by their case, so the table's own spelling is
+    // the one written.
+    std::string ColumnName(std::string_view column) const {
+        for (const std::string& own : m_tableColumns)
+            if (OrvEqualsNoCase(own, column)) return Rewrite(m_session->dialect, SqlQuoteName(own));
+        return Rewrite(m_session->dialect, SqlQuoteName(column));
+    }
+
+    // The key a bookmark's row has now: its latest version, when this cursor updated it.
+    std::int64_t Current(std::int64_t key) const {
+        for (auto moved = m_moved.find(key); moved != m_moved.end(); moved = m_moved.find(key))
+            key = moved->second;
+        return key;
+    }
+
+    // The row of a key, in the cursor's columns (all of the table's when whole); false when
+    // the key names none. A check before a write locks the row on PostgreSQL until the write
+    // ends, so that nobody changes it between the check and the write.
+    bool ReadKey(std::int64_t key, std::vector<CDbValue>& row, bool whole, bool lock = false) {
+        CStatement stmt(*m_session);
+        const bool postgres = m_session->dialect == CDialect::postgres;
+        std::string sql = whole ? "SELECT " + std::string(postgres ? "xmin::text, " : "rowid, ") +
+                                      "* FROM " + m_table
+                                : m_rowSql;
+        sql += m_key.Where(key);
+        if (postgres && lock) sql += " FOR UPDATE";
+        stmt.Execute(sql);
+        if (!stmt.Fetch()) return false;
+        if (postgres && stmt.Text(0) != CKeyOf::Writer(key)) return false;
+        stmt.ReadRow(row, whole || postgres ? 1 : 0);
+        return true;
+    }
+
+    void ReadAnchor() {
+        m_anchor.reset();
+        CStatement stmt(*m_session);
+        stmt.Execute("SELECT rowid, * FROM " + m_table + " ORDER BY rowid DESC LIMIT 1");
+        if (!stmt.Fetch()) return;
+        CAnchor anchor{m_key.Read(stmt, 0), {}};
+        stmt.ReadRow(anchor.row, 1);
+        m_anchor = std::move(anchor);
+    }
+
+    // The optimistic check: the row of key holds every value it was read with.
+    void RequireAsRead(std::int64_t key, const std::vector<CDbValue>& asRead) {
+        std::vector<CDbValue> now;
+        if (!ReadKey(key, now, false, true) || now != asRead) ThrowRowChanged();
+    }
+
+    void CheckUpdatable() const {
+        m_session->RequireOpen();
+        if (m_readOnly)
+            throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    }
+    void CheckRow(long index) const {
+        if (index < 0 || index >= RowCount() ||
+            m_deleted.count(m_keys[static_cast<std::size_t>(index)]) != 0)
+            throw CDBException(DB_ERROR_NO_CURRENT_RECORD, "カレントレコードがありません。");
+    }
+
+    std::shared_ptr<CSession> m_session;
+    CKeyOf m_key;
+    bool m_readOnly;
+    std::string m_table;      // in the engine's SQL
+    std::string m_keySql;     // the keys in order
+    std::string m_rowSql;     // a row's columns, without the WHERE that names it
+    std::size_t m_first = 0;  // the first of m_rowSql's columns that is the cursor's
+    std::vector<std::string> m_columns;
+    std::vector<std::string> m_tableColumns;  // every column of the table, as it spells them
+    std::vector<std::int64_t> m_keys;
+    std::unordered_set<std::int64_t> m_deleted;              // deleted since the last requery
+    std::unordered_map<std::int64_t, std::int64_t> m_moved;  // a row's key to its next one
+    std::optional<CAnchor> m_anchor;                         // the largest rowid and its row
+};
+
+// A read-only copy of a result that cannot be read by keys (joins, groups, aggregates, views).
+class CSnapshotCursor final : public CReadOnlyCursor {
+public:
+    CSnapshotCursor(std::shared_ptr<CSession> session, std::string sql)
+        : m_session(std::move(session)), m_sql(std::move(sql)) {
+        Requery();
+    }
+
+    CursorKind Kind() const override { return CursorKind::snapshot; }
+    const std::vector<std::string>& ColumnNames() const override { return m_columns; }
+    long RowCount() const override { return static_cast<long>(m_rows.size()); }
+    bool IsCountFinal() const override { return true; }
+
+    FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
+        if (index < 0 || index >= RowCount()) return FetchResult::end;
+        row = m_rows[static_cast<std::size_t>(index)];
+        return FetchResult::row;
+    }
+    CDbBookmark Bookmark(long index) const override {
+        if (index < 0 || index >= RowCount()) return {};
+        return {index, true};
+    }
+    long FindBookmark(const CDbBookmark& bookmark, long) const override {
+        if (!bookmark.valid || bookmark.value < 0 || bookmark.value >= RowCount()) return -1;
+        return static_cast<long>(bookmark.value);
+    }
+
+    void Requery() override {
+        m_rows.clear();
+        CStatement stmt(*m_session);
+        stmt.Execute(m_sql);
+        m_columns = stmt.ColumnNames();
+        std::vector<CDbValue> row;
+        while (stmt.Fetch()) {
+            stmt.ReadRow(row);
+            m_rows.push_back(row);
+        }
+    }
+
+private:
+    std::shared_ptr<CSession> m_session;
+    std::string m_sql;
+    std::vector<std::string> m_columns;
+    std::vector<std::vector<CDbValue>> m_rows;
+};
+
+// Reads the result once, row after row, without keeping it.
+class CForwardCursor final : public CReadOnlyCursor {
+public:
+    CForwardCursor(std::shared_ptr<CSession> session, std::string sql)
+        : m_session(std::move(session)), m_sql(std::move(sql)) {
+        Requery();
+    }
+
+    CursorKind Kind() const override { return CursorKind::forwardOnly; }
+    const std::vector<std::string>& ColumnNames() const override { return m_columns; }
+    long RowCount() const override { return m_read; }
+    bool IsCountFinal() const override { return m_done; }
+
+    FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
+        if (index != m_read)
+            throw CDBException(DB_ERROR_FORWARD_ONLY,
+                               "前方スクロール専用のレコードセットは戻れません。");
+        if (m_done) return FetchResult::end;
+        m_session->RequireOpen();
+        if (!m_stmt->Fetch()) {
+            m_done = true;
+            m_stmt->Close();
+            return FetchResult::end;
+        }
+        m_stmt->ReadRow(row);
+        ++m_read;
+        return FetchResult::row;
+    }
+    CDbBookmark Bookmark(long) const override { return {}; }
+    long FindBookmark(const CDbBookmark&, long) const override { return -1; }
+    void Requery() override {
+        m_stmt = std::make_unique<CStatement>(*m_session);
+        m_stmt->Execute(m_sql);
+        m_columns = m_stmt->ColumnNames();
+        m_read = 0;
+        m_done = false;
+    }
+
+private:
+    std::shared_ptr<CSession> m_session;
+    std::string m_sql;
+    std::unique_ptr<CStatement> m_stmt;
+    std::vector<std::string> m_columns;
+    long m_read = 0;
+    bool m_done = false;
+};
+
+// The string the driver completed, which must reach the same data source again. The SQLite
+// driver answers an empty "DSN=" (which the driver manager then looks for) and leaves out the
+// driver it was given by name: the empty DSN goes, and the driver goes back in front unless a
+// file data source names it.
+std::string CompleteWithDriver(const std::string& completed, const CConnectString& given) {
+    const CConnectString parsed = CConnectString::Parse(completed);
+    if (!parsed.Get("DSN").empty()) return "ODBC;" + completed;
+    std::string out = "ODBC;";
+    if (parsed.Get("DRIVER").empty() && parsed.Get("FILEDSN").empty() &&
+        !given.Get("DRIVER").empty())
+        out += "DRIVER=" + CConnectString::QuoteValue(given.Get("DRIVER")) + ";";
+    for (const auto& [key, value] : parsed.Pairs())
+        if (!OrvEqualsNoCase(key, "DSN")) out += key + "=" + value + ";";
+    return out;
+}
+
+class COdbcConnection final : public IDbConnection {
+public:
+    explicit COdbcConnection(std::string_view connectString) {
+        std::string_view given = connectString;
+        while (!given.empty() && (given.front() == ' ' || given.front() == '\t'))
+            given.remove_prefix(1);
+        if (given.size() >= 5 && OrvEqualsNoCase(given.substr(0, 5), "ODBC;"))
+            given.remove_prefix(5);
+        SQLHENV env = Environment();
+        Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &m_dbc), SQL_HANDLE_ENV, env);
+        // A string that is all ASCII goes the wide way, which every driver takes; one with
+        // other characters (a file in a folder of Japanese name) goes as UTF-8 the narrow way,
+        // which the narrow drivers (SQLite's) take as it is. So does a file data source, which
+        // the driver manager reads only on the narrow way.
+        const bool wide =
+            std::all_of(given.begin(), given.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+            !CConnectString::Parse(given).Has("FILEDSN");
+        SQLRETURN rc;
+        std::string completed;
+        if (wide) {
+            CWide in = Wide(given);
+            SQLWCHAR out[4096];
+            SQLSMALLINT outLength = 0;
+            rc = SQLDriverConnectW(m_dbc, nullptr, in.data(), static_cast<SQLSMALLINT>(in.size()),
+                                   out, static_cast<SQLSMALLINT>(std::size(out)), &outLength,
+                                   SQL_DRIVER_NOPROMPT);
+            if (SQL_SUCCEEDED(rc))
+                completed = Narrow(out, std::min<std::size_t>(static_cast<std::size_t>(outLength),
+                                                              std::size(out) - 1));
+        } else {
+            std::string in(given);
+            SQLCHAR out[8192];
+            SQLSMALLINT outLength = 0;
+            rc = SQLDriverConnect(m_dbc, nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
+                                  static_cast<SQLSMALLINT>(in.size()), out,
+                                  static_cast<SQLSMALLINT>(std::size(out)), &outLength,
+                                  SQL_DRIVER_NOPROMPT);
+            if (SQL_SUCCEEDED(rc))
+                completed.assign(
+                    reinterpret_cast<const char*>(out),
+                    std::min<std::size_t>(static_cast<std::size_t>(outLength), std::size(out) - 1));
+        }
+        if (!SQL_SUCCEEDED(rc)) {
+            CDiagnosis diagnosis = Diagnose(SQL_HANDLE_DBC, m_dbc, !wide);
+            SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+            m_dbc = SQL_NULL_HDBC;
+            // The driver manager says IM0xx when it knows no such driver or data source, and
+            // only warns that it "Can't open lib" when the driver named by its library is not
+            // there.
+            const bool noDriver = diagnosis.state.rfind("IM", 0) == 0 ||
+                                  diagnosis.message.find("Can't open lib") != std::string::npos;
+            const int code = noDriver ? DB_ERROR_DRIVER_NOT_AVAILABLE : DB_ERROR_ENGINE_FAILURE;
+            if (diagnosis.message.empty()) diagnosis.message = "データソースに接続できません。";
+            throw CDBException(code, diagnosis.message, diagnosis.state);
+        }
+        m_completed = CompleteWithDriver(completed, CConnectString::Parse(given));
+        m_session->dbc = m_dbc;
+
+        SQLWCHAR name[128] = {};
+        SQLSMALLINT nameLength = 0;
+        if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_DBMS_NAME, name, sizeof name, &nameLength))) {
+            const std::string dbms =
+                Narrow(name, std::min<std::size_t>(static_cast<std::size_t>(nameLength) / 2,
+                                                   std::size(name) - 1));
+            if (OrvEqualsNoCase(dbms.substr(0, 6), "SQLite"))
+                m_session->dialect = CDialect::sqlite;
+            else if (OrvEqualsNoCase(dbms.substr(0, 10), "PostgreSQL"))
+                m_session->dialect = CDialect::postgres;
+        }
+        SQLWCHAR driver[128] = {};
+        SQLSMALLINT driverLength = 0;
+        std::string driverName;
+        if (SQL_SUCCEEDED(
+                SQLGetInfoW(m_dbc, SQL_DRIVER_NAME, driver, sizeof driver, &driverLength)))
+            driverName =
+                Narrow(driver, std::min<std::size_t>(static_cast<std::size_t>(driverLength) / 2,
+                                                     std::size(driver) - 1));
+        // The PostgreSQL driver comes as "psqlodbcw" (wide) and "psqlodbca" (narrow).
+        m_session->narrow = m_session->dialect == CDialect::sqlite ||
+                            driverName.find("odbca.") != std::string::npos;
+        if (m_session->dialect == CDialect::postgres) {
+            // Texts go in as literals with only "'" doubled: a backslash in them must stay a
+            // backslash, whatever the server's default.
+            try {
+                CStatement(*m_session).Execute("SET standard_conforming_strings = on");
+            } catch (...) {
+                m_session->dbc = SQL_NULL_HDBC;
+                SQLDisconnect(m_dbc);
+                SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+                throw;
+            }
+        }
+        SQLUSMALLINT capable = SQL_TC_NONE;
+        if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)))
+            m_canTransact = capable != SQL_TC_NONE;
+    }
+
+    ~COdbcConnection() override {
+        if (m_dbc == SQL_NULL_HDBC) return;
+        if (m_session->inTransaction) RollbackWrite(*m_session);
+        m_session->dbc = SQL_NULL_HDBC;
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    }
+
+    std::string CompletedConnectString() const override { return m_completed; }
+    bool CanTransact() const override { return m_canTransact; }
+
+    // Every transaction of the program writes and reads the numbers it gives out first (the
+    // next [NO]). On PostgreSQL two such transactions would read the same number; a lock of
+    // the database taken now, held to the transaction's end, makes the second one wait.
+    void BeginTrans() override {
+        m_session->RequireOpen();
+        BeginWrite(*m_session);
+        m_session->inTransaction = true;
+        if (m_session->dialect == CDialect::postgres) {
+            try {
+                CStatement lock(*m_session);
+                lock.Execute("SELECT pg_advisory_xact_lock(" + std::to_string(kWriteLock) + ")");
+            } catch (...) {
+                Rollback();
+                throw;
+            }
+        }
+    }
+    void CommitTrans() override {
+        m_session->RequireOpen();
+        CommitWrite(*m_session);
+        m_session->inTransaction = false;
+    }
+    void Rollback() override {
+        m_session->RequireOpen();
+        m_session->inTransaction = false;
+        RollbackWrite(*m_session);
+    }
+
+    void ExecuteSQL(std::string_view sql) override {
+        m_session->RequireOpen();
+        for (const std::string_view statement : SplitStatements(sql)) {
+            CStatement stmt(*m_session);
+            stmt.Execute(Rewrite(m_session->dialect, statement));
+        }
+    }
+
+    std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
+                                          bool readOnly) override {
+        m_session->RequireOpen();
+        const std::string text = Rewrite(m_session->dialect, sql);
+        if (kind == CursorKind::forwardOnly)
+            return std::make_unique<CForwardCursor>(m_session, text);
+        if (kind == CursorKind::keyset && m_session->dialect != CDialect::other) {
+            if (auto select = SqlParsePlainSelect(sql)) {
+                // A failed statement fails a whole PostgreSQL transaction: the try at the keys
+                // goes back to a savepoint when it fails there.
+                const bool savepoint =
+                    m_session->inTransaction && m_session->dialect == CDialect::postgres;
+                if (savepoint) CStatement(*m_session).Execute("SAVEPOINT korvane_keyset");
+                try {
+                    auto cursor = std::make_unique<CKeysetCursor>(m_session, *select, readOnly);
+                    if (savepoint)
+                        CStatement(*m_session).Execute("RELEASE SAVEPOINT korvane_keyset");
+                    return cursor;
+                } catch (const CDBException&) {
+                    // Not readable by keys (a view, a name the key statement cannot see): the
+                    // snapshot below reports the statement's own error if it has one.
+                    if (savepoint)
+                        CStatement(*m_session).Execute("ROLLBACK TO SAVEPOINT korvane_keyset");
+                }
+            }
+        }
+        return std::make_unique<CSnapshotCursor>(m_session, text);
+    }
+
+private:
+    // The lock's number among the database's advisory locks: "Korv" in ASCII.
+    static constexpr std::int64_t kWriteLock = 0x4B6F7276;
+
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    std::shared_ptr<CSession> m_session = std::make_shared<CSession>();
+    std::string m_completed;
+    bool m_canTransact = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IDbConnection> OpenOdbcConnection(std::string_view connectString) {
+    return std::make_unique<COdbcConnection>(connectString);
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "document/KorvaneDoc.h"
+#include "form/QsoStatus.h"
+#include "store/KorvaneSet.h"
+#include "support/EngineConnects.h"
+#include "support/RecordingView.h"
+#include "support/ScriptedUi.h"
+#include "support/TempDir.h"
+#include "support/WorkingDir.h"
+
+namespace {
+
+CQsoRecord MakeQso(const std::string& call, const std::string& code, int minute) {
+    CQsoRecord r;
+    r.CALL = call;
+    r.DATE = COrvDateTime(2024, 5, 1, 10, minute, 0);
+    r.FREQ = "7.025";
+    r.MODE = "CW";
+    r.CODE = code;
+    return r;
+}
+
+// A log as the operator makes one at the welcome dialog, on the data source the engine names.
+class LogOnEveryEngineTest : public ::testing::TestWithParam<CEngineConnect> {
+protected:
+    void SetUp() override {
+        if (const auto reason = GetParam().unavailable()) GTEST_SKIP() << *reason;
+        ASSERT_TRUE(cwd.Entered());
+        doc.SetProgramFolder(dir.Path());
+        doc.AddView(&form);
+    }
+    void TearDown() override {
+        doc.DeleteContents();
+        cwd.Restore();
+    }
+
+    CTempDir dir;
+    CWorkingDir cwd{dir.Path()};
+    CScriptedUi ui;
+    CRecordingView form;
+    CKorvaneDoc doc;
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, LogOnEveryEngineTest, ::testing::ValuesIn(EngineConnects()),
+                         EngineConnectName);
+
+// The new log's table is missing: the open asks to create it, and Yes makes it. Saves number
+// the QSOs; Enter in Call runs the default conditions (the JCCG one with its "[A-Z]" class),
+// and the worked status counts the code and the code with one letter after it, not a longer
+// code, whatever order the database compares text in.
+TEST_P(LogOnEveryEngineTest, ANewLogIsCreatedSearchedAndItsStatusComputed) {
+    const std::string source = GetParam().make(dir.File("Korvane.db"));
+    ui.onDialog = [&](CDialogModel& model) {
+        auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
+        if (welcome == nullptr) return IDCANCEL;
+        welcome->SetCallSign("JA1ABC");
+        welcome->dataSource = source;
+        return IDOK;
+    };
+    ui.Answer(IDYES);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text, "テーブル JA1ABC を作成しますか？");
+    EXPECT_EQ(doc.RowCount(), 0);
+    ui.asked.clear();
+
+    int minute = 0;
+    for (const char* code : {"1001", "1001A", "10011", "1000Z"}) {
+        CQsoRecord r = MakeQso("JA1XYZ", code, minute++);
+        ASSERT_EQ(doc.StoreQso(r), 0);
+    }
+    CQsoRecord other = MakeQso("JA2QQQ", "1001B", minute++);
+    ASSERT_EQ(doc.StoreQso(other), 0);
+    EXPECT_EQ(doc.RowCount(), 5);
+    EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
+
+    CQsoRecord typed = MakeQso("JA1XYZ", "1001", 59);
+    doc.RunSearches(typed);
+    EXPECT_EQ(doc.Search(0).ResultCount(), 4);  // QSO: the call's QSOs
+    // The JCCG condition, which the operator turns on: 1001, 1001A, 1001B.
+    EXPECT_TRUE(doc.Search(4).RunCondition(typed, "JA1ABC"));
+    EXPECT_EQ(doc.Search(4).ResultCount(), 3);
+    EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
+
+    CKorvaneSet rows(doc.GetDatabase());
+    rows.m_strFilter = QsoStatusCondition("1001", "CW", std::nullopt);
+    rows.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement("JA1ABC"),
+              CRecordset::readOnly);
+    std::vector<std::string> codes;
+    for (; !rows.IsEOF(); rows.MoveNext()) codes.push_back(rows.m_record.CODE);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(codes, (std::vector<std::string>{"1001", "1001A", "1001B"}));
+    EXPECT_EQ(ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", "1001", "CW", std::nullopt),
+              QsoStatus::qso);
+    EXPECT_EQ(ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", "1002", "CW", std::nullopt),
+              QsoStatus::first);
+    EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
+}
+
+// A statement the operator types runs on the log's database in the program's SQL; one the
+// database refuses shows its message and changes nothing.
+TEST_P(LogOnEveryEngineTest, DirectStatementsRunAndTheirErrorsAreShown) {
+    ui.onDialog = [&](CDialogModel& model) {
+        auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
+        if (welcome == nullptr) return IDCANCEL;
+        welcome->SetCallSign("JA1ABC");
+        welcome->dataSource = GetParam().make(dir.File("Korvane.db"));
+        return IDOK;
+    };
+    ui.Answer(IDYES);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ui.asked.clear();
+    for (int i = 0; i < 3; ++i) {
+        CQsoRecord r = MakeQso("JA1XYZ", "100" + std::to_string(i), i);
+        ASSERT_EQ(doc.StoreQso(r), 0);
+    }
+    EXPECT_EQ(doc.ExecuteDirectSql("DELETE FROM [JA1ABC] WHERE [CODE] LIKE '100[01]' AND "
+                                   "[DATE] < #2024/5/1 10:01#"),
+              0);
+    EXPECT_EQ(doc.RowCount(), 2);
+    EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
+
+    EXPECT_EQ(doc.ExecuteDirectSql("UPDATE [JA1ABC] SET [NOSUCH] = 1"), 1);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_NE(ui.asked[0].text.find("NOSUCH"), std::string::npos) << ui.asked[0].text;
+    EXPECT_EQ(doc.RowCount(), 2);
+}
+
+}  // namespace
