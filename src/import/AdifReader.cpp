@@ -193,8 +193,9 @@ std::size_t CReader::CharacterEnd(std::size_t start, std::size_t characters) con
     return pos <= m_text.size() ? pos : std::string_view::npos;
 }
 
-// The end of the data of a field whose length is inside the file (see AdifParse). Data never
-// takes a record end in: a length that would is a wrong one.
+// The end of the data of a field whose length is inside the file (see AdifParse). Only the
+// byte count may take in text such as "<eor>" (a remark can hold it); a count that does not fit
+// is a wrong one, and the data it gives never takes a record end in.
 std::size_t CReader::DataEnd(std::size_t start, std::size_t length) const {
     const std::size_t byteEnd = start + length;
     const std::size_t eor = FindNoCase(m_text, "<eor>", start);
@@ -204,7 +205,7 @@ std::size_t CReader::DataEnd(std::size_t start, std::size_t length) const {
     const auto wholeCharacter = [&](std::size_t end) {
         return m_file.cp932 || end >= m_text.size() || !IsContinuation(m_text[end]);
     };
-    if (wholeCharacter(byteEnd) && IsGoodEnd(byteEnd) && !holdsRecordEnd(byteEnd)) return byteEnd;
+    if (wholeCharacter(byteEnd) && IsGoodEnd(byteEnd)) return byteEnd;
     if (!m_file.cp932) {
         const std::size_t charEnd = CharacterEnd(start, length);
         if (charEnd != std::string_view::npos && charEnd != byteEnd && IsGoodEnd(charEnd) &&

@@ -45,8 +45,9 @@ AdifFormat AdifFormatOf(std::string_view path, std::string_view bytes);
 // Field lengths in the tag format count bytes, but many programs count UTF-8 characters. The
 // byte count is taken when it ends the data where the file can go on (the end of the file,
 // white space, or a tag); otherwise the character count when that does; otherwise the byte
-// count, cut back to a whole character. A length running past the end of the file cuts the
-// record off, and that record is answered with its problem, not with what there was of it.
+// count, cut back to a whole character and never past a record end. A length running past the end
+// of the file cuts the record off, and that record is answered with its problem, not with what
+// there was of it.
 CAdifFile AdifParse(std::string_view bytes, std::string_view fileName, AdifFormat format);
 
 // The file at path, read whole. Throws COrvException when it cannot be read.
