@@ -226,6 +226,23 @@ COrvDateTime JapanTime(int year, int month, int day, int hour, int minute, int s
     return COrvDateTime(next.GetYear(), next.GetMonth(), next.GetDay(), hour - 24, minute, second);
 }
 
+// One line without NUL bytes, as a column holds text: a NUL would cut the stored text short.
+std::string OneLine(std::string_view value) {
+    std::string text;
+    text.reserve(value.size());
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\0') continue;
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+            text += ' ';
+            continue;
+        }
+        text += c;
+    }
+    return text;
+}
+
 class CTexts {
 public:
     CTexts(std::string_view fileName, int number, CAdifImported& result)
@@ -233,18 +250,7 @@ public:
 
     // The text as a column stores it: one line, no NUL, cut to the column with a note.
     std::string Column(std::string_view value, const char* column) {
-        std::string text;
-        text.reserve(value.size());
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            const char c = value[i];
-            if (c == '\0') continue;
-            if (c == '\r' || c == '\n') {
-                if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
-                text += ' ';
-                continue;
-            }
-            text += c;
-        }
+        const std::string text = OneLine(value);
         if (OrvCp932Length(text) <= kImportTextBytes) return text;
         m_result.notes.push_back(OrvFormat("%s の %i 件目のﾚｺｰﾄﾞの %s を %i ﾊﾞｲﾄに切り詰めました｡",
                                            std::string(m_fileName), m_number, column,
@@ -264,7 +270,12 @@ const std::string* FindFirst(const CAdifRecord& record, const char* intl, const 
     return record.Find(plain);
 }
 
-std::string Value(const std::string* value) { return value != nullptr ? *value : std::string(); }
+// The field's value, or an empty text for a missing field; a reference, so that views of it
+// stay valid.
+const std::string& Value(const std::string* value) {
+    static const std::string empty;
+    return value != nullptr ? *value : empty;
+}
 
 }  // namespace
 
@@ -303,7 +314,7 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
         return result;
     };
 
-    const std::string call = OrvAsciiUpper(Trim(Value(record.Find("CALL"))));
+    const std::string call = OrvAsciiUpper(Trim(OneLine(Value(record.Find("CALL")))));
     if (call.empty()) return refuse("%s の %i 件目のﾚｺｰﾄﾞにはｺｰﾙｻｲﾝがありません｡");
     const std::string date(Trim(Value(record.Find("QSO_DATE"))));
     if (date.empty()) return refuse("%s の %i 件目のﾚｺｰﾄﾞには日付がありません｡");
