@@ -189,6 +189,15 @@ std::string AppField(std::string_view name) {
     return "APP_" + std::string(kAdifProgramId) + "_" + std::string(name);
 }
 
+// Looked up in every record.
+const std::string kAppPtbl = AppField("PTBL");
+const std::string kAppFreq = AppField("FREQ");
+const std::string kAppMode = AppField("MODE");
+const std::string kAppCode = AppField("CODE");
+const std::string kAppQsl = AppField("QSL");
+const std::string kAppSend = AppField("SEND");
+const std::string kAppRcv = AppField("RCV");
+
 // How the import splits a call sign: at the last "/" when one to three characters follow.
 void SplitCall(const std::string& call, const std::string* suffix, CQsoRecord& qso) {
     if (suffix != nullptr) {
@@ -251,7 +260,9 @@ public:
     // The text as a column stores it: one line, no NUL, cut to the column with a note.
     std::string Column(std::string_view value, const char* column) {
         const std::string text = OneLine(value);
-        if (OrvCp932Length(text) <= kImportTextBytes) return text;
+        // No character takes more bytes in CP932 than in UTF-8.
+        if (text.size() <= kImportTextBytes || OrvCp932Length(text) <= kImportTextBytes)
+            return text;
         m_result.notes.push_back(OrvFormat("%s の %i 件目のﾚｺｰﾄﾞの %s を %i ﾊﾞｲﾄに切り詰めました｡",
                                            std::string(m_fileName), m_number, column,
                                            static_cast<int>(kImportTextBytes)));
@@ -343,7 +354,7 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
 
     CTexts texts(fileName, record.number, result);
     CQsoRecord fields;
-    SplitCall(call, record.Find(AppField("PTBL")), fields);
+    SplitCall(call, record.Find(kAppPtbl), fields);
     qso.CALL = texts.Column(fields.CALL, "CALL");
     qso.PTBL = texts.Column(fields.PTBL, "PTBL");
     qso.DATE = when;
@@ -351,7 +362,7 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
     qso.MY = texts.Column(Value(record.Find("RST_RCVD")), "MY");
 
     std::string freq;
-    if (const std::string* own = record.Find(AppField("FREQ"))) {
+    if (const std::string* own = record.Find(kAppFreq)) {
         freq = *own;
     } else {
         const std::string_view number = Trim(Value(record.Find("FREQ")));
@@ -362,7 +373,7 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
         }
     }
     qso.FREQ = texts.Column(freq, "FREQ");
-    if (const std::string* own = record.Find(AppField("MODE"))) {
+    if (const std::string* own = record.Find(kAppMode)) {
         qso.MODE = texts.Column(*own, "MODE");
     } else {
         qso.MODE = texts.Column(
@@ -371,7 +382,7 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
     qso.GL = texts.Column(Value(record.Find("GRIDSQUARE")), "GL");
 
     std::string code;
-    if (const std::string* own = record.Find(AppField("CODE"))) {
+    if (const std::string* own = record.Find(kAppCode)) {
         code = *own;
     } else {
         const std::string_view cnty = Trim(Value(record.Find("CNTY")));
@@ -380,11 +391,11 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
     qso.CODE = texts.Column(code, "CODE");
     qso.NAME = texts.Column(Value(FindFirst(record, "NAME_INTL", "NAME")), "NAME");
     qso.QTH = texts.Column(Value(FindFirst(record, "QTH_INTL", "QTH")), "QTH");
-    qso.QSL = texts.Column(Value(record.Find(AppField("QSL"))), "QSL");
-    const std::string* send = record.Find(AppField("SEND"));
+    qso.QSL = texts.Column(Value(record.Find(kAppQsl)), "QSL");
+    const std::string* send = record.Find(kAppSend);
     qso.SEND =
         texts.Column(send != nullptr ? *send : QslMark(Value(record.Find("QSL_SENT"))), "SEND");
-    const std::string* rcv = record.Find(AppField("RCV"));
+    const std::string* rcv = record.Find(kAppRcv);
     qso.RCV = texts.Column(rcv != nullptr ? *rcv : QslMark(Value(record.Find("QSL_RCVD"))), "RCV");
     qso.REM1 = texts.Column(Value(FindFirst(record, "COMMENT_INTL", "COMMENT")), "REM1");
     qso.REM2 = texts.Column(Value(FindFirst(record, "NOTES_INTL", "NOTES")), "REM2");
@@ -402,8 +413,7 @@ std::vector<CAdifField> AdifFromQso(const CQsoRecord& qso) {
     add("CALL", call);
     CQsoRecord split;
     SplitCall(OrvAsciiUpper(Trim(call)), nullptr, split);
-    if (split.CALL != qso.CALL || split.PTBL != qso.PTBL)
-        own.push_back({AppField("PTBL"), qso.PTBL});
+    if (split.CALL != qso.CALL || split.PTBL != qso.PTBL) own.push_back({kAppPtbl, qso.PTBL});
 
     if (qso.DATE.IsValid()) {
         int year = qso.DATE.GetYear();
@@ -427,16 +437,15 @@ std::vector<CAdifField> AdifFromQso(const CQsoRecord& qso) {
         add("FREQ", std::string(freq));
     }
     if (!qso.FREQ.empty() && (!IsFrequencyNumber(freq) || LogFrequency(freq) != qso.FREQ))
-        own.push_back({AppField("FREQ"), qso.FREQ});
+        own.push_back({kAppFreq, qso.FREQ});
 
     if (!Trim(qso.MODE).empty()) {
         const CAdifMode mode = AdifModeFromLog(qso.MODE);
         add("MODE", mode.mode);
         add("SUBMODE", mode.submode);
-        if (AdifModeToLog(mode.mode, mode.submode) != qso.MODE)
-            own.push_back({AppField("MODE"), qso.MODE});
+        if (AdifModeToLog(mode.mode, mode.submode) != qso.MODE) own.push_back({kAppMode, qso.MODE});
     } else if (!qso.MODE.empty()) {
-        own.push_back({AppField("MODE"), qso.MODE});
+        own.push_back({kAppMode, qso.MODE});
     }
 
     add("RST_SENT", qso.HIS);
@@ -448,17 +457,17 @@ std::vector<CAdifField> AdifFromQso(const CQsoRecord& qso) {
         add("STATE", qso.CODE.substr(0, 2));
         add("CNTY", qso.CODE);
     }
-    if (!qso.CODE.empty()) own.push_back({AppField("CODE"), qso.CODE});
+    if (!qso.CODE.empty()) own.push_back({kAppCode, qso.CODE});
 
     if (!qso.SEND.empty()) {
         add("QSL_SENT", QslStatus(qso.SEND));
-        if (QslMark(QslStatus(qso.SEND)) != qso.SEND) own.push_back({AppField("SEND"), qso.SEND});
+        if (QslMark(QslStatus(qso.SEND)) != qso.SEND) own.push_back({kAppSend, qso.SEND});
     }
     if (!qso.RCV.empty()) {
         add("QSL_RCVD", QslStatus(qso.RCV));
-        if (QslMark(QslStatus(qso.RCV)) != qso.RCV) own.push_back({AppField("RCV"), qso.RCV});
+        if (QslMark(QslStatus(qso.RCV)) != qso.RCV) own.push_back({kAppRcv, qso.RCV});
     }
-    if (!qso.QSL.empty()) own.push_back({AppField("QSL"), qso.QSL});
+    if (!qso.QSL.empty()) own.push_back({kAppQsl, qso.QSL});
     add("COMMENT", qso.REM1);
     add("NOTES", qso.REM2);
 

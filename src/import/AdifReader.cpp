@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxNameLength = 100;
+constexpr std::size_t kMaxLengthDigits = 20;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
@@ -127,12 +128,27 @@ private:
     std::size_t CharacterEnd(std::size_t start, std::size_t characters) const;
     std::size_t DataEnd(std::size_t start, std::size_t length) const;
 
+    std::size_t NextRecordEnd(std::size_t from) const;
     std::string XmlText(std::string_view bytes) const;
 
     std::string_view m_text;
     std::string_view m_fileName;
     CAdifFile m_file;
+    // The last record end found and where the search for it began: the fields are read front
+    // to back, so each part of the file is searched once, even in a file without record ends.
+    mutable std::size_t m_eorFrom = std::string_view::npos;
+    mutable std::size_t m_eorAt = std::string_view::npos;
 };
+
+std::size_t CReader::NextRecordEnd(std::size_t from) const {
+    const bool known = m_eorFrom != std::string_view::npos && m_eorFrom <= from &&
+                       (m_eorAt == std::string_view::npos || m_eorAt >= from);
+    if (!known) {
+        m_eorFrom = from;
+        m_eorAt = FindNoCase(m_text, "<eor>", from);
+    }
+    return m_eorAt;
+}
 
 // <NAME:LENGTH> or <NAME:LENGTH:TYPE>, or <NAME> (the record and header ends).
 bool CReader::ParseTag(std::size_t at, CTag& tag) const {
@@ -155,12 +171,12 @@ bool CReader::ParseTag(std::size_t at, CTag& tag) const {
     ++i;
     const std::size_t digitsStart = i;
     std::size_t length = 0;
-    while (i < s.size() && IsDigit(s[i])) {
+    while (i < s.size() && IsDigit(s[i]) && i - digitsStart <= kMaxLengthDigits) {
         // Any length beyond the file runs past it; saturating keeps the sum from wrapping.
         if (length <= s.size()) length = length * 10 + static_cast<std::size_t>(s[i] - '0');
         ++i;
     }
-    if (i == digitsStart || i >= s.size()) return false;
+    if (i == digitsStart || i >= s.size() || i - digitsStart > kMaxLengthDigits) return false;
     if (s[i] == ':') {
         ++i;
         const std::size_t typeStart = i;
@@ -198,7 +214,7 @@ std::size_t CReader::CharacterEnd(std::size_t start, std::size_t characters) con
 // is a wrong one, and the data it gives never takes a record end in.
 std::size_t CReader::DataEnd(std::size_t start, std::size_t length) const {
     const std::size_t byteEnd = start + length;
-    const std::size_t eor = FindNoCase(m_text, "<eor>", start);
+    const std::size_t eor = NextRecordEnd(start);
     const auto holdsRecordEnd = [&](std::size_t end) {
         return eor != std::string_view::npos && eor < end;
     };
@@ -239,8 +255,10 @@ CAdifFile CReader::ReadAdi() {
             } else if (OrvEqualsNoCase(tag.name, "EOR")) {
                 CAdifRecord record;
                 record.number = NextNumber();
+                const std::size_t count = fields.size();
                 record.fields = std::move(fields);
                 fields.clear();
+                fields.reserve(count);  // the next record is likely as long
                 m_file.records.push_back(std::move(record));
             }
             pos = tag.end;
@@ -250,7 +268,7 @@ CAdifFile CReader::ReadAdi() {
         if (tag.length > s.size() - start) {
             // Whatever follows is inside the field; the next record end, if any, is where
             // the records can go on.
-            const std::size_t eor = FindNoCase(s, "<eor>", start);
+            const std::size_t eor = NextRecordEnd(start);
             if (eor == std::string_view::npos) {
                 AddCutOff();
                 return std::move(m_file);

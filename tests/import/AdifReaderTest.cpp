@@ -45,6 +45,12 @@ TEST(AdifReader, TakesTheHeaderUpToItsEnd) {
     EXPECT_EQ(file.header, (Fields{{"ADIF_VER", "3.1.4"}, {"PROGRAMID", "Test"}}));
     ASSERT_EQ(file.records.size(), 1u);
     EXPECT_EQ(file.records[0].fields, (Fields{{"CALL", "JA1"}}));
+
+    // Some programs start the header with its first field.
+    const CAdifFile tight = Adi("<ADIF_VER:5>3.1.4<EOH><CALL:3>JA2<EOR>");
+    EXPECT_EQ(tight.header, (Fields{{"ADIF_VER", "3.1.4"}}));
+    ASSERT_EQ(tight.records.size(), 1u);
+    EXPECT_EQ(tight.records[0].fields, (Fields{{"CALL", "JA2"}}));
 }
 
 struct LengthCase {
