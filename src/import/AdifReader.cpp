@@ -506,8 +506,10 @@ CAdifFile CReader::ReadAdx() {
             name = "APP_" + Name(Attribute(tag, "PROGRAMID")) + "_" +
                    Name(Attribute(tag, "FIELDNAME"));
         } else if (OrvEqualsNoCase(tag.name, "USERDEF")) {
-            name = state == header ? "USERDEF" + Name(Attribute(tag, "FIELDID"))
-                                   : Name(Attribute(tag, "FIELDNAME"));
+            // A user field without its name keeps the element's, so that no field is nameless.
+            const std::string_view named = Attribute(tag, "FIELDNAME");
+            name = state == header || named.empty() ? "USERDEF" + Name(Attribute(tag, "FIELDID"))
+                                                    : Name(named);
         } else {
             name = Name(tag.name);
         }

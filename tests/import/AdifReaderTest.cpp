@@ -145,7 +145,7 @@ TEST(AdifReader, ReadsAdx) {
             "</HEADER>\n<RECORDS>\n<RECORD>\n  <CALL>JA1ABC</CALL>\n  <name>&#x5C71;&#30000; &amp; "
             "&lt;&gt;&quot;&apos;</name>\n  <GRIDSQUARE/>\n  <QTH><![CDATA[a<b]]></QTH>\n"
             "  <APP PROGRAMID=\"Korvane\" FIELDNAME=\"code\" TYPE=\"S\">1001</APP>\n"
-            "  <USERDEF FIELDNAME=\"epc\">0123</USERDEF>\n</RECORD>\n"
+            "  <USERDEF FIELDNAME=\"epc\">0123</USERDEF><USERDEF>loose</USERDEF>\n</RECORD>\n"
             "<record><CALL>JH1<b>X</b></CALL></record>\n"
             "<RECORD><CALL>JA3</CALL></RECORD>\n<RECORD><CALL>JA4</CALL>");
     EXPECT_EQ(file.header, (Fields{{"ADIF_VER", "3.1.4"}, {"USERDEF1", "EPC"}}));
@@ -155,7 +155,8 @@ TEST(AdifReader, ReadsAdx) {
                                               {"GRIDSQUARE", ""},
                                               {"QTH", "a<b"},
                                               {"APP_KORVANE_CODE", "1001"},
-                                              {"EPC", "0123"}}));
+                                              {"EPC", "0123"},
+                                              {"USERDEF", "loose"}}));
     EXPECT_EQ(file.records[1].problem, "log.adx の 2 件目のﾚｺｰﾄﾞが不正です｡");
     EXPECT_TRUE(file.records[1].fields.empty());
     EXPECT_EQ(file.records[2].fields, (Fields{{"CALL", "JA3"}}));
