@@ -357,6 +357,8 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
     SplitCall(call, record.Find(kAppPtbl), fields);
     qso.CALL = texts.Column(fields.CALL, "CALL");
     qso.PTBL = texts.Column(fields.PTBL, "PTBL");
+    // A call sign cut short may end in blanks, which a call sign read back would not keep.
+    if (qso.PTBL.empty()) qso.CALL = std::string(Trim(qso.CALL));
     qso.DATE = when;
     qso.HIS = texts.Column(Value(record.Find("RST_SENT")), "HIS");
     qso.MY = texts.Column(Value(record.Find("RST_RCVD")), "MY");

@@ -255,6 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "1002A"},
         FieldCase{"CodeFromAJapaneseCnty", {{"CNTY", "01001"}}, &CQsoRecord::CODE, "01001"},
         FieldCase{"NoCodeFromAUsCounty", {{"CNTY", "MA,Middlesex"}}, &CQsoRecord::CODE, ""},
+        FieldCase{"ACallCutShortLosesTheBlanksAtItsEnd",
+                  {{"CALL", "JA1" + std::string(300, ' ') + "X"}},
+                  &CQsoRecord::CALL,
+                  "JA1"},
         FieldCase{
             "CallWithAPrefixStaysWhole", {{"CALL", "W1/JA1ABC"}}, &CQsoRecord::CALL, "W1/JA1ABC"},
         FieldCase{"CallWithPrefixAndSuffix", {{"CALL", "KH0/JA1ABC/P"}}, &CQsoRecord::PTBL, "P"},
