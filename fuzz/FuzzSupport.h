@@ -1,6 +1,6 @@
 #pragma once
 
-// What the three fuzzers share: a private folder for the files each input is written to, and
+// What the fuzzers share: a private folder for the files each input is written to, and
 // checks of what the readers promise about every text they answer. A broken promise aborts
 // with its name, so that libFuzzer keeps the input that broke it.
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/AdifReader.h"
+#include "import/ImportRun.h"
+#include "store/QsoRecord.h"
+
+// ADI files for other programs and the QSL services: UTF-8, every length counted in bytes.
+
+inline constexpr std::string_view kAdifVersion = "3.1.4";
+
+// <NAME:length>value, the length in bytes.
+std::string AdifTag(std::string_view name, std::string_view value);
+
+// The header: a line naming the program, ADIF_VER, PROGRAMID "Korvane", PROGRAMVERSION and
+// CREATED_TIMESTAMP (UTC, "YYYYMMDD HHMMSS"), then <EOH>.
+std::string AdifHeader(std::string_view createdTimestamp);
+
+// The fields, one tag each, then <EOR> and a line break.
+std::string AdifRecordText(const std::vector<CAdifField>& fields);
+
+// The clock in UTC as CREATED_TIMESTAMP writes it.
+std::string AdifTimestampNow();
+
+// Writes an ADI file through a temporary file beside it, so that the file at the path is
+// either the one it was or the whole new one: the new one takes its place in Finish, and a
+// writer destroyed before that removes what it wrote.
+class CAdifWriter {
+public:
+    CAdifWriter(std::string path, std::string_view createdTimestamp);
+    ~CAdifWriter();
+    CAdifWriter(const CAdifWriter&) = delete;
+    CAdifWriter& operator=(const CAdifWriter&) = delete;
+
+    void Write(const CQsoRecord& qso);
+    // Throws COrvException when the file cannot be written whole.
+    void Finish();
+
+private:
+    void Put(std::string_view text);
+
+    std::string m_path;
+    std::string m_temporary;
+    std::FILE* m_file = nullptr;
+};
+
+// Exports the QSOs that next hands over, one by one, until it answers false. run's progress is
+// reported before every QSO; when the operator stops the export, no file is written and the one
+// at the path stays as it was. Answers the number of QSOs written.
+int AdifExport(const std::string& path, const std::function<bool(CQsoRecord&)>& next,
+               CImportRun& run, std::string_view createdTimestamp);
