@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
+#include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 
 // Two programs on one log: a second Korvane on the same database, as at a contest station with
@@ -36,6 +40,31 @@ constexpr char kQsoChangedElsewhere[] =
     "この QSO は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。";
 constexpr char kSelectionChangedElsewhere[] =
     "選択した QSO は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。\n削除しませんでした。";
+
+// Sets a variable of the environment (an empty value: unsets it) for its lifetime; the
+// programs started meanwhile inherit it.
+class CEnvironmentVariable {
+public:
+    CEnvironmentVariable(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        if (value.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value.c_str(), 1);
+    }
+    ~CEnvironmentVariable() {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    CEnvironmentVariable(const CEnvironmentVariable&) = delete;
+    CEnvironmentVariable& operator=(const CEnvironmentVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
 
 CQsoRecord MakeQso(const std::string& call, int minute) {
     CQsoRecord r;
@@ -73,16 +102,25 @@ TEST_P(TwoProgramsTest, SavingAtOnceLosesNoSaveAndGivesNoNumberTwice) {
     CTempDir dir;
     CWorkingDir cwd(dir.Path());
     ASSERT_TRUE(cwd.Entered());
-    std::string connect;
+    const std::string connect = GetParam().make(dir.File("Korvane.db"));
     {
         CScriptedUi ui;
         CKorvaneDoc doc;
         doc.SetProgramFolder(dir.Path());
-        ASSERT_TRUE(
-            MakeNewLog(doc, ui, dir.Path(), "JA1ABC", GetParam().make(dir.File("Korvane.db"))));
-        connect = doc.ConnectString();
+        ASSERT_TRUE(MakeNewLog(doc, ui, dir.Path(), "JA1ABC", connect));
         doc.DeleteContents();
     }
+    // The log keeps no password: each operator's program finds the role's in PostgreSQL's
+    // password file.
+    const CConnectString server = CConnectString::Parse(connect);
+    if (server.Has("PWD")) {
+        dir.WriteBytes("pgpass", server.Get("Server") + ":" + server.Get("Port") + ":" +
+                                     server.Get("Database") + ":" + server.Get("Uid") + ":" +
+                                     server.Get("PWD") + "\n");
+        ASSERT_EQ(::chmod(dir.File("pgpass").c_str(), 0600), 0);
+    }
+    const CEnvironmentVariable passwordFile("PGPASSFILE",
+                                            server.Has("PWD") ? dir.File("pgpass") : "");
     const std::string settings = dir.File("JA1ABC.krv");
     const int count = 150;
     CChildProcess first({KORVANE_SAVE_QSOS_PROGRAM, settings, std::to_string(count), "A"},
