@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include "document/KorvaneDoc.h"
 #include "store/ExtRecordset.h"
 #include "support/EngineConnects.h"
+#include "support/EnvironmentVariable.h"
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -259,11 +259,9 @@ TEST_F(KorvaneDocPasswordTest, APostgresLogKeepsNoPasswordAndAsksOrReadsThePassw
                                  parsed.Get("Database") + ":" + parsed.Get("Uid") + ":" + password +
                                  "\n");
     ASSERT_EQ(::chmod(dir.File("pgpass").c_str(), 0600), 0);
-    ::setenv("PGPASSFILE", dir.File("pgpass").c_str(), 1);
+    const CEnvironmentVariable passwordFile("PGPASSFILE", dir.File("pgpass"));
     Restart();
-    const bool opened = doc->OnOpenDocument(settings);
-    ::unsetenv("PGPASSFILE");
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(doc->OnOpenDocument(settings));
     EXPECT_EQ(PasswordQuestions(), 1);  // the one answered above
     EXPECT_EQ(ui.unexpected, 0);
 }

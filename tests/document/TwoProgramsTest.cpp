@@ -2,10 +2,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "import/ImportRun.h"
 #include "support/ChildProcess.h"
 #include "support/EngineConnects.h"
+#include "support/EnvironmentVariable.h"
 #include "support/FormHints.h"
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
@@ -40,31 +39,6 @@ constexpr char kQsoChangedElsewhere[] =
     "この QSO は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。";
 constexpr char kSelectionChangedElsewhere[] =
     "選択した QSO は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。\n削除しませんでした。";
-
-// Sets a variable of the environment (an empty value: unsets it) for its lifetime; the
-// programs started meanwhile inherit it.
-class CEnvironmentVariable {
-public:
-    CEnvironmentVariable(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value.empty())
-            ::unsetenv(name);
-        else
-            ::setenv(name, value.c_str(), 1);
-    }
-    ~CEnvironmentVariable() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-    CEnvironmentVariable(const CEnvironmentVariable&) = delete;
-    CEnvironmentVariable& operator=(const CEnvironmentVariable&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 CQsoRecord MakeQso(const std::string& call, int minute) {
     CQsoRecord r;
