@@ -14,6 +14,7 @@
 #include "store/ExtRecordset.h"
 #include "support/EngineConnects.h"
 #include "support/EnvironmentVariable.h"
+#include "support/GuardedEngine.h"
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -24,68 +25,6 @@
 #include "util/OrvProfile.h"
 
 namespace {
-
-constexpr const char* kPassword = "s3cret";
-
-// A connection that reports a completed string of its own, as PostgreSQL's driver gives every
-// attribute back, the password among them.
-class CCompletingConnection final : public IDbConnection {
-public:
-    CCompletingConnection(std::unique_ptr<IDbConnection> inner, std::string completed)
-        : m_inner(std::move(inner)), m_completed(std::move(completed)) {}
-    std::string CompletedConnectString() const override { return m_completed; }
-    bool CanTransact() const override { return m_inner->CanTransact(); }
-    void BeginTrans() override { m_inner->BeginTrans(); }
-    void CommitTrans() override { m_inner->CommitTrans(); }
-    void Rollback() override { m_inner->Rollback(); }
-    void ExecuteSQL(std::string_view sql) override { m_inner->ExecuteSQL(sql); }
-    std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
-                                          bool readOnly) override {
-        return m_inner->OpenCursor(sql, kind, readOnly);
-    }
-
-private:
-    std::unique_ptr<IDbConnection> m_inner;
-    std::string m_completed;
-};
-
-// "Driver=Guarded": an SQLite file behind a password, refused as PostgreSQL's driver refuses,
-// and a driver that repeats the password it was given in its messages.
-class CGuardedEngine {
-public:
-    CGuardedEngine()
-        : m_install(CDbEngine{
-              "Guarded",
-              [](const CConnectString& parsed) { return parsed.Get("Driver") == "Guarded"; },
-              [this](std::string_view connect) -> std::unique_ptr<IDbConnection> {
-                  const CConnectString parsed = CConnectString::Parse(connect);
-                  const std::string password = parsed.Get("PWD");
-                  given.push_back(password);
-                  if (password.empty())
-                      throw CDBException(DB_ERROR_ENGINE_FAILURE,
-                                         "connection failed: fe_sendauth: no password supplied",
-                                         "08001");
-                  if (password != kPassword)
-                      throw CDBException(DB_ERROR_ENGINE_FAILURE,
-                                         "FATAL:  password authentication failed for user \"" +
-                                             parsed.Get("UID") + "\" (" + password + ")",
-                                         "08001");
-                  if (parsed.Get("Database").empty())
-                      throw CDBException(SQL_ERROR, "no database in DRIVER=Guarded;PWD=" + password,
-                                         "HY000");
-                  auto inner = m_install.OpenBelow(
-                      "ODBC;Driver={SQLite3};Database=" + parsed.Get("Database") + ";");
-                  return std::make_unique<CCompletingConnection>(
-                      std::move(inner), "ODBC;Driver=Guarded;Database=" + parsed.Get("Database") +
-                                            ";UID=" + parsed.Get("UID") + ";PWD=" + password +
-                                            ";Timeout=30;");
-              }}) {}
-
-    std::vector<std::string> given;  // the password of every connection asked for, in order
-
-private:
-    CDbEngineInstall m_install;
-};
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -131,7 +70,7 @@ protected:
 
     std::string Guarded(bool withPassword) const {
         return "ODBC;Driver=Guarded;Database=" + dir.File("club.db") + ";UID=ja1abc;" +
-               (withPassword ? std::string("PWD=") + kPassword + ";" : std::string());
+               (withPassword ? std::string("PWD=") + kGuardedPassword + ";" : std::string());
     }
     // How many times the password was asked for.
     long PasswordQuestions() const {
@@ -155,10 +94,11 @@ TEST_F(KorvaneDocPasswordTest, ATypedPasswordConnectsAndIsAskedForAgainOnlyAfter
     ASSERT_TRUE(MakeNewLog(*doc, ui, dir.Path(), "JA1ABC", Guarded(true)));
     const std::string settings = dir.File("JA1ABC.krv");
     EXPECT_EQ(COrvProfile(settings).GetString("Main", "Database"), Guarded(false));
-    EXPECT_EQ(FileText(settings).find(kPassword), std::string::npos);
+    EXPECT_EQ(FileText(settings).find(kGuardedPassword), std::string::npos);
     EXPECT_EQ(doc->ConnectString(), Guarded(false));
     // Recordsets that open a connection of their own get the password from memory.
-    EXPECT_EQ(CConnectString::Parse(CExtRecordset::GetCurrentConnect()).Get("PWD"), kPassword);
+    EXPECT_EQ(CConnectString::Parse(CExtRecordset::GetCurrentConnect()).Get("PWD"),
+              kGuardedPassword);
 
     // The same program opens the log again without asking.
     ASSERT_TRUE(doc->OnOpenDocument(settings));
@@ -167,17 +107,17 @@ TEST_F(KorvaneDocPasswordTest, ATypedPasswordConnectsAndIsAskedForAgainOnlyAfter
 
     // After a restart the driver refuses the stored string, and the operator is asked.
     Restart();
-    CPasswordAnswers answers(ui, {kPassword});
+    CPasswordAnswers answers(ui, {kGuardedPassword});
     ASSERT_TRUE(doc->OnOpenDocument(settings));
     ASSERT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(answers.asked[0].dataSource, Guarded(false));
     EXPECT_EQ(answers.asked[0].user, "ja1abc");
     EXPECT_NE(answers.asked[0].failure.find("no password supplied"), std::string::npos);
-    EXPECT_EQ(engine.given.back(), kPassword);
+    EXPECT_EQ(engine.given.back(), kGuardedPassword);
     EXPECT_TRUE(ui.asked.empty());
     EXPECT_EQ(ui.unexpected, 0);
     ASSERT_TRUE(doc->OnSaveDocument(settings));
-    EXPECT_EQ(FileText(settings).find(kPassword), std::string::npos);
+    EXPECT_EQ(FileText(settings).find(kGuardedPassword), std::string::npos);
     EXPECT_EQ(doc->GetLogSet()->CountRows(), 0);
 }
 
@@ -193,7 +133,7 @@ TEST_F(KorvaneDocPasswordTest, AWrongPasswordIsAskedForAgainWithoutShowingItAndC
     // Cancelling the question is the operator's own answer: no message follows.
     EXPECT_TRUE(ui.asked.empty());
     EXPECT_EQ(doc->GetDatabase(), nullptr);
-    EXPECT_EQ(engine.given, (std::vector<std::string>{kPassword, "", "wrong1"}));
+    EXPECT_EQ(engine.given, (std::vector<std::string>{kGuardedPassword, "", "wrong1"}));
 }
 
 TEST_F(KorvaneDocPasswordTest, AFailureOtherThanThePasswordIsReportedWithThePasswordHidden) {
@@ -212,7 +152,7 @@ TEST_F(KorvaneDocPasswordTest, AnOlderSettingsFileWithAPasswordOpensAndLosesItOn
     EXPECT_EQ(PasswordQuestions(), 0);
     ASSERT_TRUE(doc->SaveBeforeClosing());
     EXPECT_EQ(COrvProfile(dir.File("log.krv")).GetString("Main", "Database"), Guarded(false));
-    EXPECT_EQ(FileText(dir.File("log.krv")).find(kPassword), std::string::npos);
+    EXPECT_EQ(FileText(dir.File("log.krv")).find(kGuardedPassword), std::string::npos);
 }
 
 TEST_F(KorvaneDocPasswordTest, AChosenDataSourceKeepsTheCompletedStringWithoutItsPassword) {
@@ -224,7 +164,7 @@ TEST_F(KorvaneDocPasswordTest, AChosenDataSourceKeepsTheCompletedStringWithoutIt
     EXPECT_EQ(doc->ConnectString(), completed);
     ASSERT_TRUE(doc->OnSaveDocument(dir.File("missing.krv")));
     EXPECT_EQ(COrvProfile(dir.File("missing.krv")).GetString("Main", "Database"), completed);
-    EXPECT_EQ(FileText(dir.File("missing.krv")).find(kPassword), std::string::npos);
+    EXPECT_EQ(FileText(dir.File("missing.krv")).find(kGuardedPassword), std::string::npos);
 
     // The password typed into the chooser serves the completed string while the program runs.
     ASSERT_TRUE(doc->OnOpenDocument(dir.File("missing.krv")));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -11,12 +12,17 @@
 #include <QtTest>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "document/KorvaneDoc.h"
+#include "support/GuardedEngine.h"
 #include "support/QtTestSupport.h"
 #include "toolkit/db/DataSourceChoice.h"
 #include "ui/common/DataSourceDlg.h"
 #include "ui/common/DialogUnits.h"
+#include "ui/common/PasswordDlg.h"
 #include "ui/common/QtUiServices.h"
+#include "util/OrvProfile.h"
 
 namespace {
 
@@ -55,6 +61,7 @@ private slots:
     void okWithoutAChoiceSaysWhatIsMissingAndStaysOpen();
     void emptyListsOfferNothingToPick();
     void cancelAnswersNothing();
+    void aLogWithoutADataSourceAsksForOneAndThenForItsPassword();
     void controlsFit();
 
 private:
@@ -155,8 +162,7 @@ void DataSourceDlgTest::aListedDataSourceIsPickedWithTheKeyboard() {
         for (int i = 0; i < sources->topLevelItemCount(); ++i)
             listed << sources->topLevelItem(i)->text(0) + QLatin1Char('|') +
                           sources->topLevelItem(i)->text(1);
-        // Alt+D goes to the data sources, the arrows pick one, Enter takes it.
-        QTest::keyClick(dialog, Qt::Key_D, Qt::AltModifier);
+        // The arrows pick a data source, Enter takes it.
         sources->setFocus();
         QTest::keyClick(sources, Qt::Key_Down);
         QTest::keyClick(sources, Qt::Key_Down);
@@ -233,6 +239,55 @@ void DataSourceDlgTest::cancelAnswersNothing() {
     });
     CQtUiServices ui;
     QCOMPARE(ui.ChooseDataSource(), std::optional<std::string>());
+}
+
+void DataSourceDlgTest::aLogWithoutADataSourceAsksForOneAndThenForItsPassword() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const CGuardedEngine engine;
+    CQtUiServices ui;
+    RegisterPasswordDialog(ui);
+    IUiServices* const previous = SetUiServices(&ui);
+    const QString typed =
+        QStringLiteral("ODBC;Driver=Guarded;Database=%1;UID=ja1abc;").arg(dir.filePath("club.db"));
+    WhenShown<CDataSourceDlg>([&](CDataSourceDlg* dialog) {
+        // Typing into the field chooses the connection string.
+        QLineEdit* connect = Child<QLineEdit>(dialog, "connect");
+        QTest::mouseClick(connect, Qt::LeftButton);
+        QTest::keyClicks(connect, typed);
+        QVERIFY(Child<QRadioButton>(dialog, "connectString")->isChecked());
+        QTest::keyClick(connect, Qt::Key_Return);
+    });
+    QString failure;
+    WhenShown<CPasswordDlg>([&](CPasswordDlg* dialog) {
+        failure = Child<QPlainTextEdit>(dialog, "failure")->toPlainText();
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(kGuardedPassword));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QString question;
+    WhenShown<QMessageBox>([&](QMessageBox* box) {
+        question = box->text();
+        box->button(QMessageBox::Yes)->click();
+    });
+    CKorvaneDoc doc;
+    doc.SetProgramFolder(dir.path().toStdString());
+    const std::string settings = dir.filePath(QStringLiteral("log.krv")).toStdString();
+    const bool opened = doc.OnOpenDocument(settings);
+    SetUiServices(previous);
+
+    QVERIFY(opened);
+    QVERIFY(failure.contains(QStringLiteral("no password supplied")));
+    QCOMPARE(question, QStringLiteral("テーブル NOCALL を作成しますか？"));
+    QCOMPARE(engine.given, (std::vector<std::string>{"", kGuardedPassword}));
+    // The log keeps what the driver completed, without the password.
+    const std::string kept = typed.toStdString() + "Timeout=30;";
+    QCOMPARE(doc.ConnectString(), kept);
+    QVERIFY(doc.OnSaveDocument(settings));
+    QCOMPARE(COrvProfile(settings).GetString("Main", "Database"), kept);
+    QFile file(QString::fromStdString(settings));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains(kGuardedPassword));
+    doc.DeleteContents();
 }
 
 void DataSourceDlgTest::controlsFit() {
