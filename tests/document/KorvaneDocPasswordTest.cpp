@@ -3,7 +3,6 @@
 // shown in a message.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -13,9 +12,9 @@
 #include "document/KorvaneDoc.h"
 #include "store/ExtRecordset.h"
 #include "support/EngineConnects.h"
-#include "support/EnvironmentVariable.h"
 #include "support/GuardedEngine.h"
 #include "support/NewLog.h"
+#include "support/PostgresPasswordFile.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -194,12 +193,7 @@ TEST_F(KorvaneDocPasswordTest, APostgresLogKeepsNoPasswordAndAsksOrReadsThePassw
         EXPECT_NE(answers.asked[0].failure.find("password"), std::string::npos);
     }
 
-    const CConnectString parsed = CConnectString::Parse(connect);
-    dir.WriteBytes("pgpass", parsed.Get("Server") + ":" + parsed.Get("Port") + ":" +
-                                 parsed.Get("Database") + ":" + parsed.Get("Uid") + ":" + password +
-                                 "\n");
-    ASSERT_EQ(::chmod(dir.File("pgpass").c_str(), 0600), 0);
-    const CEnvironmentVariable passwordFile("PGPASSFILE", dir.File("pgpass"));
+    const CPostgresPasswordFile passwordFile(dir, connect);
     Restart();
     EXPECT_TRUE(doc->OnOpenDocument(settings));
     EXPECT_EQ(PasswordQuestions(), 1);  // the one answered above

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
@@ -13,13 +12,12 @@
 #include "import/ImportRun.h"
 #include "support/ChildProcess.h"
 #include "support/EngineConnects.h"
-#include "support/EnvironmentVariable.h"
 #include "support/FormHints.h"
 #include "support/NewLog.h"
+#include "support/PostgresPasswordFile.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
-#include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 
 // Two programs on one log: a second Korvane on the same database, as at a contest station with
@@ -86,15 +84,7 @@ TEST_P(TwoProgramsTest, SavingAtOnceLosesNoSaveAndGivesNoNumberTwice) {
     }
     // The log keeps no password: each operator's program finds the role's in PostgreSQL's
     // password file.
-    const CConnectString server = CConnectString::Parse(connect);
-    if (server.Has("PWD")) {
-        dir.WriteBytes("pgpass", server.Get("Server") + ":" + server.Get("Port") + ":" +
-                                     server.Get("Database") + ":" + server.Get("Uid") + ":" +
-                                     server.Get("PWD") + "\n");
-        ASSERT_EQ(::chmod(dir.File("pgpass").c_str(), 0600), 0);
-    }
-    const CEnvironmentVariable passwordFile("PGPASSFILE",
-                                            server.Has("PWD") ? dir.File("pgpass") : "");
+    const CPostgresPasswordFile passwordFile(dir, connect);
     const std::string settings = dir.File("JA1ABC.krv");
     const int count = 150;
     CChildProcess first({KORVANE_SAVE_QSOS_PROGRAM, settings, std::to_string(count), "A"},
