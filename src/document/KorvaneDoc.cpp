@@ -240,9 +240,8 @@ int CKorvaneDoc::Connect() {
             ask.user = CConnectString::Parse(given).Get("UID");
             ask.failure = HidePassword(e.ErrorMessage(), password);
             if (UiServices().ShowDialog(ask) != IDOK) return 1;
+            // An empty answer goes to the driver too: its refusal asks again, with its words.
             password = ask.password;
-            // An empty answer would only ask the driver the same again.
-            if (password.empty()) return 1;
         } catch (const CException& e) {
             OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
             return 1;

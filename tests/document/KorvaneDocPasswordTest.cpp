@@ -123,16 +123,18 @@ TEST_F(KorvaneDocPasswordTest, ATypedPasswordConnectsAndIsAskedForAgainOnlyAfter
 TEST_F(KorvaneDocPasswordTest, AWrongPasswordIsAskedForAgainWithoutShowingItAndCancelFails) {
     ASSERT_TRUE(MakeNewLog(*doc, ui, dir.Path(), "JA1ABC", Guarded(true)));
     Restart();
-    CPasswordAnswers answers(ui, {"wrong1", std::nullopt});
+    CPasswordAnswers answers(ui, {"wrong1", "", std::nullopt});
     EXPECT_FALSE(doc->OnOpenDocument(dir.File("JA1ABC.krv")));
-    ASSERT_EQ(answers.asked.size(), 2u);
+    ASSERT_EQ(answers.asked.size(), 3u);
     EXPECT_NE(answers.asked[1].failure.find("password authentication failed"), std::string::npos);
     EXPECT_EQ(answers.asked[1].failure.find("wrong1"), std::string::npos);
     EXPECT_NE(answers.asked[1].failure.find("(****)"), std::string::npos);
+    // An empty answer is the driver's to refuse, and the question comes again.
+    EXPECT_NE(answers.asked[2].failure.find("no password supplied"), std::string::npos);
     // Cancelling the question is the operator's own answer: no message follows.
     EXPECT_TRUE(ui.asked.empty());
     EXPECT_EQ(doc->GetDatabase(), nullptr);
-    EXPECT_EQ(engine.given, (std::vector<std::string>{kGuardedPassword, "", "wrong1"}));
+    EXPECT_EQ(engine.given, (std::vector<std::string>{kGuardedPassword, "", "wrong1", ""}));
 }
 
 TEST_F(KorvaneDocPasswordTest, AFailureOtherThanThePasswordIsReportedWithThePasswordHidden) {
