@@ -127,7 +127,7 @@ void CDataSourceDlg::Choose(int kind) {
 
 void CDataSourceDlg::Browse() {
     CFileChooser chooser(this, QStringLiteral("ﾃﾞｰﾀｿｰｽの選択"), m_file->text(),
-                         QStringLiteral("SQLite データベース (*.db);;すべてのファイル (*)"));
+                         QStringLiteral("SQLite ﾃﾞｰﾀﾍﾞｰｽ *.db (*.db);;すべてのﾌｧｲﾙ *.* (*)"));
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setFileMode(QFileDialog::AnyFile);
     // A new file makes a new database, an existing one is opened: neither is written over.

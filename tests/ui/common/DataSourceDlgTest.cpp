@@ -137,8 +137,10 @@ void DataSourceDlgTest::browsingGivesAnSqliteFile() {
         database.contains(QLatin1String("%1")) ? database.arg(dir.path()) : dir.filePath(database);
 
     bool overwriteAsked = true;
+    QStringList filters;
     CFileChooserScript script([&](CFileChooser& chooser) -> std::optional<QString> {
         overwriteAsked = !chooser.testOption(QFileDialog::DontConfirmOverwrite);
+        filters = chooser.nameFilters();
         chooser.setDirectory(dir.path());
         return typed;
     });
@@ -151,6 +153,8 @@ void DataSourceDlgTest::browsingGivesAnSqliteFile() {
     const std::optional<std::string> chosen = ui.ChooseDataSource();
     QVERIFY(chosen.has_value());
     QVERIFY(!overwriteAsked);
+    QCOMPARE(filters, QStringList({QStringLiteral("SQLite ﾃﾞｰﾀﾍﾞｰｽ *.db (*.db)"),
+                                   QStringLiteral("すべてのﾌｧｲﾙ *.* (*)")}));
     QCOMPARE(QString::fromStdString(*chosen),
              QStringLiteral("ODBC;Driver={SQLite3};Database=") + expected + QStringLiteral(";"));
 }
