@@ -173,6 +173,18 @@ TEST_F(KorvaneDocPasswordTest, AChosenDataSourceKeepsTheCompletedStringWithoutIt
     EXPECT_EQ(ui.unexpected, 0);
 }
 
+TEST_F(KorvaneDocPasswordTest, NoSaveWritesAPasswordWhereverTheStringCameFrom) {
+    for (const char* connect :
+         {"ODBC;DSN=club;UID=ja1abc;PWD=s3cret;", "ODBC;DSN=club;password={s3;cret};UID=ja1abc;"}) {
+        SCOPED_TRACE(connect);
+        doc->SetConnectString(connect);
+        doc->WriteSettings(dir.File("log.krv"));
+        EXPECT_EQ(COrvProfile(dir.File("log.krv")).GetString("Main", "Database"),
+                  "ODBC;DSN=club;UID=ja1abc;");
+        EXPECT_EQ(FileText(dir.File("log.krv")).find("s3"), std::string::npos);
+    }
+}
+
 // The same on a real server: its string carries the role's password, which the log must not
 // keep; a restarted program asks for it, or finds it in PostgreSQL's password file.
 TEST_F(KorvaneDocPasswordTest, APostgresLogKeepsNoPasswordAndAsksOrReadsThePasswordFile) {
