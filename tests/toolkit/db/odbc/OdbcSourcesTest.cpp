@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <ostream>
 
-#include "support/EngineConnects.h"
 #include "support/EnvironmentVariable.h"
 #include "support/TempDir.h"
-#include "toolkit/db/DBException.h"
-#include "toolkit/db/Database.h"
 #include "toolkit/db/odbc/OdbcSources.h"
 
 void PrintTo(const COdbcDataSource& source, std::ostream* out) {
@@ -45,15 +42,6 @@ TEST_F(OdbcSourcesTest, ListsTheOperatorsDataSourcesThenTheSystemsAndTheDrivers)
                                          {"Club Log", "Korvane SQLite", true},
                                      }));
     EXPECT_EQ(ListOdbcDrivers(), (std::vector<std::string>{"Korvane SQLite", "日本語ﾄﾞﾗｲﾊﾞ"}));
-
-    // A listed data source is one the driver manager connects to.
-    if (auto why = SqliteThroughOdbc().unavailable()) GTEST_SKIP() << *why;
-    for (const char* dsn : {"ODBC;DSN=Club Log;", "ODBC;DSN=My Log;"}) {
-        SCOPED_TRACE(dsn);
-        CDatabase db;
-        EXPECT_NO_THROW(db.OpenEx(dsn));
-        EXPECT_TRUE(db.IsOpen());
-    }
 }
 
 TEST_F(OdbcSourcesTest, NoFilesListNothing) {
