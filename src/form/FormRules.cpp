@@ -7,24 +7,24 @@
 namespace {
 
 constexpr std::array<CFormField, kFormFieldCount> kFields = {{
-    {ctlNo, "No", 0, FieldInput::digitsOnly},
-    {ctlCall, "Call", 6, FieldInput::upperCase},
-    {ctlPtbl, "Ptbl", 3, FieldInput::upperCase},
-    {ctlDate, "Date", 10, FieldInput::plain},
-    {ctlTime, "Time", 5, FieldInput::plain},
-    {ctlHis, "His", 3, FieldInput::digitsOnly},
-    {ctlMy, "My", 3, FieldInput::digitsOnly},
-    {ctlFreq, "Freq", 0, FieldInput::plain},
-    {ctlMode, "Mode", 3, FieldInput::upperCase},
-    {ctlCode, "Code", 6, FieldInput::upperCase},
-    {ctlQth, "QTH", 28, FieldInput::plain},
-    {ctlGl, "GL", 6, FieldInput::upperCase},
-    {ctlName, "Name", 12, FieldInput::plain},
-    {ctlRem1, "Rem1", 54, FieldInput::plain},
-    {ctlRem2, "Rem2", 54, FieldInput::plain},
-    {ctlQsl, "QSL", 4, FieldInput::plain},
-    {ctlSend, "Send", 4, FieldInput::plain},
-    {ctlRcv, "Rcv", 4, FieldInput::plain},
+    {ctlNo, "No", 0, FieldInput::digitsOnly, true},
+    {ctlCall, "Call", 6, FieldInput::upperCase, true},
+    {ctlPtbl, "Ptbl", 3, FieldInput::upperCase, true},
+    {ctlDate, "Date", 10, FieldInput::plain, false},
+    {ctlTime, "Time", 5, FieldInput::plain, false},
+    {ctlHis, "His", 3, FieldInput::digitsOnly, true},
+    {ctlMy, "My", 3, FieldInput::digitsOnly, true},
+    {ctlFreq, "Freq", 0, FieldInput::plain, true},
+    {ctlMode, "Mode", 3, FieldInput::upperCase, true},
+    {ctlCode, "Code", 6, FieldInput::upperCase, true},
+    {ctlQth, "QTH", 28, FieldInput::plain, false},
+    {ctlGl, "GL", 6, FieldInput::upperCase, true},
+    {ctlName, "Name", 12, FieldInput::plain, false},
+    {ctlRem1, "Rem1", 54, FieldInput::plain, false},
+    {ctlRem2, "Rem2", 54, FieldInput::plain, false},
+    {ctlQsl, "QSL", 4, FieldInput::plain, false},
+    {ctlSend, "Send", 4, FieldInput::plain, false},
+    {ctlRcv, "Rcv", 4, FieldInput::plain, false},
 }};
 
 constexpr int kRingFirst = ctlCall;
@@ -74,6 +74,13 @@ bool FieldAccepts(const CFormField& field, std::string_view utf8) {
         for (const char c : utf8)
             if (c < '0' || c > '9') return false;
     }
+    return true;
+}
+
+bool FieldTakesTyped(const CFormField& field, std::string_view inserted) {
+    if (!field.asciiOnly) return true;
+    for (const char c : inserted)
+        if (c < 0x20 || c > 0x7E) return false;  // a UTF-8 lead or trail byte is negative
     return true;
 }
 

@@ -43,6 +43,9 @@ struct CFormField {
     const char* objectName;
     std::size_t maxBytes;  // CP932 bytes; 0 for no limit
     FieldInput input;
+    // Call signs, reports, codes and the like: only printable ASCII may be typed in, so that no
+    // kana or full-width character an input method commits becomes part of them.
+    bool asciiOnly;
 };
 
 inline constexpr int kFormFieldCount = 18;  // No. and the 17 ring fields
@@ -64,6 +67,9 @@ bool WantsInputMethodOpen(int control);
 // Whether text may stand in the field: within its byte limit and, for a digits-only field, only
 // digits. Upper-case fields take any letters (they are converted while typed).
 bool FieldAccepts(const CFormField& field, std::string_view utf8);
+// Whether the operator may type or paste inserted into the field: anything, except in an
+// ASCII-only field, where only printable ASCII.
+bool FieldTakesTyped(const CFormField& field, std::string_view inserted);
 // The text as the form's data exchange reads it: cut to the byte limit.
 std::string LimitFieldText(const CFormField& field, std::string_view utf8);
 

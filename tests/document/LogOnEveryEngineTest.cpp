@@ -100,4 +100,33 @@ TEST_P(LogOnEveryEngineTest, ANewLogIsCreatedSearchedAndItsStatusComputed) {
     EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
 }
 
+// A statement the operator types runs on the log's database in the program's SQL; one the
+// database refuses shows its message and changes nothing.
+TEST_P(LogOnEveryEngineTest, DirectStatementsRunAndTheirErrorsAreShown) {
+    ui.onDialog = [&](CDialogModel& model) {
+        auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
+        if (welcome == nullptr) return IDCANCEL;
+        welcome->SetCallSign("JA1ABC");
+        welcome->dataSource = GetParam().make(dir.File("Korvane.db"));
+        return IDOK;
+    };
+    ui.Answer(IDYES);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ui.asked.clear();
+    for (int i = 0; i < 3; ++i) {
+        CQsoRecord r = MakeQso("JA1XYZ", "100" + std::to_string(i), i);
+        ASSERT_EQ(doc.StoreQso(r), 0);
+    }
+    EXPECT_EQ(doc.ExecuteDirectSql("DELETE FROM [JA1ABC] WHERE [CODE] LIKE '100[01]' AND "
+                                   "[DATE] < #2024/5/1 10:01#"),
+              0);
+    EXPECT_EQ(doc.RowCount(), 2);
+    EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
+
+    EXPECT_EQ(doc.ExecuteDirectSql("UPDATE [JA1ABC] SET [NOSUCH] = 1"), 1);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_NE(ui.asked[0].text.find("NOSUCH"), std::string::npos) << ui.asked[0].text;
+    EXPECT_EQ(doc.RowCount(), 2);
+}
+
 }  // namespace

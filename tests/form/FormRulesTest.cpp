@@ -67,6 +67,34 @@ TEST(FormRulesTest, FieldsAcceptTextWithinTheirBytes) {
     EXPECT_EQ(LimitFieldText(*FindFormField(ctlFreq), "7.025 MHz and more"), "7.025 MHz and more");
 }
 
+TEST(FormRulesTest, AsciiOnlyFieldsRefuseWhatAnInputMethodCommits) {
+    std::vector<int> ascii;
+    for (int control = ctlCall; control <= ctlRcv; ++control)
+        if (FindFormField(control)->asciiOnly) ascii.push_back(control);
+    EXPECT_EQ(ascii, (std::vector<int>{ctlCall, ctlPtbl, ctlHis, ctlMy, ctlFreq, ctlMode, ctlCode,
+                                       ctlGl}));
+    struct Case {
+        int control;
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {ctlCall, "ja1abc", true},  {ctlCall, "か", false},
+        {ctlCall, "ｶ", false},       // half-width kana is no ASCII either
+        {ctlCall, "ＪＡ１", false},  // full-width Latin
+        {ctlCall, "JA1か", false},   // one such character refuses the whole insertion
+        {ctlCall, "\t", false},     {ctlFreq, "7.025 MHz", true},
+        {ctlFreq, "７", false},     {ctlHis, "59", true},
+        {ctlGl, "PM95", true},      {ctlCode, "１００１", false},
+        {ctlQth, "東京都", true},   {ctlName, "ｶﾀｶﾅ", true},
+        {ctlRem1, "ＱＳＬ", true},  {ctlDate, "２０２４", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(FieldTakesTyped(*FindFormField(c.control), c.typed), c.taken);
+    }
+}
+
 TEST(FormRulesTest, HintsAndInputMethodPerField) {
     std::vector<std::string> hints;
     std::vector<int> open;

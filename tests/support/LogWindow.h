@@ -22,14 +22,14 @@
 #include "support/WorkingDir.h"
 #include "ui/app/KorvaneApp.h"
 #include "ui/app/StandardPanes.h"
-#include "ui/common/DialogUnits.h"
+#include "ui/common/JapaneseDesktop.h"
 #include "util/OrvProfile.h"
 
 class CLogWindow {
 public:
     // The main window width × height pixels, placed so by "Korvane.ini".
     explicit CLogWindow(int width = 1000, int height = 740) : m_cwd(m_dir.Path()) {
-        RegisterFontSubstitutions();
+        UseJapaneseDesktop();
         if (!m_cwd.Entered()) return;
         {
             COrvProfile profile("Korvane.ini");

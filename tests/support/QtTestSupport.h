@@ -21,9 +21,9 @@
 constexpr int kDialogDeadlineMs = 10000;
 
 // Answers the next modal dialog of type Dialog ahead of time: the handler runs once the dialog
-// is shown and inside its event loop. A dialog that does not appear by the deadline, or is still
-// open after its answer, fails the test, and the modal window then open is closed so that the
-// test goes on instead of waiting for ever.
+// is shown, active (its first control has the focus) and inside its event loop. A dialog that
+// does not appear by the deadline, or is still open after its answer, fails the test, and the
+// modal window then open is closed so that the test goes on instead of waiting for ever.
 template <class Dialog>
 void WhenShown(std::function<void(Dialog*)> handler, const char* file = __builtin_FILE(),
                int line = __builtin_LINE()) {
@@ -43,7 +43,9 @@ void WhenShown(std::function<void(Dialog*)> handler, const char* file = __builti
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [watch, poll]() {
         if (!watch->handled) {
-            if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+            // The window system activates a new window a moment after it is shown.
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (dialog && dialog->isActiveWindow()) {
                 watch->handled = true;
                 watch->answered = dialog;
                 watch->handler(dialog);
@@ -54,7 +56,7 @@ void WhenShown(std::function<void(Dialog*)> handler, const char* file = __builti
         }
         if (watch->clock.elapsed() > kDialogDeadlineMs) {
             QTest::qFail(watch->handled ? "the answered dialog did not close"
-                                        : "the dialog expected here was never shown",
+                                        : "the dialog expected here was never shown and active",
                          watch->file, watch->line);
             if (QWidget* open = QApplication::activeModalWidget()) open->close();
             *poll = nullptr;

@@ -15,7 +15,7 @@
 #include "ui/app/WelcomeDlg.h"
 #include "ui/codes/CodeImportDlg.h"
 #include "ui/codes/CodeSearchDlg.h"
-#include "ui/common/DialogUnits.h"
+#include "ui/common/JapaneseDesktop.h"
 #include "ui/common/PasswordDlg.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/form/BackgroundDlg.h"
@@ -58,7 +58,7 @@ CKorvaneApp::~CKorvaneApp() {
 }
 
 int CKorvaneApp::Run(int argc, char** argv) {
-    RegisterFontSubstitutions();
+    UseJapaneseDesktop();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     if (!InitInstance(arguments)) return ExitInstance();

@@ -17,6 +17,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +25,7 @@
 #include "form/FormRules.h"
 #include "toolkit/docview/CommandTable.h"
 #include "toolkit/docview/Messages.h"
+#include "ui/app/ToolBarIcons.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/QsoListView.h"
 #include "util/Exception.h"
@@ -32,7 +34,6 @@
 
 namespace {
 
-constexpr const char* kWindowSection = "Window";
 constexpr int kStatusPaneWidth = 26;
 constexpr int kIdleUpdateMs = 250;
 
@@ -69,31 +70,52 @@ CMainFrame::~CMainFrame() {
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-CMainFrame::Placement CMainFrame::ReadPlacement() const {
-    QRect area(0, 0, 1024, 768);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    Placement placement;
-    placement.left = m_profile.GetInt(kWindowSection, "Left", 0);
-    placement.top = m_profile.GetInt(kWindowSection, "Top", 0);
-    placement.width = m_profile.GetInt(kWindowSection, "Width", area.width());
-    placement.height = m_profile.GetInt(kWindowSection, "Height", area.height());
-    return placement;
+namespace {
+
+CScreenRect ToScreenRect(const QRect& rect) {
+    return {rect.left(), rect.top(), rect.width(), rect.height()};
+}
+
+QRect ToQRect(const CScreenRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
+
+// How long after the window is shown a frame from the window manager is still waited for.
+constexpr int kPlacementSettleMs = 3000;
+constexpr int kPlacementPollMs = 20;
+
+}  // namespace
+
+std::vector<CScreenInfo> CMainFrame::Screens() {
+    std::vector<CScreenInfo> screens;
+    QList<QScreen*> all = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        all.removeAll(primary);
+        all.prepend(primary);
+    }
+    for (const QScreen* screen : all)
+        screens.push_back({ToScreenRect(screen->geometry()),
+                           ToScreenRect(screen->availableGeometry()), screen->devicePixelRatio()});
+    return screens;
 }
 
 void CMainFrame::WritePlacement() {
-    const QRect outer = frameGeometry();
     try {
-        COrvProfileUpdate update(m_profile);
-        m_profile.WriteInt(kWindowSection, "Left", outer.left());
-        m_profile.WriteInt(kWindowSection, "Top", outer.top());
-        m_profile.WriteInt(kWindowSection, "Width", outer.width());
-        m_profile.WriteInt(kWindowSection, "Height", outer.height());
-        update.Commit();
+        WriteWindowPlacement(m_profile,
+                             StoredWindowPlacement(ToScreenRect(frameGeometry()), Screens()));
     } catch (const CException& e) {
         // The window still closes; the next start uses the old placement.
         OrvMessage("%s", e.ErrorMessage());
     }
+}
+
+void CMainFrame::PlacementMayHaveSettled() {
+    if (!m_settler || !m_placementPoll) return;
+    // The window's own margins: the widget's frame geometry is only brought up to date by
+    // events that a window manager framing the window in place need not send.
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (const std::optional<CScreenRect> client = m_settler->FrameSeen(
+            {margins.left(), margins.top(), margins.right(), margins.bottom()}))
+        setGeometry(ToQRect(*client));
+    if (!m_settler->Settling()) m_placementPoll->stop();
 }
 
 int CMainFrame::FormRowHeight() const {
@@ -107,17 +129,18 @@ int CMainFrame::FormRowHeight() const {
 int CMainFrame::ListPaneHeight(int clientHeight) { return std::max(0, (clientHeight - 241) / 2); }
 
 bool CMainFrame::Create() {
-    m_placement = ReadPlacement();
-    if (m_placement.width < kMinWidth || m_placement.height < kMinHeight) {
+    const std::vector<CScreenInfo> screens = Screens();
+    m_placement = RestoreWindowPlacement(ReadWindowPlacement(m_profile, screens), screens);
+    if (IsTooSmallForUse(m_placement.device)) {
         if (OrvMessageBox(
                 mb::YESNO | mb::ICONQUESTION,
                 "デスクトップが狭すぎます。(%i, %i)\n(最低でも 576 x 450 Pixel 必要です)\n\n"
                 "このままでは実用にならないと思われますが続けますか？",
-                m_placement.width, m_placement.height) != IDYES)
+                m_placement.device.width, m_placement.device.height) != IDYES)
             return false;
     }
-    move(m_placement.left, m_placement.top);
-    resize(m_placement.width, m_placement.height);
+    m_settler.emplace(m_placement.logical);
+    setGeometry(ToQRect(m_settler->FirstClientRect()));
 
     CreateMenus();
 
@@ -153,7 +176,8 @@ bool CMainFrame::Create() {
     if (m_panes.formView) m_document.AddView(m_panes.formView);
     m_document.AddView(m_panes.results);
     m_document.AddView(m_panes.loglist);
-    m_initialListHeight = ListPaneHeight(m_placement.height - menuBar()->sizeHint().height());
+    m_initialListHeight =
+        ListPaneHeight(m_placement.logical.height - menuBar()->sizeHint().height());
     m_splitter->setSizes({FormRowHeight(), m_initialListHeight, m_initialListHeight});
     m_activePane = m_panes.form;
 
@@ -180,16 +204,33 @@ bool CMainFrame::Create() {
 
 void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (m_placedOnShow) return;
-    m_placedOnShow = true;
-    // The stored size is the outer one, decoration included; the window manager adds that only
-    // once the window is shown.
-    const QSize extra = frameGeometry().size() - geometry().size();
-    if (!extra.isEmpty())
-        resize(m_placement.width - extra.width(), m_placement.height - extra.height());
-    move(m_placement.left, m_placement.top);
+    if (m_placementPoll) return;
+    // The frame comes with no event of its own: it is looked for until it is there or the
+    // wait ends.
+    m_placementPoll = new QTimer(this);
+    m_placementPoll->setInterval(kPlacementPollMs);
+    m_placementClock.start();
+    connect(m_placementPoll, &QTimer::timeout, this, [this] {
+        PlacementMayHaveSettled();
+        if (m_placementClock.elapsed() >= kPlacementSettleMs) {
+            if (m_settler) m_settler->Stop();
+            m_placementPoll->stop();
+        }
+    });
+    m_placementPoll->start();
+    PlacementMayHaveSettled();
     if (m_splitter)
         m_splitter->setSizes({FormRowHeight(), m_initialListHeight, m_initialListHeight});
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    PlacementMayHaveSettled();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    PlacementMayHaveSettled();
 }
 
 QAction* CMainFrame::MakeAction(int command, const QString& text) {
@@ -282,33 +323,13 @@ void CMainFrame::CreateToolBar() {
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-    // The buttons the command table lists, with the platform style's pictures; a command
-    // without one (the five quick work slots) shows its name.
-    QStyle* st = style();
-    static const std::map<int, QStyle::StandardPixmap> kIcons = {
-        {ID_FILE_NEW, QStyle::SP_FileIcon},
-        {ID_FILE_OPEN, QStyle::SP_DialogOpenButton},
-        {ID_FILE_SAVE, QStyle::SP_DialogSaveButton},
-        {ID_EDIT_CUT, QStyle::SP_DialogDiscardButton},
-        {ID_EDIT_COPY, QStyle::SP_FileDialogContentsView},
-        {ID_EDIT_PASTE, QStyle::SP_DialogApplyButton},
-        {ID_RECORD_FIRST, QStyle::SP_MediaSkipBackward},
-        {ID_RECORD_PREV, QStyle::SP_MediaSeekBackward},
-        {ID_RECORD_NEXT, QStyle::SP_MediaSeekForward},
-        {ID_RECORD_LAST, QStyle::SP_MediaSkipForward},
-        {ID_QSO_SAVE, QStyle::SP_DialogOkButton},
-        {ID_QSO_DELETE, QStyle::SP_TrashIcon},
-        {ID_QSO_MODIFY, QStyle::SP_FileDialogDetailedView},
-        {ID_APP_ABOUT, QStyle::SP_MessageBoxQuestion},
-    };
     for (const int command : ToolBarLayout()) {
         if (command == kToolBarSeparator) {
             m_toolBar->addSeparator();
             continue;
         }
         QAction* action = MakeAction(command);
-        const auto icon = kIcons.find(command);
-        if (icon != kIcons.end()) action->setIcon(st->standardIcon(icon->second));
+        action->setIcon(ToolBarIcon(command, *style()));
         m_toolBar->addAction(action);
     }
 }

@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "toolkit/docview/CommandIds.h"
 #include "toolkit/docview/Document.h"
+#include "toolkit/docview/WindowPlacement.h"
 
 class CKorvaneDoc;
 class CLoglistView;
@@ -62,8 +65,6 @@ public:
     // Status bar panes after the message pane.
     enum StatusPane { paneQsoStatus = 1, paneClock, paneKana, paneCaps, paneNum, paneCount };
 
-    static constexpr int kMinWidth = 576;
-    static constexpr int kMinHeight = 450;
     static constexpr int kFormHeight = 173;  // the form's row, unless the form needs more
 
     CMainFrame(CKorvaneDoc& document, COrvProfile& profile, ICommandTarget* application,
@@ -89,6 +90,9 @@ public:
     // Routing: the state of a command's menu item and carrying it out.
     CCommandState GetCommandState(int command) const;
     bool OnCommand(int command);
+
+    // The screens as the placement rule sees them, the primary one first.
+    static std::vector<CScreenInfo> Screens();
 
     // Rebuilds the QSO menus and every item's state, as before a menu opens.
     void OnMenuAboutToOpen();
@@ -119,14 +123,15 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Placement {
-        int left, top, width, height;
-    };
-    Placement ReadPlacement() const;
     int FormRowHeight() const;
+    // Sizes the client area for the restored outer rectangle with the frame the window has now,
+    // while the placement settles.
+    void PlacementMayHaveSettled();
     void WritePlacement();
     void CreateMenus();
     void CreateToolBar();
@@ -176,6 +181,8 @@ private:
     int m_splitHandle = 0;  // the bar being moved: 1 above the result pane, 2 above the log list
     QList<int> m_splitSizesBefore;
     int m_initialListHeight = 0;
-    bool m_placedOnShow = false;
-    Placement m_placement{};
+    CRestoredPlacement m_placement;
+    std::optional<CPlacementSettler> m_settler;
+    QTimer* m_placementPoll = nullptr;
+    QElapsedTimer m_placementClock;
 };

@@ -16,6 +16,7 @@
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/common/ReportList.h"
+#include "ui/form/FormInputMethod.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ CCodeSearchDlg::CCodeSearchDlg(CCodeSearchModel& model, QWidget* parent)
       m_areas(new QButtonGroup(this)),
       m_types(new QButtonGroup(this)),
       m_reading(new QLineEdit(this)),
+      m_inputMethod(std::make_unique<CBusFormInputMethod>()),
       m_count(new QLabel(QStringLiteral("0"), this)),
       m_list(new CReportList(this)) {
     setWindowTitle(QStringLiteral("CODE検索"));
@@ -157,6 +159,8 @@ void CCodeSearchDlg::Query() {
         m_count->setText(QString::number(m_search.RowCount()));
 }
 
+CCodeSearchDlg::~CCodeSearchDlg() = default;
+
 void CCodeSearchDlg::accept() {
     const std::optional<CCodeRow> row = m_search.Take();
     if (!row) return;
@@ -174,6 +178,9 @@ bool CCodeSearchDlg::eventFilter(QObject* watched, QEvent* event) {
             m_reading->setInputMethodHints(Qt::ImhNone);
             QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
             QGuiApplication::inputMethod()->show();
+            // Qt cannot switch an input method on: fcitx5 or ibus is asked over its bus, and
+            // opens in its own kana mode.
+            if (m_inputMethod->IsOpen(m_reading) == false) m_inputMethod->Open(m_reading);
         } else if (watched == m_list && m_rows->rowCount() > 0 &&
                    !m_list->selectionModel()->hasSelection()) {
             m_list->selectionModel()->setCurrentIndex(

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <memory>
 
 #include "codes/CodeSearch.h"
 
@@ -9,6 +10,7 @@ class CQtUiServices;
 class CReportList;
 class QButtonGroup;
 class QLabel;
+class IFormInputMethod;
 class QLineEdit;
 
 // The rows the code search found, handed to the list a cell at a time.
@@ -39,6 +41,7 @@ class CCodeSearchDlg final : public QDialog {
 
 public:
     explicit CCodeSearchDlg(CCodeSearchModel& model, QWidget* parent = nullptr);
+    ~CCodeSearchDlg() override;
 
     void accept() override;
 
@@ -59,6 +62,7 @@ private:
     QButtonGroup* m_areas;
     QButtonGroup* m_types;
     QLineEdit* m_reading;
+    std::unique_ptr<IFormInputMethod> m_inputMethod;  // opened for the reading
     QLabel* m_count;
     CReportList* m_list;
 };

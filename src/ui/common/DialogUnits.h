@@ -29,10 +29,19 @@ private:
     int m_baseHeight;
 };
 
-// A dialog font by the name and point size its template gives ("MS Pｺﾞｼｯｸ", 9).
+// A dialog font by the name and point size its template gives ("MS Pｺﾞｼｯｸ", 9), sized so that
+// its dialog units come out as the face gives them on Windows at 96 dots per inch: a TrueType
+// face at the pixel height of its point size, FixedSys in its one cell of 8 × 15 pixels whatever
+// the size asked for (so the 282 units of the entry form are 564 pixels wide, as there).
 QFont DialogFont(const char* family, int pointSize);
 
-// Maps the Windows font names that dialogs and settings files carry to the installed Japanese
-// face (IPAGothic) when it is there; without it fontconfig picks a face with no Japanese
-// glyphs. Call once after the application object exists.
+// The pixel size at which the face that the family name resolves to here has dialog units
+// nearest baseWidth × baseHeight, the width first (it decides whether a form fits).
+int PixelSizeForBaseUnits(const QString& family, int baseWidth, int baseHeight);
+
+// Maps the Windows font names that dialogs and settings files carry to an installed Japanese
+// face: the proportional ones ("ＭＳ Ｐゴシック", "MS Pｺﾞｼｯｸ") to IPAPGothic, the fixed-pitch
+// ones ("ＭＳ ゴシック", "FixedSys") to IPAGothic, and to another Japanese face when those are
+// missing; without it fontconfig picks a face with no Japanese glyphs. Call once after the
+// application object exists.
 void RegisterFontSubstitutions();

@@ -41,3 +41,13 @@ void ApplyBlackOnWhite(QWidget* field) {
     }
     field->setPalette(palette);
 }
+
+void ApplyReadOnlyColors(QWidget* field) {
+    QPalette palette = field->palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+        palette.setColor(group, QPalette::Text, palette.color(group, QPalette::WindowText));
+    }
+    field->setPalette(palette);
+}

@@ -22,3 +22,6 @@ bool PaintBackground(QPainter& painter, const QSize& client, int type, int start
 void ApplyFormLabelColors(QWidget* label, int backgroundType);
 // Black text on white, in every state: the form's ring fields, also while a stored row locks them.
 void ApplyBlackOnWhite(QWidget* field);
+// The standard text over the window's own colour, as a field that shows and never takes typing
+// (No.) looks: as readable as any text, and apart from the fields that take typing.
+void ApplyReadOnlyColors(QWidget* field);

@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QGuiApplication>
-#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,9 +25,10 @@
 
 namespace {
 
-// Upper case, digits only and the byte limit, applied to every edit of a field: an edit that
-// breaks the limit is refused as a whole. Only the characters the operator types or pastes become
-// capitals; a text the form writes (a stored row, a capture, a history entry) stays as it is.
+// Upper case, digits only, ASCII only and the byte limit, applied to every edit of a field: an
+// edit that breaks a rule is refused as a whole, whether typed, pasted or committed by an input
+// method. Only the characters the operator puts in are checked and become capitals; a text the
+// form writes (a stored row, a capture, a history entry) stays as it is.
 class CFieldValidator final : public QValidator {
 public:
     CFieldValidator(const CFormField& field, QObject* parent, const bool& writing)
@@ -40,18 +39,19 @@ public:
             m_shown = input;
             return Acceptable;
         }
+        // What the edit put in: the part between what it kept of the text before, at the front
+        // and at the back. (The field already holds the new text when it asks.)
+        qsizetype start = 0;
+        while (start < m_shown.size() && start < input.size() && m_shown[start] == input[start])
+            ++start;
+        qsizetype end = input.size();
+        qsizetype kept = m_shown.size();
+        while (end > start && kept > start && m_shown[kept - 1] == input[end - 1]) {
+            --end;
+            --kept;
+        }
+        if (!FieldTakesTyped(m_field, input.mid(start, end - start).toStdString())) return Invalid;
         if (m_field.input == FieldInput::upperCase) {
-            // What the edit put in: the part between what it kept of the text before, at the
-            // front and at the back. (The field already holds the new text when it asks.)
-            qsizetype start = 0;
-            while (start < m_shown.size() && start < input.size() && m_shown[start] == input[start])
-                ++start;
-            qsizetype end = input.size();
-            qsizetype kept = m_shown.size();
-            while (end > start && kept > start && m_shown[kept - 1] == input[end - 1]) {
-                --end;
-                --kept;
-            }
             // Character by character, so that the text keeps its length and the caret its place.
             for (qsizetype i = start; i < end; ++i) input[i] = input[i].toUpper();
         }
@@ -120,6 +120,17 @@ int CharacterAt(const QString& text, int bytes) {
 
 int Index(int control) { return control - ctlNo; }
 
+// What the field tells an input method it takes; the validator refuses the rest whatever the
+// input method makes of the hints.
+Qt::InputMethodHints InputHintsOf(const CFormField& field) {
+    Qt::InputMethodHints hints = Qt::ImhNone;
+    if (field.asciiOnly) hints |= Qt::ImhLatinOnly | Qt::ImhNoPredictiveText;
+    if (field.input == FieldInput::upperCase) hints |= Qt::ImhPreferUppercase;
+    if (field.input == FieldInput::digitsOnly) hints |= Qt::ImhDigitsOnly;
+    if (field.control == ctlFreq) hints |= Qt::ImhPreferNumbers;
+    return hints;
+}
+
 // Where each drop-down lies over the form, for lists 1023 to 1027.
 constexpr CPlace kHistoryPlaces[] = {
     {32, 24, 66, 46}, {221, 24, 40, 46}, {262, 24, 20, 46}, {32, 0, 221, 76}, {32, 0, 221, 76},
@@ -131,24 +142,6 @@ std::size_t ListIndex(int list) { return static_cast<std::size_t>(list - ctlList
 constexpr int kEntryRole = Qt::UserRole;
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Input method through Qt
-
-bool CQtFormInputMethod::IsOpen(QWidget* field) const {
-    return field->testAttribute(Qt::WA_InputMethodEnabled);
-}
-
-void CQtFormInputMethod::Open(QWidget* field) {
-    field->setAttribute(Qt::WA_InputMethodEnabled, true);
-    if (field->hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled);
-}
-
-void CQtFormInputMethod::Close(QWidget* field) {
-    QGuiApplication::inputMethod()->reset();
-    field->setAttribute(Qt::WA_InputMethodEnabled, false);
-    if (field->hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Construction
@@ -191,6 +184,7 @@ void CKorvaneView::BuildControls() {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromUtf8(field.objectName));
         edit->setValidator(new CFieldValidator(field, edit, m_writing));
+        edit->setInputMethodHints(InputHintsOf(field));
         units.Place(edit, kFieldPlaces[Index(control)].x, kFieldPlaces[Index(control)].y,
                     kFieldPlaces[Index(control)].cx, kFieldPlaces[Index(control)].cy);
         edit->setTextMargins(0, 0, 0, 0);
@@ -202,9 +196,12 @@ void CKorvaneView::BuildControls() {
         });
         m_fields[static_cast<std::size_t>(Index(control))] = edit;
     }
+    // No. only shows the row's number: never typed into nor reached with the keys, but readable.
     QLineEdit* no = m_fields[0];
     no->setAlignment(Qt::AlignCenter);
-    no->setEnabled(false);
+    no->setReadOnly(true);
+    no->setFocusPolicy(Qt::NoFocus);
+    ApplyReadOnlyColors(no);
     for (int i = 0; i < CKorvaneDoc::kSearches; ++i) {
         auto* box = new QPushButton(QStringLiteral("検索%1").arg(i + 1), this);
         box->setObjectName(QStringLiteral("Search%1").arg(i + 1));
@@ -233,7 +230,7 @@ void CKorvaneView::BuildControls() {
 QSize CKorvaneView::sizeHint() const { return CDialogUnits(font()).Size(282, 77); }
 
 void CKorvaneView::SetInputMethod(IFormInputMethod* inputMethod) {
-    m_inputMethod = inputMethod ? inputMethod : &m_qtInputMethod;
+    m_inputMethod = inputMethod ? inputMethod : &m_busInputMethod;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,13 +275,17 @@ void CKorvaneView::ShowTexts() {
 
 void CKorvaneView::ShowLocked(bool locked) {
     const bool writing = m_writing;
-    m_writing = true;  // disabling a focused field moves the focus: not a move to remember
-    // The locked fields cannot keep the focus; the form takes it so that its keys still work. A
-    // focus elsewhere (the log list the operator steps through) stays where it is.
+    m_writing = true;  // the focus taken from a field that locks is not a move to remember
+    // A locked field takes no typing, but a click still selects its text to copy; the keys pass it
+    // by, so the form takes the focus, as its keys still work there. A focus elsewhere (the log
+    // list the operator steps through) stays where it is.
     QWidget* focus = QApplication::focusWidget();
     const bool focusHere = focus == nullptr || focus == this || isAncestorOf(focus);
-    for (int control = ctlCall; control <= ctlRcv; ++control)
-        m_fields[static_cast<std::size_t>(Index(control))]->setEnabled(!locked);
+    for (int control = ctlCall; control <= ctlRcv; ++control) {
+        QLineEdit* field = m_fields[static_cast<std::size_t>(Index(control))];
+        field->setReadOnly(locked);
+        field->setFocusPolicy(locked ? Qt::ClickFocus : Qt::StrongFocus);
+    }
     if (locked && focusHere) setFocus(Qt::OtherFocusReason);
     m_writing = writing;
 }
@@ -473,7 +474,8 @@ void CKorvaneView::OnFieldFocusIn(int control) {
     const std::optional<bool> wanted = m_form.InputMethodWanted(control);
     if (!wanted) return;
     QWidget* field = ControlWidget(control);
-    if (m_inputMethod->IsOpen(field) == *wanted) return;
+    const std::optional<bool> open = m_inputMethod->IsOpen(field);
+    if (!open || *open == *wanted) return;
     if (*wanted)
         m_inputMethod->Open(field);
     else
@@ -567,6 +569,13 @@ bool CKorvaneView::HandleHistoryKey(int list, QKeyEvent* event) {
 bool CKorvaneView::eventFilter(QObject* watched, QEvent* event) {
     const int control = ControlOf(watched);
     if (control == 0) return QWidget::eventFilter(watched, event);
+    // A locked field clicked into keeps only the keys of selecting and copying; the form's own
+    // keys work there as they do while the form itself holds the focus (Esc and F1 to F8 reach
+    // it through the main window).
+    const bool lockedField = control <= ctlRcv && m_form.IsLocked();
+    if (lockedField &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::ShortcutOverride: {
             // The form's keys come to the form before any shortcut of the main window; the

@@ -11,6 +11,7 @@
 #include "form/History.h"
 #include "toolkit/docview/Document.h"
 #include "toolkit/docview/View.h"
+#include "ui/form/FormInputMethod.h"
 
 class CKorvaneDoc;
 class QKeyEvent;
@@ -18,25 +19,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-
-// Opens and closes the input method of one field. The form asks only for the fields it enters,
-// and only when the log's input method option is on.
-class IFormInputMethod {
-public:
-    virtual ~IFormInputMethod() = default;
-    virtual bool IsOpen(QWidget* field) const = 0;
-    virtual void Open(QWidget* field) = 0;
-    virtual void Close(QWidget* field) = 0;
-};
-
-// Through Qt: a closed field takes no input-method events and its pending composition is
-// dropped.
-class CQtFormInputMethod final : public IFormInputMethod {
-public:
-    bool IsOpen(QWidget* field) const override;
-    void Open(QWidget* field) override;
-    void Close(QWidget* field) override;
-};
 
 // The QSO entry form: the top pane of the main window. It shows the texts of its form model
 // (CEntryForm, which holds the state and makes every decision), hands the operator's typing,
@@ -65,7 +47,7 @@ public:
     // The size the form needs in pixels (dialog units of its font).
     QSize sizeHint() const override;
 
-    // The input method the form switches (not owned); nullptr puts the Qt one back.
+    // The input method the form switches (not owned); nullptr puts back the one over the bus.
     void SetInputMethod(IFormInputMethod* inputMethod);
 
     // The form's state, as the document's slots keep it.
@@ -137,8 +119,8 @@ private:
     CKorvaneDoc& m_doc;
     CEntryFormDocument m_formDocument;
     CEntryForm m_form;
-    CQtFormInputMethod m_qtInputMethod;
-    IFormInputMethod* m_inputMethod = &m_qtInputMethod;
+    CBusFormInputMethod m_busInputMethod;
+    IFormInputMethod* m_inputMethod = &m_busInputMethod;
     std::array<QLineEdit*, 18> m_fields{};
     std::array<QPushButton*, 5> m_searchBoxes{};
     std::array<bool, 5> m_searchChecked{};

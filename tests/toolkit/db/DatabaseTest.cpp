@@ -532,6 +532,16 @@ TEST_P(DatabaseTest, StatementsKeysCannotServeFallBackToReadOnlySnapshots) {
     CPairSet view(&db);
     view.Open(CRecordset::dynaset, "SELECT * FROM [v] ORDER BY [ID]");
     EXPECT_EQ(Ids(view), (std::vector<int>{1, 2}));
+
+    // Also inside a transaction, which the try at the keys leaves usable.
+    CDbTransaction transaction(db);
+    CPairSet inside(&db);
+    inside.Open(CRecordset::dynaset, "SELECT * FROM [v] ORDER BY [ID]");
+    EXPECT_EQ(Ids(inside), (std::vector<int>{1, 2}));
+    Insert(4, "a");
+    transaction.Commit();
+    inside.Requery();
+    EXPECT_EQ(Ids(inside), (std::vector<int>{1, 2, 4}));
 }
 
 TEST_P(DatabaseTest, AccessFormsWorkInStatements) {

@@ -114,14 +114,12 @@ void AboutDlgTest::boxShowsTheVersionAndClosesWithOk() {
 
 void AboutDlgTest::controlsFitAndShowTheJapaneseFace() {
     CAboutDlg dialog;
-    if (QFontDatabase::hasFamily(QStringLiteral("IPAGothic"))) {
-        QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
+        QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     }
     QCOMPARE(dialog.font().pointSize(), 9);
     // 235 x 55 dialog units of the dialog's font.
-    const QFontMetrics metrics(dialog.font());
-    QCOMPARE(dialog.size(), QSize(qRound(235 * metrics.averageCharWidth() / 4.0),
-                                  qRound(55 * metrics.height() / 8.0)));
+    QCOMPARE(dialog.size(), CDialogUnits(dialog.font()).Size(235, 55));
     CheckLayoutAndSave(dialog, QStringLiteral("about"));
 }
 

@@ -115,11 +115,11 @@ private slots:
 
     void modifyReachesTheFormFromTheLogList() {
         ClickRow(0);
-        QVERIFY(!Field("Call")->isEnabled());
+        QVERIFY(Field("Call")->isReadOnly());
         QVERIFY(LogList()->hasFocus());
         QVERIFY(Frame()->GetCommandState(ID_QSO_MODIFY).enabled);
         QVERIFY(Frame()->OnCommand(ID_QSO_MODIFY));
-        QVERIFY(Field("Call")->isEnabled());
+        QVERIFY(!Field("Call")->isReadOnly());
         QCOMPARE(Focused(), QStringLiteral("Call"));
         QCOMPARE(Field("Call")->selectedText(), QStringLiteral("JA2XJ"));
         QVERIFY(!Frame()->GetCommandState(ID_QSO_MODIFY).enabled);
@@ -216,7 +216,7 @@ private slots:
                  QStringLiteral("JA2XH"));
         QCOMPARE(Field("Call")->text(), QStringLiteral("JA2XH"));
         QCOMPARE(Field("Date")->text(), QStringLiteral("2024-04-30"));
-        QVERIFY(!Field("Call")->isEnabled());  // shown as a stored row again
+        QVERIFY(Field("Call")->isReadOnly());  // shown as a stored row again
         QCOMPARE(Field("No")->text(), QStringLiteral("8"));
     }
 
@@ -313,7 +313,7 @@ private slots:
         QTest::keyClick(Field("Call"), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(Doc().GetLogSet(), nullptr);
         QCOMPARE(Frame()->windowTitle(), QStringLiteral("ログが開かれていません - Korvane"));
-        QVERIFY(!Field("Call")->isEnabled());
+        QVERIFY(Field("Call")->isReadOnly());
         QVERIFY(!Frame()->GetCommandState(ID_QSO_SAVE).enabled);
         QVERIFY(!Frame()->GetCommandState(ID_QSO_MODIFY).enabled);
         // Alt+F is Freq's key while the form takes typing; now it opens the File menu.

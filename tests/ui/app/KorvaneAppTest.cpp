@@ -28,7 +28,7 @@
 #include "ui/app/OpenChoiceDlg.h"
 #include "ui/app/StandardPanes.h"
 #include "ui/app/WelcomeDlg.h"
-#include "ui/common/DialogUnits.h"
+#include "ui/common/JapaneseDesktop.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/QsoListView.h"
 #include "util/OrvProfile.h"
@@ -232,7 +232,7 @@ private slots:
     // The program's own panes over a log with a few QSOs; with KORVANE_SCREENSHOT_DIR set the
     // window is saved there as main.png.
     void mainWindowShowsTheLogInItsPanes() {
-        RegisterFontSubstitutions();
+        UseJapaneseDesktop();
         const QString log = MakeLog({{"JA1ABC", "2024-05-01 09:15", "7.050", "SSB"},
                                      {"JH3XYZ", "2024-05-02 21:40", "14.200", "CW"},
                                      {"7K1QQQ", "2024-05-03 12:05", "430.10", "FM"}});

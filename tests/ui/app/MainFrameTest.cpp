@@ -127,6 +127,12 @@ private:
         return texts;
     }
 
+    QRect StoredPlacement() const {
+        COrvProfile profile(IniPath());
+        return {profile.GetInt("Window", "Left", -1), profile.GetInt("Window", "Top", -1),
+                profile.GetInt("Window", "Width", -1), profile.GetInt("Window", "Height", -1)};
+    }
+
     void WritePlacement(int left, int top, int width, int height) {
         COrvProfile profile(IniPath());
         profile.WriteInt("Window", "Left", left);
@@ -242,6 +248,19 @@ private slots:
                                       << ""
                                       << "40: JR2AAA  (&_)";
     }
+    void toolBarCutIsNoBinAndPasteNoCheckMark() {
+        auto frame = MakeFrame();
+        QVERIFY(frame->Create());
+        const auto picture = [&](int command) {
+            return frame->Action(command)->icon().pixmap(frame->ToolBar()->iconSize()).toImage();
+        };
+        QVERIFY(frame->ToolBar()->actions().contains(frame->Action(ID_EDIT_CUT)));
+        QVERIFY(!picture(ID_EDIT_CUT).isNull());
+        QVERIFY(picture(ID_EDIT_CUT) != picture(ID_QSO_DELETE));
+        QVERIFY(picture(ID_EDIT_PASTE) != picture(ID_QSO_SAVE));
+        QVERIFY(picture(ID_EDIT_COPY) != picture(ID_QSO_MODIFY));
+    }
+
     void workSlotTextsAndAccessCharacters() {
         QFETCH(int, slot);
         QFETCH(QString, call);
@@ -303,30 +322,79 @@ private slots:
     }
 
     void placementRoundTripsThroughTheIniFile() {
-        WritePlacement(40, 30, 800, 600);
+        WritePlacement(40, 30, 700, 520);
         QRect moved;
         {
             auto frame = MakeFrame();
             QVERIFY(frame->Create());
             frame->show();
             QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
-            QCOMPARE(frame->frameGeometry(), QRect(40, 30, 800, 600));
+            // The window has a frame: the stored rectangle is the outer one, the client area
+            // lies inside it.
+            const QRect outer = frame->frameGeometry();
+            const QRect client = frame->geometry();
+            QCOMPARE(outer, QRect(40, 30, 700, 520));
+            QVERIFY2(client != outer && outer.contains(client), "no frame to test with");
             frame->move(70, 50);
-            frame->resize(700, 520);
+            frame->resize(640, 480);
             moved = frame->frameGeometry();
             QVERIFY(frame->close());
         }
-        COrvProfile profile(IniPath());
-        QCOMPARE(profile.GetInt("Window", "Left", -1), moved.left());
-        QCOMPARE(profile.GetInt("Window", "Top", -1), moved.top());
-        QCOMPARE(profile.GetInt("Window", "Width", -1), moved.width());
-        QCOMPARE(profile.GetInt("Window", "Height", -1), moved.height());
         QCOMPARE(moved.topLeft(), QPoint(70, 50));
-        auto again = MakeFrame();
-        QVERIFY(again->Create());
-        again->show();
-        QVERIFY(QTest::qWaitForWindowExposed(again.get()));
-        QCOMPARE(again->frameGeometry(), moved);
+        QCOMPARE(StoredPlacement(), moved);
+        // Session after session the same outer rectangle comes back and is stored again.
+        for (int session = 0; session < 3; ++session) {
+            auto again = MakeFrame();
+            QVERIFY(again->Create());
+            again->show();
+            QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+            QCOMPARE(again->frameGeometry(), moved);
+            QVERIFY(again->close());
+            QCOMPARE(StoredPlacement(), moved);
+        }
+    }
+
+    void restoredWindowHasItsTitleAndStatusBarOnTheScreen_data() {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<QRect>("shown");
+        QTest::newRow("title bar above the screen")
+            << QRect(-1, -20, 600, 500) << QRect(area.left(), area.top(), 600, 500);
+        QTest::newRow("grown past the screen")
+            << QRect(0, 0, area.width() + 2, area.height() + 25) << area;
+        QTest::newRow("on a screen that is gone")
+            << QRect(area.right() + 400, 100, 600, 500)
+            << QRect(area.right() + 1 - 600, area.top() + 100, 600, 500);
+    }
+    void restoredWindowHasItsTitleAndStatusBarOnTheScreen() {
+        QFETCH(QRect, stored);
+        QFETCH(QRect, shown);
+        WritePlacement(stored.left(), stored.top(), stored.width(), stored.height());
+        auto frame = MakeFrame();
+        QVERIFY(frame->Create());
+        QVERIFY(m_ui->asked.empty());
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        QCOMPARE(frame->frameGeometry(), shown);
+        QVERIFY(frame->close());
+        QCOMPARE(StoredPlacement(), shown);
+    }
+
+    void questionShowsTheSizeTheWindowOpensWith() {
+        // Taller than the screen and too narrow: the question names the height it gets.
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        WritePlacement(0, -30, 500, area.height() + 100);
+        m_ui->Answer(IDYES);
+        auto frame = MakeFrame();
+        QVERIFY(frame->Create());
+        QCOMPARE(Asked(), QStringList{QString::fromUtf8(
+                                          "デスクトップが狭すぎます。(500, %1)\n(最低でも 576 x "
+                                          "450 Pixel 必要です)\n\n"
+                                          "このままでは実用にならないと思われますが続けますか？")
+                                          .arg(area.height())});
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        QCOMPARE(frame->frameGeometry(), QRect(area.left(), area.top(), 500, area.height()));
     }
 
     void tooSmallAsksAndNoEndsCreation_data() {

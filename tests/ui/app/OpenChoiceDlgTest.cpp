@@ -226,14 +226,12 @@ void OpenChoiceDlgTest::cancelAnswersNoChoice() {
 void OpenChoiceDlgTest::controlsFitAndShowTheJapaneseFace() {
     COpenChoiceDlg dialog({"/home/ja1abc/ログ/JA1ABC.krv", "/home/ja1abc/ログ/移動運用.krv",
                            "/home/ja1abc/7K1XYZ.krv"});
-    if (QFontDatabase::hasFamily(QStringLiteral("IPAGothic"))) {
-        QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
+        QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     }
     QCOMPARE(dialog.font().pointSize(), 9);
     // 226 x 173 dialog units of the dialog's font.
-    const QFontMetrics metrics(dialog.font());
-    QCOMPARE(dialog.size(), QSize(qRound(226 * metrics.averageCharWidth() / 4.0),
-                                  qRound(173 * metrics.height() / 8.0)));
+    QCOMPARE(dialog.size(), CDialogUnits(dialog.font()).Size(226, 173));
     CheckLayoutAndSave(dialog, QStringLiteral("open-choice"));
 }
 

@@ -288,14 +288,12 @@ void WelcomeDlgTest::controlsFitAndShowTheJapaneseFace() {
     model.dataSource = CWelcomeModel::DefaultConnectString("korvane/ログ");
     CWelcomeDlg dialog(model);
 
-    if (QFontDatabase::hasFamily(QStringLiteral("IPAGothic"))) {
-        QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
+        QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     }
     QCOMPARE(dialog.font().pointSize(), 10);
     // 187 x 78 dialog units of the dialog's font.
-    const QFontMetrics metrics(dialog.font());
-    QCOMPARE(dialog.size(), QSize(qRound(187 * metrics.averageCharWidth() / 4.0),
-                                  qRound(78 * metrics.height() / 8.0)));
+    QCOMPARE(dialog.size(), CDialogUnits(dialog.font()).Size(187, 78));
     CheckLayoutAndSave(dialog, QStringLiteral("welcome"));
 }
 

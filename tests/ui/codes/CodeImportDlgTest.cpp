@@ -466,7 +466,7 @@ void CodeImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     CheckLayoutAndSave(dialog, QStringLiteral("code-import"));
     for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
         QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
-    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
 }
 
 QTEST_MAIN(CodeImportDlgTest)

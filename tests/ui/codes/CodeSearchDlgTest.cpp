@@ -370,7 +370,7 @@ void CodeSearchDlgTest::controlsFitAndShowTheJapaneseFace() {
         QVERIFY2(radio->parentWidget()->rect().contains(radio->geometry()),
                  qPrintable(radio->text()));
     }
-    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
 }
 
 QTEST_MAIN(CodeSearchDlgTest)

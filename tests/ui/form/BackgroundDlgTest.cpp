@@ -19,6 +19,7 @@
 
 #include "form/Background.h"
 #include "support/LogWindow.h"
+#include "support/OffscreenScreens.h"
 #include "support/QtTestSupport.h"
 #include "toolkit/docview/CommandIds.h"
 #include "ui/form/BackgroundDlg.h"
@@ -376,14 +377,17 @@ void BackgroundDlgTest::labelsAreDarkBlueOverAPaintedBackgroundAndFieldsBlackOnW
     QCOMPARE(Log().Doc().StoreQso(row), 0);
     Log().Doc().MoveTo(1);
     QLineEdit* locked = Log().Field("Call");
-    QTRY_VERIFY(!locked->isEnabled());
+    QTRY_VERIFY(locked->isReadOnly());
     QCOMPARE(locked->text(), QStringLiteral("JA2XYZ"));
     const QImage lockedImage = FormImage();
     const QPoint inField(locked->geometry().right() - 4, locked->geometry().center().y());
     QCOMPARE(lockedImage.pixelColor(inField), QColor(Qt::white));
     QLineEdit* no = Log().Field("No");
-    QCOMPARE(no->palette().color(QPalette::Disabled, QPalette::Text),
-             Log().Form()->palette().color(QPalette::Disabled, QPalette::Text));
+    // No. keeps the standard colours, as a field that only shows: the window's text and colour.
+    QCOMPARE(no->palette().color(QPalette::Active, QPalette::Text),
+             Log().Form()->palette().color(QPalette::Active, QPalette::WindowText));
+    QCOMPARE(no->palette().color(QPalette::Active, QPalette::Base),
+             Log().Form()->palette().color(QPalette::Active, QPalette::Window));
 
     QVERIFY(Background([](CBackgroundDlg* dialog) {
         Choose(dialog, "typeNone");
@@ -400,7 +404,7 @@ void BackgroundDlgTest::controlsFitAndShowTheJapaneseFace() {
     model.start = ColorComponents(16750899);
     model.end = ColorComponents(kWhite);
     CBackgroundDlg dialog(model, Log().Frame());
-    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     QVERIFY(Child<QRadioButton>(&dialog, "typeTopToBottom")->isChecked());
     // The radio buttons show their whole texts side by side.
     int right = 0;
@@ -433,5 +437,15 @@ void BackgroundDlgTest::screenshotOfTheFormWithAGradient() {
     }
 }
 
-QTEST_MAIN(BackgroundDlgTest)
+int main(int argc, char** argv) {
+    // The worked example's window is 1000 x 1000: a screen larger than the platform's own.
+    QTemporaryDir platform;
+    if (!UseOffscreenScreens(platform, R"([{"name": "large", "width": 1280, "height": 1024}])"))
+        return 2;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    BackgroundDlgTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "BackgroundDlgTest.moc"

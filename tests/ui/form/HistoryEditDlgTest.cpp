@@ -271,7 +271,7 @@ void HistoryEditDlgTest::controlsFitAndShowTheJapaneseFace() {
     QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("ok"))->isDefault(), true);
     QCOMPARE(dialog.Editor()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(dialog.Editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     CheckLayoutAndSave(dialog, QStringLiteral("history-edit"));
 }
 

@@ -1,8 +1,15 @@
+#include <QClipboard>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +17,7 @@
 #include "form/FieldConversions.h"
 #include "form/FormRules.h"
 #include "form/QsoStatus.h"
+#include "support/LogWindow.h"
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -39,7 +47,10 @@ public:
 // Records what the form asked of the input method; a field is open until it is closed.
 class CRecordingInputMethod final : public IFormInputMethod {
 public:
-    bool IsOpen(QWidget* field) const override { return !closed.contains(field->objectName()); }
+    std::optional<bool> IsOpen(QWidget* field) const override {
+        if (withoutContext.contains(field->objectName())) return std::nullopt;
+        return !closed.contains(field->objectName());
+    }
     void Open(QWidget* field) override {
         calls << "open " + field->objectName();
         closed.remove(field->objectName());
@@ -50,6 +61,7 @@ public:
     }
     QStringList calls;
     QSet<QString> closed;
+    QSet<QString> withoutContext;
 };
 
 // A new log JA1ABC in a fresh folder with a code table, the form registered first, a recording
@@ -132,6 +144,14 @@ public:
             QTest::sendKeyEvent(QTest::Click, Field(name), Qt::Key_unknown, QString(ch),
                                 Qt::NoModifier);
     }
+    // What an input method sends: the composition shown, then the text committed.
+    void Compose(const char* name, const QString& preedit, const QString& commit) {
+        QInputMethodEvent composing(preedit, {});
+        QApplication::sendEvent(Field(name), &composing);
+        QInputMethodEvent committing;
+        committing.setCommitString(commit);
+        QApplication::sendEvent(Field(name), &committing);
+    }
     void Press(const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(Field(name), key, modifiers);
     }
@@ -168,6 +188,8 @@ private slots:
 
     void fieldsTakeTheirInputKinds_data();
     void fieldsTakeTheirInputKinds();
+    void asciiFieldsRefuseKanaFromAnInputMethod_data();
+    void asciiFieldsRefuseKanaFromAnInputMethod();
     void saveAsksFirstAndRefillsTheWorkSlot();
     void saveAnsweredNoChangesNothing();
     void savingAnotherSlotKeepsTheEditsOfTheSlotBefore();
@@ -177,6 +199,8 @@ private slots:
     void escInAWorkSlot();
     void escOnAStoredRowGoesBackWithoutAQuestion();
     void aStoredRowIsLockedUntilModify();
+    void aLockedRowIsDrawnReadable();
+    void aLockedRowTakesNoTypingButCopies();
     void leavingAModifiedRowAsksTwice();
     void leavingAWorkSlotKeepsEditsFocusAndCaret();
     void enterInCallCapturesFromTwoSearches();
@@ -200,6 +224,7 @@ private slots:
     void anEmptyHistoryOpensAnEmptyList();
     void keysInAnOpenList_data();
     void keysInAnOpenList();
+    void theWholeFormShowsInTheSmallestWindow();
     void screenshot();
 };
 
@@ -249,6 +274,90 @@ void KorvaneViewTest::fieldsTakeTheirInputKinds() {
     log.Type(name.constData(), typed);
     QCOMPARE(log.Text(name.constData()), shown);
     QVERIFY(log.form.IsModified());
+}
+
+void KorvaneViewTest::asciiFieldsRefuseKanaFromAnInputMethod_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before");  // typed first, as ASCII keys
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("kana in Call") << "Call"
+                                  << "ja1"
+                                  << "か"
+                                  << "JA1";
+    QTest::newRow("full-width Latin in Call") << "Call"
+                                              << ""
+                                              << "ＪＡ１ＡＢＣ"
+                                              << "";
+    QTest::newRow("a mixed commit in the suffix") << "Ptbl"
+                                                  << "p"
+                                                  << "1か"
+                                                  << "P";
+    QTest::newRow("half-width kana in Mode") << "Mode"
+                                             << "cw"
+                                             << "ｶ"
+                                             << "CW";
+    QTest::newRow("full-width digits in His") << "His"
+                                              << "5"
+                                              << "９"
+                                              << "5";
+    QTest::newRow("kana in My") << "My"
+                                << ""
+                                << "ご"
+                                << "";
+    QTest::newRow("full-width digits in Freq") << "Freq"
+                                               << "7."
+                                               << "０２５"
+                                               << "7.";
+    QTest::newRow("kanji in Code") << "Code"
+                                   << "10"
+                                   << "東京"
+                                   << "10";
+    QTest::newRow("kana in G.L.") << "GL"
+                                  << "pm"
+                                  << "ぴ"
+                                  << "PM";
+    QTest::newRow("an ASCII commit in Call is taken and raised") << "Call"
+                                                                 << "ja"
+                                                                 << "1abc"
+                                                                 << "JA1ABC";
+    QTest::newRow("kana in QTH is taken") << "QTH"
+                                          << "Tokyo "
+                                          << "とうきょう"
+                                          << "Tokyo とうきょう";
+    QTest::newRow("kanji in Name is taken") << "Name"
+                                            << ""
+                                            << "太郎"
+                                            << "太郎";
+}
+
+void KorvaneViewTest::asciiFieldsRefuseKanaFromAnInputMethod() {
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(QString, committed);
+    QFETCH(QString, shown);
+    CFormLog log;
+    QVERIFY(log.ready);
+    const QByteArray name = field.toUtf8();
+    log.Field(name.constData())->setFocus();
+    log.Type(name.constData(), before);
+    log.Compose(name.constData(), committed.left(1), committed);
+    QCOMPARE(log.Text(name.constData()), shown);
+    // The same characters as key presses, as an input method that sends keys with text does.
+    log.Type(name.constData(), committed);
+    QCOMPARE(log.Text(name.constData()).left(shown.size()), shown);
+    if (field == "Call") {
+        // Enter and leaving Call put the call sign into the Call history, never a kana.
+        log.Press("Call", Qt::Key_Return);
+        log.Field("QTH")->setFocus();
+        const QStringList history = log.History(CKorvaneDoc::historyCall);
+        QCOMPARE(history.contains(shown), !shown.isEmpty());
+        for (const QString& entry : history)
+            for (const QChar ch : entry) QVERIFY2(ch.unicode() < 0x80, qPrintable(entry));
+    }
+    const Qt::InputMethodHints hints = log.Field(name.constData())->inputMethodHints();
+    const bool ascii = FindFormField(log.form.ControlOf(log.Field(name.constData())))->asciiOnly;
+    QCOMPARE(hints.testFlag(Qt::ImhLatinOnly), ascii);
 }
 
 void KorvaneViewTest::saveAsksFirstAndRefillsTheWorkSlot() {
@@ -415,20 +524,123 @@ void KorvaneViewTest::aStoredRowIsLockedUntilModify() {
     log.doc.MoveTo(1);
     QCOMPARE(log.Text("No"), QStringLiteral("1"));
     QVERIFY(log.form.IsLocked());
-    QVERIFY(!log.Field("Call")->isEnabled());
-    QVERIFY(!log.Field("Rcv")->isEnabled());
+    QVERIFY(log.Field("Call")->isReadOnly());
+    QVERIFY(log.Field("Rcv")->isReadOnly());
     QVERIFY(log.form.GetCommandState(ID_QSO_MODIFY).enabled);
     QVERIFY(!log.form.IsModified());
     QVERIFY(log.form.OnCommand(ID_QSO_MODIFY));
     QVERIFY(!log.form.IsLocked());
-    QVERIFY(log.Field("Call")->isEnabled());
-    QVERIFY(!log.Field("No")->isEnabled());
+    QVERIFY(!log.Field("Call")->isReadOnly());
+    QVERIFY(log.Field("No")->isReadOnly());
     QVERIFY(!log.form.GetCommandState(ID_QSO_MODIFY).enabled);
     QCOMPARE(log.Focused(), QStringLiteral("Call"));
     QCOMPARE(log.Field("Call")->selectedText(), QStringLiteral("JA3AAA"));
     // Another position locks again.
     log.doc.MoveTo(1);
     QVERIFY(log.form.IsLocked());
+}
+
+namespace {
+
+// The relative luminance of a colour as the contrast ratio of WCAG 2 counts it.
+double Luminance(const QColor& color) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+void KorvaneViewTest::aLockedRowIsDrawnReadable() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    // The formula itself: black on white, and the disabled grey of the report.
+    QCOMPARE(qRound(ContrastRatio(Qt::black, Qt::white)), 21);
+    QVERIFY(ContrastRatio(QColor(0xBE, 0xBE, 0xBE), QColor(0xEF, 0xEF, 0xEF)) < 1.7);
+    log.AddRow("JA3AAA", 1, "100101", "山田", "テスト");
+    log.doc.MoveTo(1);
+    QVERIFY(log.form.IsLocked());
+    for (QLineEdit* field : log.form.findChildren<QLineEdit*>()) {
+        const QByteArray name = field->objectName().toUtf8();
+        // Enabled, so drawn with the colours of the window's state, not the disabled ones.
+        QVERIFY2(field->isEnabled() && field->isReadOnly(), name.constData());
+        const QPalette::ColorGroup group =
+            field->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+        const QColor text = field->palette().color(group, QPalette::Text);
+        const QColor base = field->palette().color(group, QPalette::Base);
+        const double ratio = ContrastRatio(text, base);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3, %4:1")
+                                              .arg(field->objectName(), text.name(), base.name())
+                                              .arg(ratio, 0, 'f', 1)));
+        // What is drawn: the field's inside in that base, its text as dark as that text.
+        const QImage image = field->grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() - 4, image.height() / 2), base);
+        if (field->text().isEmpty()) continue;
+        QColor darkest = base;
+        for (int y = 2; y < image.height() - 2; ++y)
+            for (int x = 2; x < image.width() - 2; ++x)
+                if (Luminance(image.pixelColor(x, y)) < Luminance(darkest))
+                    darkest = image.pixelColor(x, y);
+        QVERIFY2(ContrastRatio(darkest, base) >= 4.5, name.constData());
+    }
+    QCOMPARE(log.Text("No"), QStringLiteral("1"));
+    QCOMPARE(log.Text("Name"), QString::fromUtf8("山田"));
+}
+
+void KorvaneViewTest::aLockedRowTakesNoTypingButCopies() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.AddRow("JA3AAA", 1, "100101", "", "");
+    log.doc.MoveTo(1);
+    QVERIFY(log.form.IsLocked());
+    // From the locked form Tab goes where it always went.
+    log.form.setFocus();
+    QTest::keyClick(&log.form, Qt::Key_Tab);
+    const QString afterForm = log.Focused();
+    QVERIFY(!afterForm.isEmpty());
+
+    // A click puts the caret into the field; typing changes nothing.
+    QLineEdit* call = log.Field("Call");
+    QTest::mouseClick(call, Qt::LeftButton, Qt::NoModifier, call->rect().center());
+    QCOMPARE(log.Focused(), QStringLiteral("Call"));
+    QTest::keyClicks(call, "X7");
+    QTest::keyClick(call, Qt::Key_Backspace);
+    QCOMPARE(log.Text("Call"), QStringLiteral("JA3AAA"));
+    QVERIFY(!log.form.IsModified());
+    // The form's keys do not act in it: Down in Date leaves the stored date.
+    QLineEdit* date = log.Field("Date");
+    const QString storedDate = date->text();
+    QTest::mouseClick(date, Qt::LeftButton, Qt::NoModifier, date->rect().center());
+    QCOMPARE(log.Focused(), QStringLiteral("Date"));
+    QTest::keyClick(date, Qt::Key_Down);
+    QCOMPARE(date->text(), storedDate);
+    QVERIFY(!log.form.IsModified());
+
+    // Its text is selected and copied with the usual keys.
+    QTest::mouseClick(call, Qt::LeftButton, Qt::NoModifier, call->rect().center());
+    QTest::keyClick(call, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(call->selectedText(), QStringLiteral("JA3AAA"));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(call, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("JA3AAA"));
+    // Tab passes the locked fields by, as from the form.
+    QTest::keyClick(call, Qt::Key_Tab);
+    QCOMPARE(log.Focused(), afterForm);
+
+    // Modify opens the row for typing again.
+    QVERIFY(log.form.OnCommand(ID_QSO_MODIFY));
+    QCOMPARE(log.Focused(), QStringLiteral("Call"));
+    QTest::keyClicks(log.Field("Call"), "jh1zzz");
+    QCOMPARE(log.Text("Call"), QStringLiteral("JH1ZZZ"));
+    QVERIFY(log.form.IsModified());
 }
 
 void KorvaneViewTest::leavingAModifiedRowAsksTwice() {
@@ -723,6 +935,15 @@ void KorvaneViewTest::inputMethodFollowsTheFields() {
     log.form.OnCommand(32778);
     QCOMPARE(log.ime.calls,
              QStringList({"open QTH", "open Name", "open Rem1", "-", "open Name", "close Call"}));
+    // A field without an input method context is left alone.
+    log.ime.calls.clear();
+    log.ime.closed.insert("Name");
+    log.ime.closed.insert("Rem1");
+    log.ime.withoutContext.insert("Name");
+    log.form.OnCommand(32784);
+    log.ime.withoutContext.clear();
+    log.form.OnCommand(32787);
+    QCOMPARE(log.ime.calls, QStringList({"open Rem1"}));
     log.doc.SetImeControl(0);
     log.ime.calls.clear();
     log.form.OnCommand(32786);
@@ -1038,6 +1259,46 @@ void KorvaneViewTest::keysInAnOpenList() {
     // Esc closes the list without the discard question, though the form is modified.
     QVERIFY(log.form.IsModified());
     QCOMPARE(log.Asked(), QStringList());
+}
+
+void KorvaneViewTest::theWholeFormShowsInTheSmallestWindow() {
+    // The smallest main window the program opens without asking.
+    CLogWindow log(576, 450);
+    QVERIFY(log.ready);
+    CMainFrame* window = log.Frame();
+    QCOMPARE(window->frameGeometry().size(), QSize(576, 450));
+    const auto wholeInWindow = [window](QWidget* control) {
+        const QRect inWindow(control->mapTo(window, QPoint(0, 0)), control->size());
+        // Inside the window, and not cut off by the pane that holds the form.
+        return control->isVisible() && window->rect().contains(inWindow) &&
+               control->visibleRegion() == QRegion(control->rect());
+    };
+    // The fields at the right and the bottom edges of the form, with their labels.
+    const struct {
+        const char* field;
+        const char* label;
+    } edges[] = {{"Freq", "Freq"}, {"Mode", "Mode"}, {"GL", "G.L."},  {"QSL", "QSL"},
+                 {"Send", "SND"},  {"Rcv", "RCV"},   {"Rem2", "Rem2"}};
+    QHash<QString, QLabel*> labels;
+    for (QLabel* label : log.Form()->findChildren<QLabel*>()) {
+        QTextDocument markup;
+        markup.setHtml(label->text());
+        labels.insert(markup.toPlainText(), label);
+        // Every label shows its whole text in its box.
+        QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));
+    }
+    for (const auto& edge : edges) {
+        QLineEdit* field = log.Field(edge.field);
+        QVERIFY2(field && wholeInWindow(field), edge.field);
+        QLabel* label = labels.value(QString::fromUtf8(edge.label));
+        QVERIFY2(label && wholeInWindow(label), edge.label);
+    }
+    for (QPushButton* box : log.Form()->findChildren<QPushButton*>()) {
+        QVERIFY2(wholeInWindow(box), qPrintable(box->text()));
+        QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) + 8 <= box->width(),
+                 qPrintable(box->text()));
+    }
 }
 
 void KorvaneViewTest::screenshot() {

@@ -225,7 +225,7 @@ void QsoTextImportDlgTest::controlsFitAndShowTheJapaneseFace() {
                            "\r\n" + Line("2", "JA2BBB", "2001-01-02 11:00", "花子"))));
     dialog.Load();
     CheckLayoutAndSave(dialog, QStringLiteral("qso-text-import"));
-    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
 }
 
 QTEST_MAIN(QsoTextImportDlgTest)

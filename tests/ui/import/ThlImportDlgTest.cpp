@@ -487,7 +487,7 @@ void ThlImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     Child<QLineEdit>(&dialog, "fileName")->setText(QString::fromStdString(Write(pair)));
     dialog.Load();
     CheckLayoutAndSave(dialog, QStringLiteral("thl-import"));
-    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     QCOMPARE(QFontInfo(dialog.List()->font()).family(), QStringLiteral("IPAGothic"));
 }
 

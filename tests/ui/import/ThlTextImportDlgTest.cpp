@@ -289,7 +289,7 @@ void ThlTextImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     CheckLayoutAndSave(dialog, QStringLiteral("thl-text-import"));
     for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
         QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
-    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAGothic"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     QCOMPARE(QFontInfo(dialog.List()->font()).family(), QStringLiteral("IPAGothic"));
 }
 

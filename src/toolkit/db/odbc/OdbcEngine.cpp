@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -565,34 +564,25 @@ private:
 struct CKeyOf {
     CDialect dialect;
 
+    // The key as one column. PostgreSQL packs it itself: a walk of a large table then moves a
+    // number per row instead of two texts; a block beyond the 23 bits answers NULL.
     std::string Columns() const {
-        return dialect == CDialect::postgres ? "ctid::text, xmin::text" : "rowid";
+        if (dialect != CDialect::postgres) return "rowid";
+        return "CASE WHEN (ctid::text::point)[0] < 8388608 THEN "
+               "((ctid::text::point)[0]::bigint << 41) | ((ctid::text::point)[1]::bigint << 32) | "
+               "xmin::text::bigint END";
     }
-    // The key of the row the statement stands on, its key columns from column first on.
+    // The key of the row the statement stands on, in its column first.
     std::int64_t Read(CStatement& stmt, std::size_t first) const {
-        if (dialect != CDialect::postgres) {
-            const CDbValue column = stmt.Value(first);
-            const auto* key = std::get_if<std::int64_t>(&column);
-            if (key == nullptr) {
-                // A number the driver answers as text.
-                std::int64_t value = 0;
-                const auto* text = std::get_if<std::string>(&column);
-                if (text == nullptr ||
-                    std::from_chars(text->data(), text->data() + text->size(), value).ec !=
-                        std::errc())
-                    throw CDBException(SQL_ERROR, "行のキーを読み取れません。");
-                return value;
-            }
-            return *key;
-        }
-        const std::string place = stmt.Text(first);
-        const std::string writer = stmt.Text(first + 1);
-        unsigned long long block = 0, line = 0, xmin = 0;
-        if (std::sscanf(place.c_str(), "(%llu,%llu)", &block, &line) != 2 ||
-            std::from_chars(writer.data(), writer.data() + writer.size(), xmin).ec != std::errc() ||
-            block >= (1ull << 23) || line >= (1ull << 9) || xmin > 0xFFFFFFFFull)
+        const CDbValue column = stmt.Value(first);
+        if (const auto* key = std::get_if<std::int64_t>(&column)) return *key;
+        // A number the driver answers as text.
+        std::int64_t value = 0;
+        const auto* text = std::get_if<std::string>(&column);
+        if (text == nullptr ||
+            std::from_chars(text->data(), text->data() + text->size(), value).ec != std::errc())
             throw CDBException(SQL_ERROR, "行のキーを読み取れません。");
-        return static_cast<std::int64_t>((block << 41) | (line << 32) | xmin);
+        return value;
     }
     // "WHERE ..." naming the row of a key.
     std::string Where(std::int64_t key) const {
@@ -1153,14 +1143,21 @@ public:
             return std::make_unique<CForwardCursor>(m_session, text);
         if (kind == CursorKind::keyset && m_session->dialect != CDialect::other) {
             if (auto select = SqlParsePlainSelect(sql)) {
+                // A failed statement fails a whole PostgreSQL transaction: the try at the keys
+                // goes back to a savepoint when it fails there.
+                const bool savepoint =
+                    m_session->inTransaction && m_session->dialect == CDialect::postgres;
+                if (savepoint) CStatement(*m_session).Execute("SAVEPOINT korvane_keyset");
                 try {
-                    return std::make_unique<CKeysetCursor>(m_session, *select, readOnly);
+                    auto cursor = std::make_unique<CKeysetCursor>(m_session, *select, readOnly);
+                    if (savepoint)
+                        CStatement(*m_session).Execute("RELEASE SAVEPOINT korvane_keyset");
+                    return cursor;
                 } catch (const CDBException&) {
                     // Not readable by keys (a view, a name the key statement cannot see): the
-                    // snapshot below reports the statement's own error if it has one. A failed
-                    // statement of a PostgreSQL transaction fails the whole transaction, so
-                    // there it is the error.
-                    if (m_session->inTransaction && m_session->dialect == CDialect::postgres) throw;
+                    // snapshot below reports the statement's own error if it has one.
+                    if (savepoint)
+                        CStatement(*m_session).Execute("ROLLBACK TO SAVEPOINT korvane_keyset");
                 }
             }
         }
