@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -62,7 +64,7 @@ private slots:
     void emptyListsOfferNothingToPick();
     void cancelAnswersNothing();
     void aLogWithoutADataSourceAsksForOneAndThenForItsPassword();
-    void controlsFit();
+    void controlsFitAndShowTheJapaneseFace();
 
 private:
     QTemporaryDir m_odbc;
@@ -294,10 +296,15 @@ void DataSourceDlgTest::aLogWithoutADataSourceAsksForOneAndThenForItsPassword() 
     doc.DeleteContents();
 }
 
-void DataSourceDlgTest::controlsFit() {
+void DataSourceDlgTest::controlsFitAndShowTheJapaneseFace() {
     CDataSourceChoice choice = ChoiceWithLists();
     CDataSourceDlg dialog(choice);
-    CheckLayoutAndSave(dialog, QStringLiteral("DataSourceDlg"));
+    if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
+        QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
+    }
+    QCOMPARE(dialog.font().pointSize(), 10);
+    QCOMPARE(dialog.size(), CDialogUnits(dialog.font()).Size(250, 179));
+    CheckLayoutAndSave(dialog, QStringLiteral("data-source"));
 }
 
 QTEST_MAIN(DataSourceDlgTest)

@@ -1,3 +1,5 @@
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,7 +37,7 @@ private slots:
     void initTestCase();
     void showsWhoIsAskedAndTakesTheHiddenPassword();
     void cancelLeavesTheModel();
-    void controlsFit();
+    void controlsFitAndShowTheJapaneseFace();
 
 private:
     CQtUiServices m_ui;
@@ -89,10 +91,15 @@ void PasswordDlgTest::cancelLeavesTheModel() {
     QCOMPARE(model.password, std::string("before"));
 }
 
-void PasswordDlgTest::controlsFit() {
+void PasswordDlgTest::controlsFitAndShowTheJapaneseFace() {
     CPasswordModel model = Asking();
     CPasswordDlg dialog(model);
-    CheckLayoutAndSave(dialog, QStringLiteral("PasswordDlg"));
+    if (QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
+        QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
+    }
+    QCOMPARE(dialog.font().pointSize(), 10);
+    QCOMPARE(dialog.size(), CDialogUnits(dialog.font()).Size(200, 111));
+    CheckLayoutAndSave(dialog, QStringLiteral("password"));
 }
 
 QTEST_MAIN(PasswordDlgTest)
