@@ -8,6 +8,7 @@
 // benchmark works in a schema of its own there and drops it at the end. Exits 1 when a check
 // fails, 2 when there is no server.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "form/QsoStatus.h"
 #include "import/QsoImport.h"
 #include "store/KorvaneSet.h"
+#include "toolkit/db/ConnectString.h"
 #include "toolkit/db/Database.h"
 #include "util/Exception.h"
 
@@ -124,6 +126,20 @@ int main(int argc, char** argv) {
         admin.ExecuteSQL("CREATE SCHEMA [" + schema + "]");
     }
     const std::string pgConnect = pg + "ConnSettings=SET search_path TO " + schema + ";";
+    // A log's settings keep no password: each new document finds the role's in PostgreSQL's
+    // password file, as an operator's program on a shared log does.
+    {
+        const CConnectString parsed = CConnectString::Parse(pg);
+        const std::string passwords = folder.File("pgpass");
+        FILE* file = std::fopen(passwords.c_str(), "w");
+        if (file == nullptr) return 1;
+        std::fprintf(file, "%s:%s:%s:%s:%s\n", parsed.Get("Server").c_str(),
+                     parsed.Get("Port").c_str(), parsed.Get("Database").c_str(),
+                     parsed.Get("Uid").c_str(), parsed.Get("PWD").c_str());
+        std::fclose(file);
+        ::chmod(passwords.c_str(), 0600);
+        ::setenv("PGPASSFILE", passwords.c_str(), 1);
+    }
 
     std::fprintf(stderr, "filling the logs of %ld QSOs...\n", rows);
     const CEngineLog postgres = MakeLog(folder, pgConnect, rows, "POSTGRES.krv");

@@ -33,6 +33,20 @@ public:
     std::string dataSource;
 };
 
+// The data of the password question, asked when the driver refuses a connection for want of a
+// password or for a wrong one: which data source and user it is for, what the driver said, and
+// the password typed.
+class CPasswordModel final : public CDialogModel {
+public:
+    static constexpr const char kName[] = "Password";
+    const char* Name() const override { return kName; }
+
+    std::string dataSource;  // the connection string without any password
+    std::string user;        // its UID; empty when it names none
+    std::string failure;     // the driver's message
+    std::string password;
+};
+
 // The data of the start-up chooser: four recent logs and the choice, 0 to 3 a recent log,
 // 4 "開くﾌｧｲﾙを選択", 5 "新規にﾌｧｲﾙを作成".
 class COpenChoiceModel final : public CDialogModel {

@@ -8,6 +8,7 @@
 #include "document/Startup.h"
 #include "form/Background.h"
 #include "form/History.h"
+#include "toolkit/db/ConnectPassword.h"
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/docview/CommandIds.h"
@@ -193,25 +194,58 @@ std::string WithoutCreating(const std::string& connect) {
 
 int CKorvaneDoc::Connect() {
     if (m_pDatabase) return 0;
-    auto database = std::make_unique<CDatabase>();
-    try {
-        if (!m_strConnect.empty()) {
-            database->OpenEx(m_makingLog ? m_strConnect : WithoutCreating(m_strConnect));
-        } else {
-            // No data source yet: the operator picks one, and the log keeps what was picked.
-            const auto chosen = UiServices().ChooseDataSource();
-            if (!chosen) return 1;
-            database->OpenEx(*chosen);
-            m_strConnect = database->GetConnect();
-            SetModifiedFlag(true);
+    const bool choosing = m_strConnect.empty();
+    std::string given;
+    if (choosing) {
+        // No data source yet: the operator picks one, and the log keeps what the driver made
+        // of it.
+        const auto chosen = UiServices().ChooseDataSource();
+        if (!chosen) return 1;
+        given = *chosen;
+    } else {
+        given = m_makingLog ? m_strConnect : WithoutCreating(m_strConnect);
+    }
+    // A password typed into the string (or left in an older settings file) goes no further
+    // than memory; the log keeps the string without it.
+    const std::string stored = ConnectWithoutPassword(choosing ? given : m_strConnect);
+    std::string password = ConnectPassword(given);
+    if (password.empty()) {
+        const auto known = m_passwords.find(stored);
+        if (known != m_passwords.end()) password = known->second;
+    }
+    for (;;) {
+        auto database = std::make_unique<CDatabase>();
+        try {
+            database->OpenEx(password.empty() ? given : ConnectWithPassword(given, password));
+            if (!database->IsOpen()) return 1;
+            if (choosing) {
+                m_strConnect = ConnectWithoutPassword(database->GetConnect());
+                SetModifiedFlag(true);
+            } else {
+                m_strConnect = stored;
+            }
+            // A password the driver took from its own store is not ours to keep.
+            if (!password.empty()) m_passwords[m_strConnect] = password;
+            m_pDatabase = std::move(database);
+            CExtRecordset::SetCurrentConnect(
+                password.empty() ? m_strConnect : ConnectWithPassword(m_strConnect, password));
+            return 0;
+        } catch (const CDBException& e) {
+            if (!NeedsPassword(e)) {
+                OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
+                return 1;
+            }
+            CPasswordModel ask;
+            ask.dataSource = ConnectWithoutPassword(given);
+            ask.user = CConnectString::Parse(given).Get("UID");
+            ask.failure = HidePassword(e.ErrorMessage(), password);
+            if (UiServices().ShowDialog(ask) != IDOK) return 1;
+            // An empty answer goes to the driver too: its refusal asks again, with its words.
+            password = ask.password;
+        } catch (const CException& e) {
+            OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
+            return 1;
         }
-        if (!database->IsOpen()) return 1;
-        m_pDatabase = std::move(database);
-        CExtRecordset::SetCurrentConnect(m_strConnect);
-        return 0;
-    } catch (const CException& e) {
-        ReportDbError(e);
-        return 1;
     }
 }
 

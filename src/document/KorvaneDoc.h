@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -190,6 +191,9 @@ private:
     int m_bgEnd = 0;
 
     std::string m_programFolder;
+    // The passwords the operator typed while the program runs, by the stored connection string
+    // they go with; never written anywhere.
+    std::map<std::string, std::string> m_passwords;
     // A new log is being made: its database file may be made too, an existing log's may not.
     bool m_makingLog = false;
     std::unique_ptr<CDatabase> m_pDatabase;

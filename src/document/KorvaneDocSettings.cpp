@@ -5,6 +5,7 @@
 
 #include "document/KorvaneDoc.h"
 #include "form/History.h"
+#include "toolkit/db/ConnectPassword.h"
 #include "util/OrvProfile.h"
 #include "util/OrvString.h"
 
@@ -180,7 +181,10 @@ void CKorvaneDoc::WriteSettings(const std::string& path) {
     COrvProfileUpdate update(profile);  // one write of the file for the whole save
 
     for (const CSettingKey& key : SettingKeys()) {
-        if (key.IsText())
+        if (key.IsText() && key.textMember == &CKorvaneDoc::m_strConnect)
+            profile.WriteString(key.section, std::string_view(key.key),
+                                std::string_view(ConnectWithoutPassword(m_strConnect)));
+        else if (key.IsText())
             profile.WriteString(key.section, std::string_view(key.key),
                                 std::string_view(SettingText(key)));
         if (key.IsInt()) profile.WriteInt(key.section, key.key, SettingInt(key));

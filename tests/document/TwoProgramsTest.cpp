@@ -14,6 +14,7 @@
 #include "support/EngineConnects.h"
 #include "support/FormHints.h"
 #include "support/NewLog.h"
+#include "support/PostgresPasswordFile.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
@@ -73,16 +74,17 @@ TEST_P(TwoProgramsTest, SavingAtOnceLosesNoSaveAndGivesNoNumberTwice) {
     CTempDir dir;
     CWorkingDir cwd(dir.Path());
     ASSERT_TRUE(cwd.Entered());
-    std::string connect;
+    const std::string connect = GetParam().make(dir.File("Korvane.db"));
     {
         CScriptedUi ui;
         CKorvaneDoc doc;
         doc.SetProgramFolder(dir.Path());
-        ASSERT_TRUE(
-            MakeNewLog(doc, ui, dir.Path(), "JA1ABC", GetParam().make(dir.File("Korvane.db"))));
-        connect = doc.ConnectString();
+        ASSERT_TRUE(MakeNewLog(doc, ui, dir.Path(), "JA1ABC", connect));
         doc.DeleteContents();
     }
+    // The log keeps no password: each operator's program finds the role's in PostgreSQL's
+    // password file.
+    const CPostgresPasswordFile passwordFile(dir, connect);
     const std::string settings = dir.File("JA1ABC.krv");
     const int count = 150;
     CChildProcess first({KORVANE_SAVE_QSOS_PROGRAM, settings, std::to_string(count), "A"},

@@ -16,6 +16,7 @@
 #include "ui/codes/CodeImportDlg.h"
 #include "ui/codes/CodeSearchDlg.h"
 #include "ui/common/JapaneseDesktop.h"
+#include "ui/common/PasswordDlg.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/form/BackgroundDlg.h"
 #include "ui/form/HistoryEditDlg.h"
@@ -36,6 +37,7 @@ constexpr const char* kSettingsSection = "Settings";
 CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     : m_paneFactory(std::move(panes)), m_ui(std::make_unique<CQtUiServices>()) {
     RegisterWelcomeDialog(*m_ui);
+    RegisterPasswordDialog(*m_ui);
     RegisterOpenChoiceDialog(*m_ui);
     RegisterSearchConditionDialog(*m_ui);
     RegisterDirectSqlDialog(*m_ui);

@@ -13,7 +13,8 @@
 #include <cmath>
 #include <vector>
 
-#include "toolkit/db/ConnectString.h"
+#include "toolkit/db/DataSourceChoice.h"
+#include "ui/common/DataSourceDlg.h"
 #include "ui/common/FileChooser.h"
 #include "ui/common/PaintReport.h"
 
@@ -161,17 +162,11 @@ std::optional<std::string> CQtUiServices::ChooseSaveFile(const FileDialogRequest
 }
 
 std::optional<std::string> CQtUiServices::ChooseDataSource() {
-    // The built-in engine's choice: an SQLite file, new or existing.
-    CFileChooser chooser(DialogParent(), QStringLiteral("データソースの選択"), QString(),
-                         QStringLiteral("SQLite データベース (*.db);;すべてのファイル (*)"));
-    chooser.setAcceptMode(QFileDialog::AcceptSave);
-    chooser.setFileMode(QFileDialog::AnyFile);
-    chooser.setOption(QFileDialog::DontConfirmOverwrite);
-    chooser.setDefaultSuffix(QStringLiteral("db"));
-    const std::optional<QString> chosen = chooser.Choose();
-    if (!chosen) return std::nullopt;
-    return "ODBC;Driver={SQLite3};Database=" + CConnectString::QuoteValue(chosen->toStdString()) +
-           ";";
+    CDataSourceChoice choice;
+    choice.ListOdbc();
+    CDataSourceDlg dialog(choice, DialogParent());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return choice.ConnectString();
 }
 
 void CQtUiServices::RegisterDialog(const QString& name, DialogFactory factory) {

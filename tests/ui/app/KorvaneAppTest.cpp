@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "document/KorvaneDoc.h"
+#include "support/GuardedEngine.h"
 #include "support/NewLog.h"
 #include "support/QtTestSupport.h"
 #include "support/ScriptedUi.h"
@@ -29,6 +30,7 @@
 #include "ui/app/StandardPanes.h"
 #include "ui/app/WelcomeDlg.h"
 #include "ui/common/JapaneseDesktop.h"
+#include "ui/common/PasswordDlg.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/QsoListView.h"
 #include "util/OrvProfile.h"
@@ -350,6 +352,39 @@ private slots:
         QVERIFY(question.startsWith(QString::fromUtf8("デスクトップが狭すぎます。(500, 400)\n")));
         QCOMPARE(app.Frame(), nullptr);
         QVERIFY(app.Document()->GetPathName().empty());
+    }
+
+    void aLogBehindAPasswordAsksForItAndNoFileKeepsIt() {
+        const CGuardedEngine engine;
+        const std::string typed =
+            "ODBC;Driver=Guarded;Database=" + InDir(QStringLiteral("club.db")).toStdString() +
+            ";UID=ja1abc;PWD=" + kGuardedPassword + ";";
+        {
+            CScriptedUi ui;
+            CKorvaneDoc doc;
+            QVERIFY(MakeNewLog(doc, ui, m_dir->path().toStdString(), "JA1ABC", typed));
+        }
+        const QString log = InDir(QStringLiteral("JA1ABC.krv"));
+        QString user;
+        WhenShown<CPasswordDlg>([&user](CPasswordDlg* dialog) {
+            user = dialog->findChild<QLineEdit*>(QStringLiteral("user"))->text();
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(kGuardedPassword));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        CKorvaneApp app(TestPanes);
+        QVERIFY(app.InitInstance({log}));
+        QCOMPARE(user, QStringLiteral("ja1abc"));
+        QCOMPARE(app.Document()->Call(), std::string("JA1ABC"));
+        QCOMPARE(engine.given.back(), std::string(kGuardedPassword));
+        QVERIFY(app.Frame()->close());
+        QCOMPARE(app.ExitInstance(), 0);
+
+        QCOMPARE(QString::fromStdString(app.RecentFileList().Get(0)), log);
+        for (const QString& file : {log, QString::fromStdString(IniPath())}) {
+            QFile written(file);
+            QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(file));
+            QVERIFY2(!written.readAll().contains(kGuardedPassword), qPrintable(file));
+        }
     }
 };
 

@@ -76,7 +76,6 @@ private slots:
     void statusTextIsSignalled();
     void soundIsSignalledAndKept();
     void aSoundFileIsPlayedAndANewOneCutsItOff();
-    void dataSourceIsAnSqliteFile();
     void dialogsAreShownByTheirRegisteredWindow();
     void aModelTypeIsShownByTheWindowRegisteredForIt();
     void eachKindOfAModelOfSeveralWindowsHasItsOwn();
@@ -320,32 +319,6 @@ void QtUiServicesTest::aSoundFileIsPlayedAndANewOneCutsItOff() {
     QCOMPARE(player->source(), QUrl());
     QVERIFY(!player->isPlaying());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-}
-
-void QtUiServicesTest::dataSourceIsAnSqliteFile() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    // A ";" in the path would end the value early: such a path goes in braces.
-    const struct {
-        QString typed;
-        QString database;
-    } cases[] = {
-        {QStringLiteral("ログ"), dir.filePath(QStringLiteral("ログ.db"))},
-        {QStringLiteral("a;b"),
-         QLatin1Char('{') + dir.filePath(QStringLiteral("a;b.db")) + QLatin1Char('}')},
-    };
-    for (const auto& c : cases) {
-        CFileChooserScript script([&](CFileChooser& chooser) -> std::optional<QString> {
-            chooser.setDirectory(dir.path());
-            return c.typed;
-        });
-        CQtUiServices ui;
-        const std::optional<std::string> chosen = ui.ChooseDataSource();
-        QVERIFY(chosen.has_value());
-        QCOMPARE(
-            QString::fromStdString(*chosen),
-            QStringLiteral("ODBC;Driver={SQLite3};Database=") + c.database + QStringLiteral(";"));
-    }
 }
 
 void QtUiServicesTest::dialogsAreShownByTheirRegisteredWindow() {
