@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "toolkit/db/ConnectString.h"
+#include "toolkit/db/CursorBases.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/dialect/PostgresSql.h"
@@ -597,21 +598,6 @@ struct CKeyOf {
     }
 };
 
-class CReadOnlyCursor : public IDbCursor {
-public:
-    bool IsUpdatable() const override { return false; }
-    void Insert(const std::vector<CDbParam>&) override { Refuse(); }
-    void Update(long, const std::vector<CDbParam>&, const std::vector<CDbValue>&) override {
-        Refuse();
-    }
-    void Delete(long, const std::vector<CDbValue>&) override { Refuse(); }
-
-private:
-    [[noreturn]] static void Refuse() {
-        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
-    }
-};
-
 // Rows read through their keys: a requery reads only the keys, in order; a row's columns are
 // read when it is visited. A bookmark is the key, so it stays on its row across a requery.
 class CKeysetCursor final : public IDbCursor {
@@ -882,30 +868,11 @@ private:
 };
 
 // A read-only copy of a result that cannot be read by keys (joins, groups, aggregates, views).
-class CSnapshotCursor final : public CReadOnlyCursor {
+class CSnapshotCursor final : public CRowsSnapshotCursor {
 public:
     CSnapshotCursor(std::shared_ptr<CSession> session, std::string sql)
         : m_session(std::move(session)), m_sql(std::move(sql)) {
         Requery();
-    }
-
-    CursorKind Kind() const override { return CursorKind::snapshot; }
-    const std::vector<std::string>& ColumnNames() const override { return m_columns; }
-    long RowCount() const override { return static_cast<long>(m_rows.size()); }
-    bool IsCountFinal() const override { return true; }
-
-    FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
-        if (index < 0 || index >= RowCount()) return FetchResult::end;
-        row = m_rows[static_cast<std::size_t>(index)];
-        return FetchResult::row;
-    }
-    CDbBookmark Bookmark(long index) const override {
-        if (index < 0 || index >= RowCount()) return {};
-        return {index, true};
-    }
-    long FindBookmark(const CDbBookmark& bookmark, long) const override {
-        if (!bookmark.valid || bookmark.value < 0 || bookmark.value >= RowCount()) return -1;
-        return static_cast<long>(bookmark.value);
     }
 
     void Requery() override {
@@ -923,8 +890,6 @@ public:
 private:
     std::shared_ptr<CSession> m_session;
     std::string m_sql;
-    std::vector<std::string> m_columns;
-    std::vector<std::vector<CDbValue>> m_rows;
 };
 
 // Reads the result once, row after row, without keeping it.
