@@ -179,11 +179,19 @@ void CIbusSwitch::SetOpen(bool open) {
     }
     const std::string engine = IbusEngineFor(open, engines, m_lastOpen, m_lastClosed);
     if (engine.empty()) return;
-    const QDBusMessage reply =
-        Call(m_bus, kService, kPath, kInterface, QStringLiteral("SetGlobalEngine"),
-             {QString::fromStdString(engine)});
-    if (NoOneAnswered(reply)) m_answers = false;
-    if (reply.type() == QDBusMessage::ReplyMessage) (open ? m_lastOpen : m_lastClosed) = engine;
+    // The daemon answers only once the engine runs, and a converting engine is a program that
+    // may take a second to start: waiting would hold the field, and a wait cut short would count
+    // ibus as gone. The call is sent without waiting; the daemon takes the calls in order, so
+    // what the form asks next sees the engine set.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
+        QStringLiteral("SetGlobalEngine"));
+    call.setArguments({QString::fromStdString(engine)});
+    if (!m_bus.send(call)) {
+        m_answers = false;
+        return;
+    }
+    (open ? m_lastOpen : m_lastClosed) = engine;
 }
 
 // ---------------------------------------------------------------------------------------------

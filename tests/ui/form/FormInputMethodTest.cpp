@@ -384,12 +384,16 @@ void FormInputMethodTest::ibusSwitchesBetweenItsEngines() {
         log.form.OnCommand(kFocusQth);  // the Japanese converting engine ranked highest
         log.form.OnCommand(kFocusGl);
         log.form.OnCommand(kFocusName);
-        ibus->SetByHand(QStringLiteral("mozc-jp"));  // the operator's own choice
-        log.form.OnCommand(kFocusRem1);              // open already
+        // The operator's own choice, once the daemon has taken the form's switches.
+        QTRY_COMPARE_WITH_TIMEOUT(ibus->Switches().size(), 3, 5000);
+        ibus->SetByHand(QStringLiteral("mozc-jp"));
+        log.form.OnCommand(kFocusRem1);  // open already
         log.form.OnCommand(kFocusCall);
         log.form.OnCommand(kFocusQth);  // the engine the operator chose comes back
-        QCOMPARE(ibus->Switches(),
-                 QStringList({"anthy", "xkb:jp::jpn", "anthy", "xkb:jp::jpn", "mozc-jp"}));
+        // The switches go without waiting for the daemon.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            ibus->Switches(),
+            QStringList({"anthy", "xkb:jp::jpn", "anthy", "xkb:jp::jpn", "mozc-jp"}), 5000);
     }
     qunsetenv("IBUS_ADDRESS");
 }
@@ -407,6 +411,7 @@ void FormInputMethodTest::fcitx5ComesBeforeIbus() {
         QVERIFY(log.ready);
         log.form.OnCommand(kFocusQth);
         QCOMPARE(fcitx5->Switches(), QStringList({"Activate"}));
+        QTest::qWait(100);  // a switch of ibus would go without waiting for its answer
         QCOMPARE(ibus->Switches(), QStringList());
     }
     qunsetenv("IBUS_ADDRESS");
