@@ -19,24 +19,6 @@ constexpr bool IsCp932TrailByte(unsigned char c) {
 
 constexpr bool IsCp932SingleByte(unsigned char c) { return c <= 0x7F || (c >= 0xA1 && c <= 0xDF); }
 
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // One unit of UTF-8 input: a well-formed character, or (length 1, valid false) a byte that
 // does not start one. Overlong forms, surrogates and values above U+10FFFF are malformed.
 struct Utf8Unit {
@@ -150,7 +132,7 @@ public:
         for (char32_t cp = 0; cp < 0x10000; ++cp) {
             if (cp >= 0xD800 && cp <= 0xDFFF) continue;
             in.clear();
-            AppendUtf8(in, cp);
+            OrvAppendUtf8(in, cp);
             if (!encoder.Convert(in, out)) continue;
             const std::uint16_t code = CodeOf(out);
             if (code != kNoCode && Decodes(code)) m_encode[cp] = code;
@@ -233,7 +215,7 @@ std::string OrvCp932ToUtf8(std::string_view cp932) {
         const char16_t c = length == 2
                                ? tables.Double(first, static_cast<unsigned char>(cp932[i + 1]))
                                : tables.Single(first);
-        AppendUtf8(out, c == kNoChar ? kReplacement : c);
+        OrvAppendUtf8(out, c == kNoChar ? kReplacement : c);
         i += length;
     }
     return out;
@@ -338,4 +320,22 @@ std::int32_t OrvLeadingInt(std::string_view s) {
     if (value > std::numeric_limits<std::int32_t>::max())
         value = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value);
+}
+
+void OrvAppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
 }

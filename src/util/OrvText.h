@@ -11,6 +11,9 @@
 // CP932 bytes to UTF-8. Bytes that are not valid CP932 become U+FFFD; nothing aborts.
 std::string OrvCp932ToUtf8(std::string_view cp932);
 
+// Appends the UTF-8 form of one code point.
+void OrvAppendUtf8(std::string& out, char32_t codePoint);
+
 // UTF-8 to CP932. A character CP932 cannot hold becomes "?"; invalid UTF-8 bytes too.
 std::string OrvUtf8ToCp932(std::string_view utf8);
 

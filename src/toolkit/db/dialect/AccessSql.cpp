@@ -466,31 +466,13 @@ char OtherCase(char32_t c) {
     return 0;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // A range of a class and, for its ASCII letters, the same letters in the other case.
 void AppendGlobRange(std::string& out, char32_t low, char32_t high) {
     const auto put = [&out](char32_t from, char32_t to) {
-        AppendUtf8(out, from);
+        OrvAppendUtf8(out, from);
         if (to != from) {
             out += '-';
-            AppendUtf8(out, to);
+            OrvAppendUtf8(out, to);
         }
     };
     put(low, high);
@@ -547,7 +529,7 @@ std::string GlobPattern(std::string_view pattern) {
             out += static_cast<char>(c);
             out += ']';
         } else {
-            AppendUtf8(out, c);
+            OrvAppendUtf8(out, c);
         }
     }
     return out;

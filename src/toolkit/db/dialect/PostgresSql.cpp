@@ -72,24 +72,6 @@ std::string LiteralText(std::string_view token) {
 // ---------------------------------------------------------------------------------------------
 // LIKE as a regular expression
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // One character to match as itself, outside a bracket expression. Metacharacters go into a
@@ -97,7 +79,7 @@ bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c
 // no escape-string literal.
 void AppendLiteralChar(std::string& re, char32_t c) {
     if (c >= 0x80) {
-        AppendUtf8(re, c);
+        OrvAppendUtf8(re, c);
         return;
     }
     const char a = static_cast<char>(c);
@@ -122,7 +104,7 @@ void AppendLiteralChar(std::string& re, char32_t c) {
 void AppendClassChar(std::string& re, char32_t c) {
     if (c < 0x80 && std::string_view("\\]^-[").find(static_cast<char>(c)) != std::string_view::npos)
         re += '\\';
-    AppendUtf8(re, c);
+    OrvAppendUtf8(re, c);
 }
 
 // The members of a class as ranges of code points: ASCII as the class matches it (letters of
