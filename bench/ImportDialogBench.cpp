@@ -51,6 +51,31 @@ bool TimedRead(Dialog& dialog, const std::string& path, int rows, bench::CSample
     return dialog.List()->model()->rowCount() == rows;
 }
 
+// 読み込み of path in a new dialog each run until the list is painted with rows rows, beside a
+// bare read of the files into memory.
+template <class Dialog>
+bench::Figure ReadFigure(const std::string& name, CImportModel::Kind kind, CKorvaneDoc& doc,
+                         const std::string& path, const std::vector<std::string>& files, int rows,
+                         double limit, int runs) {
+    bench::Figure f = bench::NewFigure(name, "ms");
+    f.baselineName = files.size() > 1 ? "bare: open, read and close both files into memory"
+                                      : "bare: open, read and close the file into memory";
+    f.limit = limit;
+    for (int run = 0; run < runs; ++run) {
+        CImportModel model(kind, doc);
+        Dialog dialog(model);
+        dialog.show();
+        if (!TimedRead(dialog, path, rows, f.measured)) f.checked = false;
+        std::vector<std::unique_ptr<char[]>> data(files.size());  // freed after the timing
+        const auto start = Clock::now();
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < files.size(); ++i) bytes += bench::BareRead(files[i], data[i]);
+        f.baseline.Add(Ms(start));
+        if (bytes == 0) f.checked = false;
+    }
+    return f;
+}
+
 // What a run of 取り込み looked like from outside.
 struct CRunSeen {
     double totalMs = 0;
@@ -130,45 +155,14 @@ int main(int argc, char** argv) {
     const std::string count = bench::Number(rows, "");
     const std::string logCount = bench::Number(static_cast<double>(logRows), "");
     std::vector<bench::Figure> figures;
-    {
-        bench::Figure f = bench::NewFigure(
-            "ﾊﾑﾛｸﾞのQSOﾃﾞｰﾀ: 読み込み of a pair of " + count + " records until the list is painted",
-            "ms");
-        f.baselineName = "bare: open, read and close both files into memory";
-        f.limit = 200;
-        for (int run = 0; run < std::max(runs, 5); ++run) {
-            CImportModel model(CImportModel::hamlog, doc);
-            CThlImportDlg dialog(model);
-            dialog.show();
-            if (!TimedRead(dialog, pairStem + ".DBS", rows, f.measured)) f.checked = false;
-            std::unique_ptr<char[]> dbs, dbr;
-            const auto start = Clock::now();
-            const std::size_t bytes =
-                bench::BareRead(pairStem + ".DBS", dbs) + bench::BareRead(pairStem + ".DBR", dbr);
-            f.baseline.Add(Ms(start));
-            if (bytes == 0) f.checked = false;
-        }
-        f.note = "every record selected and the count, update date and range shown";
-        figures.push_back(f);
-    }
-    {
-        bench::Figure f = bench::NewFigure(
-            "QSOﾃﾞｰﾀ: 読み込み of a text QSO file of " + count + " lines until the list is painted",
-            "ms");
-        f.baselineName = "bare: open, read and close the file into memory";
-        f.limit = 500;
-        for (int run = 0; run < std::max(runs, 5); ++run) {
-            CImportModel model(CImportModel::text, doc);
-            CQsoTextImportDlg dialog(model);
-            dialog.show();
-            if (!TimedRead(dialog, freshFile, rows + 1, f.measured)) f.checked = false;
-            std::unique_ptr<char[]> text;
-            const auto start = Clock::now();
-            if (bench::BareRead(freshFile, text) == 0) f.checked = false;
-            f.baseline.Add(Ms(start));
-        }
-        figures.push_back(f);
-    }
+    figures.push_back(ReadFigure<CThlImportDlg>(
+        "ﾊﾑﾛｸﾞのQSOﾃﾞｰﾀ: 読み込み of a pair of " + count + " records until the list is painted",
+        CImportModel::hamlog, doc, pairStem + ".DBS", {pairStem + ".DBS", pairStem + ".DBR"}, rows,
+        200, std::max(runs, 5)));
+    figures.back().note = "every record selected and the count, update date and range shown";
+    figures.push_back(ReadFigure<CQsoTextImportDlg>(
+        "QSOﾃﾞｰﾀ: 読み込み of a text QSO file of " + count + " lines until the list is painted",
+        CImportModel::text, doc, freshFile, {freshFile}, rows + 1, 500, std::max(runs, 5)));
 
     const auto importFigures = [&](const std::string& file, const std::string& what, int expected) {
         bench::Figure total =

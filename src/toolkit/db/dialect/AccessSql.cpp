@@ -482,54 +482,39 @@ void AppendGlobRange(std::string& out, char32_t low, char32_t high) {
     }
 }
 
-// A LIKE pattern as the GLOB pattern that matches the same texts: "%" any run, "_" one
-// character, letters match either case, a class keeps its ranges and gets their letters' other
-// case.
+// A LIKE pattern as the GLOB pattern that matches the same texts, from the pattern as the
+// SQLite engine compiles it: "%" any run, "_" one character, letters match either case, a class
+// keeps its ranges and gets their letters' other case.
 std::string GlobPattern(std::string_view pattern) {
-    std::vector<char32_t> chars;
-    for (std::size_t pos = 0; pos < pattern.size();) chars.push_back(NextChar(pattern, pos));
+    const CLikePattern compiled(pattern);
     std::string out;
-    for (std::size_t i = 0; i < chars.size(); ++i) {
-        const char32_t c = chars[i];
-        if (c == '%') {
-            out += '*';
-        } else if (c == '_') {
-            out += '?';
-        } else if (c == '[') {
-            std::size_t j = i + 1;
-            bool negate = false;
-            if (j < chars.size() && (chars[j] == '!' || chars[j] == '^')) {
-                negate = true;
-                ++j;
-            }
-            const std::size_t first = j;
-            while (j < chars.size() && chars[j] != ']') ++j;
-            if (j < chars.size() && j > first) {
-                out += negate ? "[^" : "[";
-                for (std::size_t k = first; k < j; ++k) {
-                    if (k + 2 < j && chars[k + 1] == '-') {
-                        AppendGlobRange(out, chars[k], chars[k + 2]);
-                        k += 2;
-                    } else {
-                        AppendGlobRange(out, chars[k], chars[k]);
-                    }
-                }
+    for (const CLikePattern::Element& e : compiled.Elements()) {
+        switch (e.kind) {
+            case CLikePattern::Element::anyRun:
+                out += '*';
+                break;
+            case CLikePattern::Element::anyOne:
+                out += '?';
+                break;
+            case CLikePattern::Element::charClass:
+                out += e.negate ? "[^" : "[";
+                for (const auto& [low, high] : e.ranges) AppendGlobRange(out, low, high);
                 out += ']';
-                i = j;
-            } else {
-                out += "[[]";
-            }
-        } else if (const char other = OtherCase(c)) {
-            out += '[';
-            out += static_cast<char>(c);
-            out += other;
-            out += ']';
-        } else if (c == '*' || c == '?') {
-            out += '[';
-            out += static_cast<char>(c);
-            out += ']';
-        } else {
-            OrvAppendUtf8(out, c);
+                break;
+            case CLikePattern::Element::literal:
+                if (const char other = OtherCase(e.ch)) {
+                    out += '[';
+                    out += static_cast<char>(e.ch);
+                    out += other;
+                    out += ']';
+                } else if (e.ch == '*' || e.ch == '?' || e.ch == '[') {
+                    out += '[';
+                    out += static_cast<char>(e.ch);
+                    out += ']';
+                } else {
+                    OrvAppendUtf8(out, e.ch);
+                }
+                break;
         }
     }
     return out;
