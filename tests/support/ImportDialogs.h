@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "store/KorvaneSet.h"
 #include "support/LogWindow.h"
 #include "support/QtTestSupport.h"
 #include "ui/common/ImportDlgBase.h"
@@ -78,6 +79,18 @@ template <class Dialog>
         handler(dialog);
     });
     return log.ChooseMenuCommand(command) && *shown;
+}
+
+// The rows of the log JA1ABC in number order, each as show writes it.
+inline QStringList LogRows(CKorvaneDoc& doc,
+                           const std::function<std::string(const CQsoRecord&)>& show) {
+    CKorvaneSet all(doc.GetDatabase());
+    all.m_strSort = "[NO]";
+    all.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement("JA1ABC"),
+             CRecordset::readOnly);
+    QStringList rows;
+    for (; !all.IsEOF(); all.MoveNext()) rows << QString::fromStdString(show(all.m_record));
+    return rows;
 }
 
 }  // namespace import_test

@@ -74,17 +74,10 @@ private:
     }
     // The log's rows in number order: number, call, HIS, MY, name.
     QStringList Rows() {
-        CKorvaneSet all(Log().Doc().GetDatabase());
-        all.m_strSort = "[NO]";
-        all.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement("JA1ABC"),
-                 CRecordset::readOnly);
-        QStringList rows;
-        for (; !all.IsEOF(); all.MoveNext()) {
-            const CQsoRecord& r = all.m_record;
-            rows << QString::fromStdString(std::to_string(r.NO) + " " + r.CALL + " " + r.HIS + " " +
-                                           r.MY + " " + r.NAME + " " + r.REM2);
-        }
-        return rows;
+        return import_test::LogRows(Log().Doc(), [](const CQsoRecord& r) {
+            return std::to_string(r.NO) + " " + r.CALL + " " + r.HIS + " " + r.MY + " " + r.NAME +
+                   " " + r.REM2;
+        });
     }
 
 private slots:

@@ -107,18 +107,10 @@ private:
 
     // The log's rows in number order: number, call, portable, HIS, MY, date.
     QStringList Rows() {
-        CKorvaneSet all(Log().Doc().GetDatabase());
-        all.m_strSort = "[NO]";
-        all.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement("JA1ABC"),
-                 CRecordset::readOnly);
-        QStringList rows;
-        for (; !all.IsEOF(); all.MoveNext()) {
-            const CQsoRecord& r = all.m_record;
-            rows << QString::fromStdString(std::to_string(r.NO) + " " + r.CALL + " " + r.PTBL +
-                                           " " + r.HIS + " " + r.MY + " " +
-                                           r.DATE.Format("%Y-%m-%d %H:%M"));
-        }
-        return rows;
+        return import_test::LogRows(Log().Doc(), [](const CQsoRecord& r) {
+            return std::to_string(r.NO) + " " + r.CALL + " " + r.PTBL + " " + r.HIS + " " + r.MY +
+                   " " + r.DATE.Format("%Y-%m-%d %H:%M");
+        });
     }
 
 private slots:
