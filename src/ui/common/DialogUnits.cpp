@@ -65,23 +65,6 @@ constexpr const char* kFixedPitchNames[] = {"ＭＳ ゴシック", "MS ゴシッ
 constexpr const char* kProportionalNames[] = {"ＭＳ Ｐゴシック", "MS Pゴシック", "MS Pｺﾞｼｯｸ",
                                               "MS PGothic", "MS UI Gothic"};
 
-// The installed face for one kind of name: the IPA face of that pitch, the other IPA face, or
-// else any face with Japanese glyphs, of the right pitch if there is one.
-QString InstalledJapaneseFace(bool proportional) {
-    const QString ipaFixed = QStringLiteral("IPAGothic");
-    const QString ipaProportional = QStringLiteral("IPAPGothic");
-    const QString first = proportional ? ipaProportional : ipaFixed;
-    const QString second = proportional ? ipaFixed : ipaProportional;
-    if (QFontDatabase::hasFamily(first)) return first;
-    if (QFontDatabase::hasFamily(second)) return second;
-    QString anyJapanese;
-    for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese)) {
-        if (QFontDatabase::isFixedPitch(family) != proportional) return family;
-        if (anyJapanese.isEmpty()) anyJapanese = family;
-    }
-    return anyJapanese;
-}
-
 void Substitute(const char* const* names, std::size_t count, const QString& face) {
     if (face.isEmpty()) return;
     for (std::size_t i = 0; i < count; ++i) {
@@ -126,6 +109,21 @@ QFont DialogFont(const char* family, int pointSize) {
         font.setPointSize(pointSize);
     }
     return font;
+}
+
+QString InstalledJapaneseFace(bool proportional) {
+    const QString ipaFixed = QStringLiteral("IPAGothic");
+    const QString ipaProportional = QStringLiteral("IPAPGothic");
+    const QString first = proportional ? ipaProportional : ipaFixed;
+    const QString second = proportional ? ipaFixed : ipaProportional;
+    if (QFontDatabase::hasFamily(first)) return first;
+    if (QFontDatabase::hasFamily(second)) return second;
+    QString anyJapanese;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese)) {
+        if (QFontDatabase::isFixedPitch(family) != proportional) return family;
+        if (anyJapanese.isEmpty()) anyJapanese = family;
+    }
+    return anyJapanese;
 }
 
 void RegisterFontSubstitutions() {

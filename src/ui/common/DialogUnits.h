@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 class QWidget;
 
@@ -45,3 +46,7 @@ int PixelSizeForBaseUnits(const QString& family, int baseWidth, int baseHeight);
 // missing; without it fontconfig picks a face with no Japanese glyphs. Call once after the
 // application object exists.
 void RegisterFontSubstitutions();
+
+// The installed face for one kind of name: the IPA face of that pitch, the other IPA face, or
+// else any face with Japanese glyphs, of the right pitch if there is one; empty when none is.
+QString InstalledJapaneseFace(bool proportional);

@@ -37,10 +37,8 @@ QString JapaneseTextFace() {
     const QString desktop =
         QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
     if (HasJapaneseGlyphs(desktop)) return desktop;
-    for (const QString& face : {QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic")})
-        if (QFontDatabase::hasFamily(face)) return face;
-    const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
-    return japanese.isEmpty() ? desktop : japanese.first();
+    const QString installed = InstalledJapaneseFace(false);
+    return installed.isEmpty() ? desktop : installed;
 }
 
 bool UseJapaneseDesktop() {

@@ -316,9 +316,12 @@ void CKorvaneView::Reload() {
 }
 
 void CKorvaneView::FocusCall() {
+    QWidget* call = ControlWidget(ctlCall);
+    const bool had = call->hasFocus();
     MoveFocus(ctlCall, FormCaret::selectAll);
-    // Also before the window is activated, when no focus event has come yet.
-    OnFieldFocusIn(ctlCall);
+    // The focus event does it when the field gains the focus now; otherwise (it had it already,
+    // or the window is not active yet and no event comes) it is done here, once.
+    if (had || !call->hasFocus()) OnFieldFocusIn(ctlCall);
 }
 
 void CKorvaneView::ShowBackground() {
