@@ -51,23 +51,11 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
+// A character reference as UTF-8: one that names no character (NUL, a surrogate, past
+// U+10FFFF) gives U+FFFD.
+void AppendReference(std::string& out, std::uint32_t cp) {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | cp >> 18);
-        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    OrvAppendUtf8(out, static_cast<char32_t>(cp));
 }
 
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix) {
@@ -338,7 +326,7 @@ std::string CReader::XmlText(std::string_view bytes) const {
                 out += text[i++];
                 continue;
             }
-            AppendUtf8(out, cp);
+            AppendReference(out, cp);
         } else {
             out += text[i++];
             continue;

@@ -274,16 +274,6 @@ std::string SqlRewriteAccessForms(std::string_view sql) {
 
 namespace {
 
-// The text of a quoted literal token, its doubled quotes undone.
-std::string LiteralText(std::string_view token) {
-    std::string out;
-    for (std::size_t i = 1; i + 1 < token.size(); ++i) {
-        out += token[i];
-        if (token[i] == '\'' && i + 2 < token.size() && token[i + 1] == '\'') ++i;
-    }
-    return out;
-}
-
 // The leading part of a LIKE pattern that every match starts with byte for byte: ASCII without
 // letters (letters match either case) up to the first wildcard or class.
 std::string FixedPrefix(std::string_view pattern) {
@@ -328,7 +318,7 @@ std::string SqlAddLikeRanges(std::string_view sql) {
             if (before.kind == SqlTokenKind::punct && sql[before.begin] == '.') continue;
         }
         if (k + 2 < code.size() && SqlIsWord(sql, all[code[k + 2]], "ESCAPE")) continue;
-        const std::string prefix = FixedPrefix(LiteralText(SqlTokenText(sql, pattern)));
+        const std::string prefix = FixedPrefix(SqlLiteralText(SqlTokenText(sql, pattern)));
         if (prefix.empty()) continue;
         std::string upper = prefix;
         upper.back() = static_cast<char>(upper.back() + 1);
@@ -533,7 +523,7 @@ std::string SqlRewriteLikeClassesAsGlob(std::string_view sql) {
         const CSqlToken& pattern = all[code[k + 1]];
         if (!SqlIsWord(sql, like, "LIKE") || pattern.kind != SqlTokenKind::quoted) continue;
         if (k + 2 < code.size() && SqlIsWord(sql, all[code[k + 2]], "ESCAPE")) continue;
-        const std::string text = LiteralText(SqlTokenText(sql, pattern));
+        const std::string text = SqlLiteralText(SqlTokenText(sql, pattern));
         if (text.find('[') == std::string::npos) continue;
         out.append(sql.substr(copied, like.begin - copied));
         out += "GLOB ";

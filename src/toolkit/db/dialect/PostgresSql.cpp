@@ -59,16 +59,6 @@ bool IsClosed(std::string_view token, char close) {
     return false;
 }
 
-// The text of a quoted literal token, its doubled quotes undone.
-std::string LiteralText(std::string_view token) {
-    std::string out;
-    for (std::size_t i = 1; i + 1 < token.size(); ++i) {
-        out += token[i];
-        if (token[i] == '\'' && i + 2 < token.size() && token[i + 1] == '\'') ++i;
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------------------------------------
 // LIKE as a regular expression
 
@@ -371,7 +361,7 @@ private:
                 literal = IsClosedLiteral(pattern + 2);
                 last = pattern + 2;
                 // The SQLite engine takes the escape's first byte, as its LIKE function does.
-                const std::string e = literal ? LiteralText(Text(last)) : std::string();
+                const std::string e = literal ? SqlLiteralText(Text(last)) : std::string();
                 if (!e.empty()) escape = static_cast<unsigned char>(e[0]);
             }
             literal = literal && StandsAlone(last);
@@ -381,7 +371,7 @@ private:
                 continue;
             }
 
-            const CLikePattern like(LiteralText(Text(pattern)), escape);
+            const CLikePattern like(SqlLiteralText(Text(pattern)), escape);
             // "NOT LIKE" becomes "!~" and the ESCAPE clause goes; comments between stay.
             if (negated) {
                 m_out[All(k - 1)] = "!~";

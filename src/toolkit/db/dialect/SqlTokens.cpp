@@ -83,3 +83,12 @@ std::vector<std::size_t> SqlCodeTokens(const std::vector<CSqlToken>& tokens) {
             code.push_back(i);
     return code;
 }
+
+std::string SqlLiteralText(std::string_view token) {
+    std::string out;
+    for (std::size_t i = 1; i + 1 < token.size(); ++i) {
+        out += token[i];
+        if (token[i] == '\'' && i + 2 < token.size() && token[i + 1] == '\'') ++i;
+    }
+    return out;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct CSqlToken {
 std::vector<CSqlToken> SqlTokenize(std::string_view sql);
 
 std::string_view SqlTokenText(std::string_view sql, const CSqlToken& t);
+// The text of a quoted literal token ('...'), its doubled quotes undone.
+std::string SqlLiteralText(std::string_view token);
 
 // Whether the token is the word, in any case.
 bool SqlIsWord(std::string_view sql, const CSqlToken& t, std::string_view word);

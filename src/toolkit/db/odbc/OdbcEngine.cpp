@@ -13,6 +13,7 @@
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/dialect/PostgresSql.h"
+#include "toolkit/db/dialect/SqlTokens.h"
 #include "util/OrvText.h"
 
 // After the toolkit's return codes: the driver manager's headers define the same names as
@@ -207,22 +208,10 @@ std::string Literal(const CDbParamValue& value) {
 std::vector<std::string_view> SplitStatements(std::string_view sql) {
     std::vector<std::string_view> statements;
     std::size_t start = 0;
-    char quote = 0;
-    for (std::size_t i = 0; i < sql.size(); ++i) {
-        const char c = sql[i];
-        if (quote != 0) {
-            if (c == quote) quote = 0;
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-        } else if (c == '[') {
-            quote = ']';
-        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            const std::size_t end = sql.find('\n', i);
-            i = end == std::string_view::npos ? sql.size() : end;
-        } else if (c == ';') {
-            statements.push_back(sql.substr(start, i - start));
-            start = i + 1;
-        }
+    for (const CSqlToken& token : SqlTokenize(sql)) {
+        if (token.kind != SqlTokenKind::punct || SqlTokenText(sql, token) != ";") continue;
+        statements.push_back(sql.substr(start, token.begin - start));
+        start = token.end;
     }
     statements.push_back(sql.substr(start));
     std::erase_if(statements, [](std::string_view s) {
