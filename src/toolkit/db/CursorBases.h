@@ -12,16 +12,11 @@
 class CReadOnlyCursor : public IDbCursor {
 public:
     bool IsUpdatable() const override { return false; }
-    void Insert(const std::vector<CDbParam>&) override { Refuse(); }
+    void Insert(const std::vector<CDbParam>&) override { ThrowReadOnly(); }
     void Update(long, const std::vector<CDbParam>&, const std::vector<CDbValue>&) override {
-        Refuse();
+        ThrowReadOnly();
     }
-    void Delete(long, const std::vector<CDbValue>&) override { Refuse(); }
-
-private:
-    [[noreturn]] static void Refuse() {
-        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
-    }
+    void Delete(long, const std::vector<CDbValue>&) override { ThrowReadOnly(); }
 };
 
 // A read-only copy of a whole result held in memory, for results that cannot be read by keys

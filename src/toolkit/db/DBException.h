@@ -37,3 +37,18 @@ public:
     // The SQLSTATE an ODBC driver gave ("42P01"); empty for the built-in engine's errors.
     std::string m_strState;
 };
+
+// The refusals of the recordsets and the engines' cursors, with their messages.
+
+// An edit or delete that found its row changed or gone since it was read.
+[[noreturn]] inline void ThrowRowChanged() {
+    throw CDBException(DB_ERROR_ROW_CHANGED, "行は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。");
+}
+// A change asked of a cursor opened read-only.
+[[noreturn]] inline void ThrowReadOnly() {
+    throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+}
+// A row asked for that the cursor does not stand on.
+[[noreturn]] inline void ThrowNoCurrentRecord() {
+    throw CDBException(DB_ERROR_NO_CURRENT_RECORD, "カレントレコードがありません。");
+}

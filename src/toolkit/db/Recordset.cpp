@@ -280,8 +280,7 @@ void CRecordset::RequireOpen() const {
 
 void CRecordset::RequireRow() const {
     RequireOpen();
-    if (m_bBOF || m_bEOF || m_bDeleted)
-        throw CDBException(DB_ERROR_NO_CURRENT_RECORD, "カレントレコードがありません。");
+    if (m_bBOF || m_bEOF || m_bDeleted) ThrowNoCurrentRecord();
 }
 
 void CRecordset::MoveFirst() {
@@ -327,8 +326,7 @@ void CRecordset::SetAbsolutePosition(long row) {
 
 void CRecordset::AddNew() {
     RequireOpen();
-    if (!CanUpdate())
-        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    if (!CanUpdate()) ThrowReadOnly();
     std::vector<CDbValue> saved;
     saved.swap(m_row);
     LoadFields(false);  // a new row starts with every field empty
@@ -338,8 +336,7 @@ void CRecordset::AddNew() {
 
 void CRecordset::Edit() {
     RequireRow();
-    if (!CanUpdate())
-        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    if (!CanUpdate()) ThrowReadOnly();
     m_editAsRead = RowAsRead();
     m_editMode = edit;
 }
@@ -376,16 +373,14 @@ void CRecordset::CancelUpdate() {
 
 void CRecordset::Delete() {
     RequireRow();
-    if (!CanUpdate())
-        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    if (!CanUpdate()) ThrowReadOnly();
     m_cursor->Delete(m_current, RowAsRead());
     m_bDeleted = true;
 }
 
 void CRecordset::DeleteBookmarks(std::span<const CDbBookmark> bookmarks) {
     RequireOpen();
-    if (!CanUpdate())
-        throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+    if (!CanUpdate()) ThrowReadOnly();
     m_cursor->DeleteBookmarks(bookmarks);
     if (!m_bBOF && !m_bEOF && !m_bDeleted) Go(m_current);
 }

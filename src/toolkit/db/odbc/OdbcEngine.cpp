@@ -152,10 +152,6 @@ void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, bool narrow = false
     if (!SQL_SUCCEEDED(rc)) ThrowDiagnosis(type, handle, rc, narrow);
 }
 
-[[noreturn]] void ThrowRowChanged() {
-    throw CDBException(DB_ERROR_ROW_CHANGED, "行は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。");
-}
-
 // The process's one environment handle, for every connection.
 SQLHENV Environment() {
     static SQLHENV env = [] {
@@ -818,13 +814,12 @@ private:
 
     void CheckUpdatable() const {
         m_session->RequireOpen();
-        if (m_readOnly)
-            throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+        if (m_readOnly) ThrowReadOnly();
     }
     void CheckRow(long index) const {
         if (index < 0 || index >= RowCount() ||
             m_deleted.count(m_keys[static_cast<std::size_t>(index)]) != 0)
-            throw CDBException(DB_ERROR_NO_CURRENT_RECORD, "カレントレコードがありません。");
+            ThrowNoCurrentRecord();
     }
 
     std::shared_ptr<CSession> m_session;

@@ -78,10 +78,6 @@ bool IsTrue(std::string_view value) {
     return false;
 }
 
-[[noreturn]] void ThrowRowChanged() {
-    throw CDBException(DB_ERROR_ROW_CHANGED, "行は他のﾌﾟﾛｸﾞﾗﾑによって変更または削除されています。");
-}
-
 void Exec(sqlite3* db, const char* sql) {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) ThrowError(db, rc);
@@ -813,13 +809,12 @@ private:
     }
 
     void CheckUpdatable() const {
-        if (m_readOnly)
-            throw CDBException(DB_ERROR_RECORDSET_READONLY, "レコードセットは読み取り専用です。");
+        if (m_readOnly) ThrowReadOnly();
     }
     void CheckRow(long index) const {
         if (index < 0 || index >= RowCount() ||
             m_deleted.count(m_keys[static_cast<std::size_t>(index)]) != 0)
-            throw CDBException(DB_ERROR_NO_CURRENT_RECORD, "カレントレコードがありません。");
+            ThrowNoCurrentRecord();
     }
     // Within the 999 bound values of the oldest SQLite builds, and large enough that a
     // statement's own cost is small beside the rows it deletes.
