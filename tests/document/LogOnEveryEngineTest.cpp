@@ -4,12 +4,14 @@
 
 #include "document/KorvaneDoc.h"
 #include "form/QsoStatus.h"
+#include "import/QsoImport.h"
 #include "store/KorvaneSet.h"
 #include "support/EngineConnects.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
+#include "toolkit/docview/CommandIds.h"
 
 namespace {
 
@@ -127,6 +129,60 @@ TEST_P(LogOnEveryEngineTest, DirectStatementsRunAndTheirErrorsAreShown) {
     ASSERT_EQ(ui.asked.size(), 1u);
     EXPECT_NE(ui.asked[0].text.find("NOSUCH"), std::string::npos) << ui.asked[0].text;
     EXPECT_EQ(doc.RowCount(), 2);
+}
+
+// An import runs inside the document's transaction: ｷｬﾝｾﾙ (any answer but OK) or 中断 takes back
+// every row it added, and 完了 keeps them, numbered on from the log's own.
+TEST_P(LogOnEveryEngineTest, AnImportIsRolledBackUnlessItIsCompleted) {
+    ui.onDialog = [&](CDialogModel& model) {
+        auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
+        if (welcome == nullptr) return IDCANCEL;
+        welcome->SetCallSign("JA1ABC");
+        welcome->dataSource = GetParam().make(dir.File("Korvane.db"));
+        return IDOK;
+    };
+    ui.Answer(IDYES);
+    ASSERT_TRUE(doc.OnNewDocument());
+    ui.asked.clear();
+    CQsoRecord first = MakeQso("JA1XYZ", "1001", 0);
+    ASSERT_EQ(doc.StoreQso(first), 0);
+
+    std::vector<CQsoRecord> file;
+    for (int i = 0; i < 3; ++i) file.push_back(MakeQso("JA2IM" + std::to_string(i), "1002", i + 1));
+    int added = -1;
+    int answer = IDCANCEL;
+    int abortAt = -1;
+    ui.onDialog = [&](CDialogModel& model) {
+        auto* import = dynamic_cast<CImportModel*>(&model);
+        if (import == nullptr) return IDCANCEL;
+        CQsoImportItems items;
+        items.count = static_cast<int>(file.size());
+        items.record = [&](int item) { return &file[static_cast<std::size_t>(item)]; };
+        CQsoImport run(*import->document.GetLogSet(), import->document.Call());
+        bool abort = false;
+        const auto progress = [&](const CImportProgress& at) { abort = abortAt == at.index; };
+        added = run.Run(items, true, progress, &abort).imported;
+        return answer;
+    };
+
+    EXPECT_TRUE(doc.OnCommand(ID_IMPORT_TEXT));
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(doc.RowCount(), 1);
+    EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
+
+    // 中断 at the third row takes back the two before it, even when the dialog then ends with 完了.
+    answer = IDOK;
+    abortAt = 2;
+    EXPECT_TRUE(doc.OnCommand(ID_IMPORT_TEXT));
+    EXPECT_EQ(doc.RowCount(), 1);
+    EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
+
+    abortAt = -1;
+    EXPECT_TRUE(doc.OnCommand(ID_IMPORT_TEXT));
+    EXPECT_EQ(added, 3);
+    EXPECT_EQ(doc.RowCount(), 4);
+    EXPECT_EQ(file.back().NO, 4);
+    EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
 }
 
 }  // namespace
