@@ -147,8 +147,8 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
 
     m_duplicates->setObjectName(QStringLiteral("duplicates"));
     du.Place(m_duplicates, 14, 220, 79, 12);
-    QPushButton* import = Button(QStringLiteral("取り込み"), "import", this);
-    du.Place(import, 151, 220, 37, 12);
+    m_import = Button(QStringLiteral("取り込み"), "import", this);
+    du.Place(m_import, 151, 220, 37, 12);
     du.Place(AbortButton(), 189, 220, 34, 12);
     PlaceCountersAndEndButtons(du, 13, 156);
 
@@ -160,7 +160,7 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
     connect(unselectDates, &QPushButton::clicked, this, [this] { SelectDates(false); });
     connect(selectRecords, &QPushButton::clicked, this, [this] { SelectRecords(true); });
     connect(unselectRecords, &QPushButton::clicked, this, [this] { SelectRecords(false); });
-    connect(import, &QPushButton::clicked, this, &CQsoImportDlgBase::Import);
+    connect(m_import, &QPushButton::clicked, this, &CQsoImportDlgBase::Import);
 }
 
 void CQsoImportDlgBase::FinishLayout(QWidget* secondRow) {
@@ -279,14 +279,14 @@ void CQsoImportDlgBase::Import() {
     }
     // The selection as it stands when the run starts: the operator may click the list meanwhile.
     const std::vector<bool> selected = SelectionMarks();
-    const CQsoImportItems items = m_form.ImportItems([&selected](int item) {
+    const auto isSelected = [&selected](int item) {
         return item >= 0 && static_cast<std::size_t>(item) < selected.size() &&
                selected[static_cast<std::size_t>(item)];
-    });
+    };
     const bool duplicateCheck = m_duplicates->isChecked();
-    RunImport([&](const CImportRun::ProgressFn& progress, const bool* abort) {
-        CQsoImport import(*log, document.Call());
-        return import.Run(items, duplicateCheck, progress, abort).imported;
+    const ImportEnd end = RunImport([&](const CImportRun::ProgressFn& progress, const bool* abort) {
+        return m_form.Import(*log, document.Call(), isSelected, duplicateCheck, progress, abort);
     });
     m_cells->TextsChanged();
+    OnImported(end);
 }

@@ -46,11 +46,15 @@ protected:
     void FinishLayout(QWidget* secondRow);
     const CDialogUnits& Units() const { return m_units; }
     CImportModel& Model() const { return m_model; }
+    QCheckBox* DuplicateCheck() const { return m_duplicates; }
+    QPushButton* ImportButton() const { return m_import; }
 
     // After a successful read, before the list is filled: the dialog's own displays.
     virtual void OnRead() {}
     // Before a read and before an import: the dialog's own options into the form.
     virtual void TakeOptions() {}
+    // After 取り込み, however it ended.
+    virtual void OnImported(ImportEnd /*end*/) {}
 
 private:
     // One mark per row of the form: whether the list selects it.
@@ -70,4 +74,5 @@ private:
     QLineEdit* m_recordFrom;
     QLineEdit* m_recordTo;
     QCheckBox* m_duplicates;
+    QPushButton* m_import = nullptr;
 };
