@@ -73,7 +73,7 @@ std::string AdifImportSummary(const CAdifImportResult& result) {
     std::string text = OrvFormat(
         "追加したQSO: %i 件\n重複のため追加しなかったQSO: %i 件\n取り込めなかったﾚｺｰﾄﾞ: %i 件",
         result.imported, result.duplicates, result.refused);
-    AppendLines(text, "取り込めなかったﾚｺｰﾄﾞ:", result.refusals);
+    AppendLines(text, "取り込めなかった理由:", result.refusals);
     AppendLines(text, "変更して追加した項目:", result.notes);
     return text;
 }
