@@ -450,7 +450,7 @@ int main(int argc, char** argv) {
             MakeEmptyLog(empty);
             bench::CSamples gap;
             const CAdifImportResult r = TimedAdifImport(
-                empty, adi, false, Frame::none, adifFresh.measured, &adifRead.measured, gap);
+                empty, adi, false, Frame::commit, adifFresh.measured, &adifRead.measured, gap);
             adifFresh.checked = adifFresh.checked && r.imported == rowCount && r.refused == 0;
             MakeEmptyLog(bareEmpty);
             adifFresh.checked =
@@ -469,7 +469,7 @@ int main(int argc, char** argv) {
         [&](int) {
             Copy(big, run);
             const CAdifImportResult r = TimedAdifImport(
-                run, adi, true, Frame::none, adifLarge.measured, nullptr, adifLargeGap.measured);
+                run, adi, true, Frame::commit, adifLarge.measured, nullptr, adifLargeGap.measured);
             Copy(big, run);
             const long bareAdded = BareWindowImport(run, fileQsos, true, true, adifLarge.baseline);
             // The generated QSOs of one busy station now and then lie within ten minutes.
