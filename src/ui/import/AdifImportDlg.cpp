@@ -35,14 +35,12 @@ CAdifImportDlg::CAdifImportDlg(CImportModel& model, QWidget* parent)
     m_minutes->setSuffix(QStringLiteral(" 分以内"));
     m_minutes->setValue(model.document.AdifDuplicateMinutes());
     du.Place(m_minutes, 62, 220, 62, 12);
-    setTabOrder(DuplicateCheck(), m_minutes);
-    setTabOrder(m_minutes, ImportButton());
 
     CReportList* list = List();
     list->SetListFont(nullptr, 0);
     for (int c = 0; c < CQsoImportForm::kColumnCount; ++c)
         list->SetColumnCharacters(c, CQsoImportForm::ColumnWidth(c));
-    FinishLayout(m_refusedCount);
+    FinishLayout(m_refusedCount, m_minutes);
 }
 
 void CAdifImportDlg::OnRead() { m_refusedCount->setText(QString::number(m_form.RefusedCount())); }

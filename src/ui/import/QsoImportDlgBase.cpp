@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <vector>
 
 #include "document/DialogModels.h"
@@ -152,6 +153,11 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
     du.Place(AbortButton(), 189, 220, 34, 12);
     PlaceCountersAndEndButtons(du, 13, 156);
 
+    m_tabChain = {m_fileName,    browse,       m_recordCount, m_load,        List(),
+                  selectAll,     unselectAll,  m_dateFrom,    m_dateTo,      selectDates,
+                  unselectDates, m_recordFrom, m_recordTo,    selectRecords, unselectRecords,
+                  m_duplicates,  m_import,     AbortButton(), DoneButton(),  CancelButton()};
+
     connect(browse, &QPushButton::clicked, this, &CQsoImportDlgBase::Browse);
     connect(m_load, &QPushButton::clicked, this, &CQsoImportDlgBase::Load);
     connect(selectAll, &QPushButton::clicked, this, [this] { SelectAll(true); });
@@ -163,17 +169,21 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
     connect(m_import, &QPushButton::clicked, this, &CQsoImportDlgBase::Import);
 }
 
-void CQsoImportDlgBase::FinishLayout(QWidget* secondRow) {
+void CQsoImportDlgBase::FinishLayout(QWidget* secondRow, QWidget* afterDuplicates) {
     // The form belongs to the derived dialog, and is asked only once that is made.
     m_dateFrom->setText(QString::fromUtf8(CQsoImportForm::kDateFrom));
     m_dateTo->setText(QString::fromStdString(m_form.DateToDefault(COrvDateTime::Now())));
     m_recordFrom->setText(QStringLiteral("1"));
     m_recordTo->setText(QStringLiteral("1"));
     m_duplicates->setChecked(CQsoImportForm::DuplicateCheckDefault(m_model.document.RowCount()));
-    if (secondRow) {
-        setTabOrder(m_recordCount, secondRow);
-        setTabOrder(secondRow, m_load);
-    }
+    // Tab follows the order the controls were made in, which is not the order they stand in.
+    std::vector<QWidget*> chain = m_tabChain;
+    const auto insertAfter = [&chain](QWidget* before, QWidget* control) {
+        if (control) chain.insert(std::find(chain.begin(), chain.end(), before) + 1, control);
+    };
+    insertAfter(m_recordCount, secondRow);
+    insertAfter(m_duplicates, afterDuplicates);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
     EnableImportControls(ImportState::idle);
     m_fileName->setFocus();
 }

@@ -42,12 +42,13 @@ protected:
                       const QString& browseFilters, const QString& defaultSuffix, QWidget* parent);
 
     // Opening, once the dialog's own controls of the second row are placed (secondRow: the one
-    // of them the Tab key visits, or nullptr): the controls idle, the focus on the file name.
-    void FinishLayout(QWidget* secondRow);
+    // of them the Tab key visits, or nullptr; afterDuplicates: a control of the dialog's own
+    // beside the duplicate check): the controls idle, the focus on the file name, and the Tab
+    // key going through the controls as they stand, row by row.
+    void FinishLayout(QWidget* secondRow, QWidget* afterDuplicates = nullptr);
     const CDialogUnits& Units() const { return m_units; }
     CImportModel& Model() const { return m_model; }
     QCheckBox* DuplicateCheck() const { return m_duplicates; }
-    QPushButton* ImportButton() const { return m_import; }
 
     // After a successful read, before the list is filled: the dialog's own displays.
     virtual void OnRead() {}
@@ -75,4 +76,5 @@ private:
     QLineEdit* m_recordTo;
     QCheckBox* m_duplicates;
     QPushButton* m_import = nullptr;
+    std::vector<QWidget*> m_tabChain;  // the shared controls in the order Tab visits them
 };

@@ -114,12 +114,19 @@ void AdifImportDlgTest::opensFromTheMaintenanceMenuWithItsPresets() {
         QVERIFY(!Child<QCheckBox>(dialog, "duplicates")->isChecked());
         QCOMPARE(Child<QSpinBox>(dialog, "duplicateMinutes")->value(), 10);
         QVERIFY(!dialog->AbortButton()->isEnabled());
-        // The check, its window, then 取り込み.
-        Child<QWidget>(dialog, "duplicates")->setFocus();
-        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-        QCOMPARE(dialog->focusWidget(), Child<QWidget>(dialog, "duplicateMinutes"));
-        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-        QCOMPARE(dialog->focusWidget(), Child<QWidget>(dialog, "import"));
+        // Tab goes through the controls as they stand, row by row, the window after the check.
+        QStringList visited;
+        Child<QWidget>(dialog, "fileName")->setFocus();
+        for (int i = 0; i < 22; ++i) {
+            visited << dialog->focusWidget()->objectName();
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, QString::fromLatin1("fileName browse recordCount refusedCount load list "
+                                              "selectAll unselectAll dateFrom dateTo selectDates "
+                                              "unselectDates recordFrom recordTo selectRecords "
+                                              "unselectRecords duplicates duplicateMinutes import "
+                                              "done cancel fileName")
+                              .split(QLatin1Char(' ')));
 
         CFileChooserScript chooser([&](CFileChooser& shown) -> std::optional<QString> {
             [&] {
