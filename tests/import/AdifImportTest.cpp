@@ -7,6 +7,7 @@
 #include "import/AdifImportForm.h"
 #include "import/AdifReader.h"
 #include "store/KorvaneSet.h"
+#include "support/EngineConnects.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/db/Database.h"
@@ -147,6 +148,51 @@ TEST_F(AdifImportTest, TheDateRollsAtMidnightJapaneseTimeBeforeTheCheck) {
     EXPECT_EQ(Stored(), (std::vector<std::string>{"1 JA1AAA 2001-01-01 00:05:00",
                                                   "2 JA1AAA 2001-01-02 00:00:00",
                                                   "3 JA1AAA 2001-01-01 09:05:00"}));
+}
+
+// The window's filter and the reading of the log's dates, on every engine the log can live on.
+class AdifImportOnEveryEngine : public ::testing::TestWithParam<CEngineConnect> {
+protected:
+    void SetUp() override {
+        if (const auto reason = GetParam().unavailable()) GTEST_SKIP() << *reason;
+        db.OpenEx(GetParam().make(dir.File("log.db")));
+        db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kTable));
+        log.OpenLog(kTable);
+    }
+
+    CTempDir dir;
+    CDatabase db;
+    CKorvaneSet log{&db};
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, AdifImportOnEveryEngine, ::testing::ValuesIn(EngineConnects()),
+                         EngineConnectName);
+
+TEST_P(AdifImportOnEveryEngine, TheWindowTakesBothEdgesAndTheDateRolledAtMidnight) {
+    CQsoRecord stored;
+    stored.CALL = "JA1AAA";
+    stored.DATE = COrvDateTime(2001, 1, 1, 0, 5, 0);
+    log.AddRecord(stored, 1);
+    std::string known;
+    for (int i = 0; i < 32; ++i) {
+        stored.CALL = "JA2B" + std::to_string(i);
+        stored.DATE = COrvDateTime(2002, 3, 4, 14, 0, 0);
+        log.AddRecord(stored, 2 + i);
+        known += Rec(stored.CALL, "20020304", "0500");
+    }
+    const std::string cases = Rec("JA1AAA", "20001231", "1455") +    // 23:55 JST: inside
+                              Rec("JA1AAA", "20001231", "1515") +    // 00:15 JST: the edge
+                              Rec("JA1AAA", "20001231", "151501") +  // a second past it
+                              Rec("JA1AAA", "20010101", "1500") +    // a day later
+                              Rec("JA1AAA", "20010101", "0005");     // 09:05 JST
+    // Asked of the database, and after the 32 QSOs of the log had the log's dates read.
+    for (const bool afterReading : {false, true}) {
+        CDbTransaction frame(db);  // rolled back
+        std::vector<CAdifImportRow> rows = Rows((afterReading ? known : "") + cases);
+        const CAdifImportResult result = CAdifImport(log, kTable).Run(rows, {}, true, 10);
+        EXPECT_EQ(result.duplicates, (afterReading ? 32 : 0) + 2) << afterReading;
+        EXPECT_EQ(result.imported, 3) << afterReading;
+    }
 }
 
 TEST_F(AdifImportTest, AFileImportedTwiceWithTheCheckAddsNothingTheSecondTime) {
