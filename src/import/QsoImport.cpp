@@ -118,7 +118,7 @@ public:
         m_rows.Insert(key);
         return true;
     }
-    void Sealed() {}
+    bool Seal(CImportRun&) { return true; }
     void Clear() { m_rows.Clear(); }
 
 private:
@@ -169,7 +169,9 @@ std::optional<std::int64_t> StoredSeconds(std::string_view text) {
 // The call signs and dates of the log's rows for the window check: a record is there when a
 // row of its call sign lies within the window of its date. Sorted by the call sign's hash and
 // then the date, the rows of one call sign near one date lie together; the call signs' bytes
-// lie one after another in one buffer, as CKeySet keeps its keys.
+// lie one after another in one buffer, as CKeySet keeps its keys. The rows go into buckets by
+// the hash's first bits, so that the sorting goes a bucket at a time: sorting a million rows
+// at once would keep the window from answering for a tenth of a second.
 class CCallWithinWindow {
 public:
     static constexpr const char* kColumns = "[CALL], [DATE]";
@@ -184,9 +186,10 @@ public:
         if (!seconds) return false;  // the filter decides
         const std::string call = ImportStoredText(record.CALL);
         const std::uint64_t hash = Hash(call);
+        const std::vector<Row>& rows = m_buckets[BucketOf(hash)];
         auto it =
-            std::lower_bound(m_rows.begin(), m_rows.end(), Row{hash, *seconds - m_window}, Before);
-        for (; it != m_rows.end() && it->hash == hash && it->seconds <= *seconds + m_window; ++it)
+            std::lower_bound(rows.begin(), rows.end(), Row{hash, *seconds - m_window}, Before);
+        for (; it != rows.end() && it->hash == hash && it->seconds <= *seconds + m_window; ++it)
             if (View(*it) == call) return true;
         return false;
     }
@@ -203,13 +206,22 @@ public:
             call = *text;
         else if (!std::holds_alternative<std::monostate>(row[0]))
             return false;
-        m_rows.push_back({Hash(call), *seconds, m_bytes.size(), call.size()});
+        const std::uint64_t hash = Hash(call);
+        m_buckets[BucketOf(hash)].push_back({hash, *seconds, m_bytes.size(), call.size()});
         m_bytes.append(call);
         return true;
     }
-    void Sealed() { std::sort(m_rows.begin(), m_rows.end(), Before); }
+    // Sorts the rows read; false when the operator stopped the import meanwhile.
+    bool Seal(CImportRun& run) {
+        for (std::size_t b = 0; b < m_buckets.size(); ++b) {
+            if (b % kBucketsBetweenProgress == kBucketsBetweenProgress - 1 && !run.KeepAlive())
+                return false;
+            std::sort(m_buckets[b].begin(), m_buckets[b].end(), Before);
+        }
+        return true;
+    }
     void Clear() {
-        m_rows = {};
+        m_buckets.assign(kBuckets, {});
         m_bytes = {};
     }
 
@@ -220,6 +232,12 @@ private:
         std::size_t offset = 0;
         std::size_t size = 0;
     };
+    static constexpr int kBucketBits = 12;
+    static constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+    // About a millisecond of sorting a million rows between two progress calls.
+    static constexpr std::size_t kBucketsBetweenProgress = 256;
+
+    static std::size_t BucketOf(std::uint64_t hash) { return hash >> (64 - kBucketBits); }
     static bool Before(const Row& a, const Row& b) {
         return a.hash != b.hash ? a.hash < b.hash : a.seconds < b.seconds;
     }
@@ -230,7 +248,7 @@ private:
 
     int m_minutes;
     std::int64_t m_window;
-    std::vector<Row> m_rows;
+    std::vector<std::vector<Row>> m_buckets = std::vector<std::vector<Row>>(kBuckets);
     std::string m_bytes;
 };
 
@@ -287,7 +305,10 @@ private:
             }
             m_rule.Take(m_row);
         }
-        m_rule.Sealed();
+        if (!m_rule.Seal(m_run)) {
+            m_known = false;
+            m_rule.Clear();
+        }
     }
 
     CDatabase& m_database;

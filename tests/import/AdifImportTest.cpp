@@ -195,6 +195,34 @@ TEST_P(AdifImportOnEveryEngine, TheWindowTakesBothEdgesAndTheDateRolledAtMidnigh
     }
 }
 
+// Once 32 QSOs were found in the log, its call signs and dates are read and sorted; that goes
+// on calling progress with the same record, and an abort set then stops the import before the
+// next record.
+TEST_F(AdifImportTest, AnAbortWhileTheLogsDatesAreSortedStopsBeforeTheNextRecord) {
+    std::string file;
+    for (int i = 0; i < 32; ++i) {
+        const std::string call = "JA2B" + std::to_string(i);
+        Store(call.c_str(), COrvDateTime(2002, 3, 4, 14, 0, 0), 1 + i);
+        file += Rec(call, "20020304", "0500");
+    }
+    file += Rec("JA9NEW", "20020304", "0600");
+    std::vector<CAdifImportRow> rows = Rows(file);
+    bool abort = false;
+    std::vector<int> seen;
+    const CAdifImport::ProgressFn progress = [&](const CImportProgress& p) {
+        if (!seen.empty() && p.index == seen.back()) abort = true;
+        seen.push_back(p.index);
+    };
+    const CAdifImportResult result = Import(rows, true, 10, {}, progress, &abort);
+    EXPECT_TRUE(result.aborted);
+    EXPECT_EQ(result.duplicates, 32);
+    EXPECT_EQ(result.imported, 0);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 2], 31);  // during the sorting
+    EXPECT_EQ(seen.back(), 32);            // the next record, reported and not examined
+    EXPECT_EQ(Stored().size(), 32u);
+}
+
 TEST_F(AdifImportTest, AFileImportedTwiceWithTheCheckAddsNothingTheSecondTime) {
     std::string file;
     for (int i = 0; i < 40; ++i) file += Rec("JA3C" + std::to_string(i), "20050607", "1234");
