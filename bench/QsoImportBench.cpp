@@ -408,6 +408,8 @@ int main(int argc, char** argv) {
     // insert the QSOs the file's records become.
     const std::string adi = (folder.path / "qsos.adi").string();
     if (!bench::WriteFile(adi, bench::AdiFile(rows))) return 2;
+    const std::string overlapAdi = (folder.path / "overlap.adi").string();
+    if (!bench::WriteFile(overlapAdi, bench::AdiFile(overlap))) return 2;
     std::vector<CQsoRecord> fileQsos;
     for (const CAdifImportRow& row : AdifImportRows(AdifReadFile(adi), "bench.adi"))
         if (row.IsQso()) fileQsos.push_back(row.qso);
@@ -439,7 +441,14 @@ int main(int argc, char** argv) {
     auto adifLargeGap = bench::NewFigure("ADIF: longest gap between progress calls, " + n +
                                              " new into a log of " + logN + ", check on",
                                          "ms");
-    adifAgainGap.limit = adifLargeGap.limit = 200;
+    auto adifOverlapGap = bench::NewFigure("ADIF: longest gap between progress calls, " + n +
+                                               " into a log of " + logN + ", check on, the first " +
+                                               std::to_string(overlapCount) + " in the log",
+                                           "ms");
+    adifOverlapGap.note =
+        "a file exported again after more QSOs: the reading of the whole log's call signs and "
+        "dates once 32 were found, and their sorting; rolled back";
+    adifAgainGap.limit = adifLargeGap.limit = adifOverlapGap.limit = 200;
     adifAgainGap.note = "holds the reading of the log's call signs and dates once 32 were found";
     adifLargeGap.note =
         "no record is in the log, so its rows are never read; the commit comes after Run, with "
@@ -476,6 +485,15 @@ int main(int argc, char** argv) {
             adifLarge.checked = adifLarge.checked && r.imported + r.duplicates == rowCount &&
                                 r.imported == bareAdded && r.duplicates < rowCount / 100 &&
                                 r.added.front().number == logRows + 1;
+        },
+        [&](int) {
+            Copy(big, run);
+            bench::CSamples time;
+            const CAdifImportResult r = TimedAdifImport(run, overlapAdi, true, Frame::rollBack,
+                                                        time, nullptr, adifOverlapGap.measured);
+            adifOverlapGap.checked = adifOverlapGap.checked &&
+                                     r.imported + r.duplicates == rowCount &&
+                                     r.duplicates >= overlapCount;
         });
 
     const std::vector<bench::Figure> figures = {fresh,    again,    large,      freshGap,
@@ -483,8 +501,8 @@ int main(int argc, char** argv) {
     bench::PrintTable("QSO import: the Turbo Hamlog and text QSO dialogs' import loop", figures);
     const std::vector<bench::Figure> codeFigures = {newTable, replace};
     bench::PrintTable("Code import: the CODE.TXT dialog's import loop", codeFigures);
-    const std::vector<bench::Figure> adifFigures = {adifRead,  adifFresh,    adifAgain,
-                                                    adifLarge, adifAgainGap, adifLargeGap};
+    const std::vector<bench::Figure> adifFigures = {
+        adifRead, adifFresh, adifAgain, adifLarge, adifAgainGap, adifLargeGap, adifOverlapGap};
     bench::PrintTable("ADIF import: an ADI file read and its QSOs added by the ADIF dialog's loop",
                       adifFigures);
     return bench::ChecksHold(figures) && bench::ChecksHold(codeFigures) &&
