@@ -16,7 +16,10 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "import/AdifQso.h"
+#include "import/AdifWriter.h"
 #include "import/ThlFile.h"
 #include "store/QsoRecord.h"
 #include "util/OrvText.h"
@@ -114,6 +117,13 @@ inline std::size_t BareRead(const std::string& path, std::unique_ptr<char[]>& da
     }
     ::close(fd);
     return size;
+}
+
+// The QSOs as an ADI file, as Korvane's export writes them: a header, one line a record.
+inline std::string AdiFile(const std::vector<CQsoRecord>& qsos) {
+    std::string text = AdifHeader("20261220 120000");
+    for (const CQsoRecord& r : qsos) text += AdifRecordText(AdifFromQso(r));
+    return text;
 }
 
 inline bool WriteFile(const std::string& path, const std::string& bytes) {

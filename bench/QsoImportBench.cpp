@@ -2,7 +2,8 @@
 // the log recordset inside the import frame's transaction, each figure beside bare SQLite doing
 // the same work with prepared statements in the same run. Then how long each import, the code
 // import too, goes without calling its progress, which is how long the dialog's 中断 button can
-// go unanswered, and how soon an abort returns.
+// go unanswered, and how soon an abort returns. Last the ADIF import: the same QSOs read from an
+// ADI file and added, its duplicate check matching the call sign within ±10 minutes.
 //
 //   korvane_bench_qso_import [rows] [log rows] [runs] [code rows]
 //                                                  (default: 100000 1000000 5 10000)
@@ -23,8 +24,11 @@
 #include "BenchSupport.h"
 #include "BenchTable.h"
 #include "CodeGenerator.h"
+#include "ImportFiles.h"
 #include "LogGenerator.h"
 #include "codes/CodeImport.h"
+#include "import/AdifImport.h"
+#include "import/AdifReader.h"
 #include "import/QsoImport.h"
 #include "store/KorvaneSet.h"
 #include "toolkit/db/Database.h"
@@ -164,6 +168,62 @@ long BareImport(const std::filesystem::path& file, const std::vector<CQsoRecord>
         if (check) {
             const auto keys = bare.Keys(
                 find, {r.CALL, r.DATE.Format("%Y-%m-%d %H:%M:%S"), r.CODE, r.FREQ, r.MODE});
+            if (!keys.empty()) continue;
+        }
+        bare.InsertQso(r, next++);
+        ++inserted;
+    }
+    bare.Exec(commit ? "COMMIT" : "ROLLBACK");
+    figure.Add(Ms(start));
+    return inserted;
+}
+
+// The ADIF import as its dialog runs it: the file read and its records mapped (into read), then
+// added with a progress call that only measures; the whole from reading the file to the end of
+// the transaction into time, the longest gap between progress calls into gap.
+CAdifImportResult TimedAdifImport(const std::filesystem::path& file, const std::string& adi,
+                                  bool duplicateCheck, Frame frame, bench::CSamples& time,
+                                  bench::CSamples* read, bench::CSamples& gap) {
+    CDatabase db;
+    db.OpenEx(Connect(file));
+    CKorvaneSet log(&db);
+    log.OpenLog(kCall);
+    const auto start = Clock::now();
+    std::vector<CAdifImportRow> rows = AdifImportRows(AdifReadFile(adi), "bench.adi");
+    if (read) read->Add(Ms(start));
+    std::optional<CDbTransaction> transaction;
+    if (frame != Frame::none) transaction.emplace(db);
+    CGapMeter meter;
+    const CAdifImport::ProgressFn progress = [&](const CImportProgress&) { meter.Tick(); };
+    const CAdifImportResult result =
+        CAdifImport(log, kCall)
+            .Run(rows, {}, duplicateCheck, CAdifImport::kDefaultWindowMinutes, progress);
+    gap.Add(meter.Longest());
+    if (frame == Frame::commit) transaction->Commit();
+    transaction.reset();
+    time.Add(Ms(start));
+    return result;
+}
+
+// Bare SQLite for the ADIF import: a prepared INSERT of each row in one transaction, after a
+// prepared look-up of the call sign within ±10 minutes when check is set; answers the rows
+// inserted.
+long BareWindowImport(const std::filesystem::path& file, const std::vector<CQsoRecord>& rows,
+                      bool check, bool commit, bench::CSamples& figure) {
+    bench::CBareDb bare(file.string());
+    sqlite3_stmt* find = bare.Prepare("SELECT rowid FROM " + bare.Table() +
+                                      " WHERE CALL=? AND [DATE]>=? AND [DATE]<=? LIMIT 1");
+    const double window = CAdifImport::kDefaultWindowMinutes / 1440.0;
+    const auto start = Clock::now();
+    bare.Exec("BEGIN IMMEDIATE");
+    std::int32_t next = bare.NextNumber();
+    long inserted = 0;
+    for (const CQsoRecord& r : rows) {
+        if (check) {
+            const double days = r.DATE.GetDays();
+            const auto keys =
+                bare.Keys(find, {r.CALL, COrvDateTime(days - window).Format("%Y-%m-%d %H:%M:%S"),
+                                 COrvDateTime(days + window).Format("%Y-%m-%d %H:%M:%S")});
             if (!keys.empty()) continue;
         }
         bare.InsertQso(r, next++);
@@ -344,10 +404,109 @@ int main(int argc, char** argv) {
                 TimedCodeImport(codes, codeList, options, replace.measured).imported == codeRows;
         });
 
+    // The ADIF import: the same QSOs as an ADI file, read, mapped and added; the baselines
+    // insert the QSOs the file's records become.
+    const std::string adi = (folder.path / "qsos.adi").string();
+    if (!bench::WriteFile(adi, bench::AdiFile(rows))) return 2;
+    const std::string overlapAdi = (folder.path / "overlap.adi").string();
+    if (!bench::WriteFile(overlapAdi, bench::AdiFile(overlap))) return 2;
+    std::vector<CQsoRecord> fileQsos;
+    for (const CAdifImportRow& row : AdifImportRows(AdifReadFile(adi), "bench.adi"))
+        if (row.IsQso()) fileQsos.push_back(row.qso);
+    auto adifRead = bench::NewFigure("ADIF: read and map an ADI file of " + n + " records", "ms");
+    adifRead.note = "part of the next figure: reading the file, parsing it and making its QSOs";
+    auto adifFresh = bench::NewFigure(
+        "ADIF: import an ADI file of " + n + " records into an empty log, check off", "ms");
+    adifFresh.baselineName = "prepared INSERT of each row, one transaction";
+    adifFresh.ratioLimit = 3;
+    adifFresh.note =
+        "from reading the file to the commit, each run on a new log file; inside a transaction "
+        "committed afterwards, as 完了 does";
+    auto adifAgain =
+        bench::NewFigure("ADIF: the same file again, check on (±10 min, all skipped)", "ms");
+    adifAgain.baselineName = "prepared look-up of the call within ±10 min";
+    adifAgain.limit = 5000;
+    adifAgain.note = "on the log the previous figure filled; rolled back";
+    auto adifLarge =
+        bench::NewFigure("ADIF: import an ADI file of " + n + " new QSOs into a log of " + logN +
+                             ", check on (±10 min)",
+                         "ms");
+    adifLarge.baselineName = "prepared look-up of the call within ±10 min and INSERT";
+    adifLarge.limit = 10000;
+    adifLarge.note =
+        "from reading the file to the commit, each run on a copy of the log; inside a transaction "
+        "committed afterwards, as 完了 does";
+    auto adifAgainGap = bench::NewFigure(
+        "ADIF: longest gap between progress calls, the same file again, check on", "ms");
+    auto adifLargeGap = bench::NewFigure("ADIF: longest gap between progress calls, " + n +
+                                             " new into a log of " + logN + ", check on",
+                                         "ms");
+    auto adifOverlapGap = bench::NewFigure("ADIF: longest gap between progress calls, " + n +
+                                               " into a log of " + logN + ", check on, the first " +
+                                               std::to_string(overlapCount) + " in the log",
+                                           "ms");
+    adifOverlapGap.note =
+        "a file exported again after more QSOs: the reading of the whole log's call signs and "
+        "dates once 32 were found, and their sorting; rolled back";
+    adifAgainGap.limit = adifLargeGap.limit = adifOverlapGap.limit = 200;
+    adifAgainGap.note = "holds the reading of the log's call signs and dates once 32 were found";
+    adifLargeGap.note =
+        "no record is in the log, so its rows are never read; the commit comes after Run, with "
+        "完了";
+    bench::Alternate(
+        runs,
+        [&](int) {
+            MakeEmptyLog(empty);
+            bench::CSamples gap;
+            const CAdifImportResult r = TimedAdifImport(
+                empty, adi, false, Frame::commit, adifFresh.measured, &adifRead.measured, gap);
+            adifFresh.checked = adifFresh.checked && r.imported == rowCount && r.refused == 0;
+            MakeEmptyLog(bareEmpty);
+            adifFresh.checked =
+                adifFresh.checked &&
+                BareWindowImport(bareEmpty, fileQsos, false, true, adifFresh.baseline) == rowCount;
+        },
+        [&](int) {
+            const CAdifImportResult r =
+                TimedAdifImport(empty, adi, true, Frame::rollBack, adifAgain.measured, nullptr,
+                                adifAgainGap.measured);
+            adifAgain.checked = adifAgain.checked && r.imported == 0 && r.duplicates == rowCount;
+            adifAgain.checked =
+                adifAgain.checked &&
+                BareWindowImport(bareEmpty, fileQsos, true, false, adifAgain.baseline) == 0;
+        },
+        [&](int) {
+            Copy(big, run);
+            const CAdifImportResult r = TimedAdifImport(
+                run, adi, true, Frame::commit, adifLarge.measured, nullptr, adifLargeGap.measured);
+            Copy(big, run);
+            const long bareAdded = BareWindowImport(run, fileQsos, true, true, adifLarge.baseline);
+            // The generated QSOs of one busy station now and then lie within ten minutes.
+            adifLarge.checked = adifLarge.checked && r.imported + r.duplicates == rowCount &&
+                                r.imported == bareAdded && r.duplicates < rowCount / 100 &&
+                                r.added.front().number == logRows + 1;
+        },
+        [&](int) {
+            Copy(big, run);
+            bench::CSamples time;
+            const CAdifImportResult r = TimedAdifImport(run, overlapAdi, true, Frame::rollBack,
+                                                        time, nullptr, adifOverlapGap.measured);
+            adifOverlapGap.checked = adifOverlapGap.checked &&
+                                     r.imported + r.duplicates == rowCount &&
+                                     r.duplicates >= overlapCount;
+        });
+
     const std::vector<bench::Figure> figures = {fresh,    again,    large,      freshGap,
                                                 againGap, largeGap, overlapGap, abortTime};
     bench::PrintTable("QSO import: the Turbo Hamlog and text QSO dialogs' import loop", figures);
     const std::vector<bench::Figure> codeFigures = {newTable, replace};
     bench::PrintTable("Code import: the CODE.TXT dialog's import loop", codeFigures);
-    return bench::ChecksHold(figures) && bench::ChecksHold(codeFigures) ? 0 : 1;
+    const std::vector<bench::Figure> adifFigures = {
+        adifRead, adifFresh, adifAgain, adifLarge, adifAgainGap, adifLargeGap, adifOverlapGap};
+    bench::PrintTable("ADIF import: an ADI file read and its QSOs added by the ADIF dialog's loop",
+                      adifFigures);
+    return bench::ChecksHold(figures) && bench::ChecksHold(codeFigures) &&
+                   bench::ChecksHold(adifFigures)
+               ? 0
+               : 1;
 }

@@ -79,14 +79,14 @@ public:
     CKorvaneDoc& document;
 };
 
-// The data of an import dialog (Turbo Hamlog files, Turbo Hamlog text, text QSOs, CODE.TXT),
-// run inside the document's import frame. One model for four windows: the kind names the
-// window.
+// The data of an import dialog (Turbo Hamlog files, Turbo Hamlog text, text QSOs, CODE.TXT,
+// ADIF files), run inside the document's import frame. One model for five windows: the kind
+// names the window.
 class CImportModel final : public CDialogModel {
 public:
-    enum Kind { hamlog, hamlogText, text, codes, kindCount };
+    enum Kind { hamlog, hamlogText, text, codes, adif, kindCount };
     static constexpr std::array<const char*, kindCount> kNames = {
-        "ImportHamlog", "ImportHamlogText", "ImportText", "ImportCodes"};
+        "ImportHamlog", "ImportHamlogText", "ImportText", "ImportCodes", "ImportAdif"};
     static constexpr const char* NameOf(Kind kind) { return kNames[kind]; }
 
     CImportModel(Kind dialogKind, CKorvaneDoc& doc) : kind(dialogKind), document(doc) {}

@@ -8,6 +8,7 @@
 #include "document/Startup.h"
 #include "form/Background.h"
 #include "form/History.h"
+#include "import/AdifImport.h"
 #include "toolkit/db/ConnectPassword.h"
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
@@ -462,6 +463,13 @@ void CKorvaneDoc::MakeDefault(const CQsoRecord& record) {
     SetModifiedFlag(true);
 }
 
+void CKorvaneDoc::SetAdifDuplicateMinutes(int minutes) {
+    minutes = std::clamp(minutes, 0, CAdifImport::kLargestWindowMinutes);
+    if (minutes == m_adifDuplicateMinutes) return;
+    m_adifDuplicateMinutes = minutes;
+    SetModifiedFlag(true);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Searches
 
@@ -561,6 +569,8 @@ std::optional<CImportModel::Kind> ImportDialogOf(int command) {
             return CImportModel::text;
         case ID_IMPORT_CODES:
             return CImportModel::codes;
+        case ID_IMPORT_ADIF:
+            return CImportModel::adif;
         default:
             return std::nullopt;
     }
@@ -606,6 +616,7 @@ CCommandState CKorvaneDoc::GetCommandState(int command) const {
         case ID_IMPORT_HAMLOG_TEXT:
         case ID_IMPORT_TEXT:
         case ID_IMPORT_CODES:
+        case ID_IMPORT_ADIF:
         case ID_DIRECT_SQL:
             state.enabled = m_pDatabase != nullptr;
             break;

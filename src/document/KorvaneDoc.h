@@ -142,6 +142,9 @@ public:
     void SetImeControl(int on) { m_imeControl = on; }
     int NoBeforeCheck() const { return m_noBeforeCheck; }
     void SetNoBeforeCheck(int on) { m_noBeforeCheck = on; }
+    // The window of the ADIF import's duplicate check, in minutes, as the operator last set it.
+    int AdifDuplicateMinutes() const { return m_adifDuplicateMinutes; }
+    void SetAdifDuplicateMinutes(int minutes);
     int BackgroundType() const { return m_bgType; }
     int BackgroundStart() const { return m_bgStart; }
     int BackgroundEnd() const { return m_bgEnd; }
@@ -186,6 +189,7 @@ private:
     std::array<int, historyCount> m_historyFix{};
     int m_imeControl = 0;
     int m_noBeforeCheck = 0;
+    int m_adifDuplicateMinutes = 0;
     int m_bgType = 0;
     int m_bgStart = 0;
     int m_bgEnd = 0;

@@ -5,6 +5,7 @@
 
 #include "document/KorvaneDoc.h"
 #include "form/History.h"
+#include "import/AdifImport.h"
 #include "toolkit/db/ConnectPassword.h"
 #include "util/OrvProfile.h"
 #include "util/OrvString.h"
@@ -36,6 +37,7 @@ namespace {
 constexpr const char* kMain = "Main";
 constexpr const char* kOption = "Option";
 constexpr const char* kBgcolor = "Bgcolor";
+constexpr int kAdifDuplicateMinutes = CAdifImport::kDefaultWindowMinutes;
 
 std::string SearchSection(int index) { return OrvFormat("Search%i", index); }
 
@@ -106,6 +108,8 @@ std::span<const CKorvaneDoc::CSettingKey> CKorvaneDoc::SettingKeys() {
         fix("HistoryRem1", historyRem, 1),
         integer(kOption, "IME", 1, 1, &D::m_imeControl),
         integer(kOption, "NoBeforeCheck", 0, 0, &D::m_noBeforeCheck),
+        integer(kOption, "AdifDuplicateMinutes", kAdifDuplicateMinutes, kAdifDuplicateMinutes,
+                &D::m_adifDuplicateMinutes),
         integer(kBgcolor, "Type", 0, 0, &D::m_bgType),
         integer(kBgcolor, "Start", 16750899, 16750899, &D::m_bgStart),
         integer(kBgcolor, "End", 16777215, 16777215, &D::m_bgEnd),

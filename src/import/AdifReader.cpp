@@ -534,10 +534,11 @@ CAdifFile AdifParse(std::string_view bytes, std::string_view fileName, AdifForma
     return format == AdifFormat::adx ? reader.ReadAdx() : reader.ReadAdi();
 }
 
-CAdifFile AdifReadFile(const std::string& path) {
+CAdifFile AdifReadFile(const std::string& path, std::string_view fileName) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw COrvException("%s を開けません｡", path);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw COrvException("%s を読めません｡", path);
-    return AdifParse(bytes, path, AdifFormatOf(path, bytes));
+    return AdifParse(bytes, fileName.empty() ? std::string_view(path) : fileName,
+                     AdifFormatOf(path, bytes));
 }

@@ -50,5 +50,6 @@ AdifFormat AdifFormatOf(std::string_view path, std::string_view bytes);
 // there was of it.
 CAdifFile AdifParse(std::string_view bytes, std::string_view fileName, AdifFormat format);
 
-// The file at path, read whole. Throws COrvException when it cannot be read.
-CAdifFile AdifReadFile(const std::string& path);
+// The file at path, read whole; the problems name it fileName (empty: the path). Throws
+// COrvException when it cannot be read.
+CAdifFile AdifReadFile(const std::string& path, std::string_view fileName = {});

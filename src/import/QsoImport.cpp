@@ -1,10 +1,12 @@
 #include "import/QsoImport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -88,44 +90,38 @@ private:
     std::size_t m_count = 0;
 };
 
-// Answers the duplicate check: whether the log holds a row that the record's filter selects.
-// Asking the database costs a statement to prepare for every record, most of an import's
-// time. When an import meets many records the log already holds (a file imported again), the
-// values of the log's rows are read once instead, and a record whose five values equal those
-// of a row is known to be there without asking: equal values satisfy the filter on any engine.
-// Any other record is asked of the database as before, so a row matched only by the engine's
-// own way of comparing is still found. Reading a large log takes a second or more, so the
-// reading reports progress as it goes and stops when the operator aborts.
-class CDuplicateFinder {
+// The values of the log's rows that the five-value check compares: a record whose call sign,
+// date, code, frequency and mode equal a row's is there.
+class CSameValues {
 public:
-    CDuplicateFinder(CDatabase& database, const std::string& table, CImportRun& run)
-        : m_database(database),
-          m_run(run),
-          m_select(CKorvaneSet::SelectAllStatement(table)),
-          m_valuesSql("SELECT [CALL], [DATE], [CODE], [FREQ], [MODE] FROM " + SqlQuoteName(table)) {
-    }
+    static constexpr const char* kColumns = "[CALL], [DATE], [CODE], [FREQ], [MODE]";
 
-    bool Holds(const CQsoRecord& record) {
-        if (m_known && m_rows.Contains(Key(record))) return true;
-        const std::string filter = CQsoImport::DuplicateFilter(record);
-        const auto cursor = m_database.Engine().OpenCursor(
-            filter.empty() ? m_select : m_select + " WHERE " + filter, CursorKind::forwardOnly,
-            true);
-        const bool found = cursor->Fetch(0, m_row) == FetchResult::row;
-        if (found && !m_known && ++m_found >= kFoundBeforeReading) ReadRows();
-        return found;
+    std::string Filter(const CQsoRecord& record) const {
+        return CQsoImport::DuplicateFilter(record);
     }
+    bool Contains(const CQsoRecord& record) const { return m_rows.Contains(Key(record)); }
+    void Added(const CQsoRecord& record) { m_rows.Insert(Key(record)); }
 
-    // Notes a row added with the record's values.
-    void Added(const CQsoRecord& record) {
-        if (m_known) m_rows.Insert(Key(record));
+    // A row of kColumns; false for one the filter must decide (a number stored by another
+    // program).
+    bool Take(const std::vector<CDbValue>& row) {
+        std::string key;
+        if (row.size() != 5) return false;
+        for (const CDbValue& value : row) {
+            if (const auto* text = std::get_if<std::string>(&value))
+                Append(key, *text);
+            else if (std::holds_alternative<std::monostate>(value))
+                Append(key, {});
+            else
+                return false;
+        }
+        m_rows.Insert(key);
+        return true;
     }
+    bool Seal(CImportRun&) { return true; }
+    void Clear() { m_rows.Clear(); }
 
 private:
-    static constexpr int kFoundBeforeReading = 32;
-    // About a millisecond of reading between two progress calls.
-    static constexpr long kRowsBetweenProgress = 1024;
-
     // The five values as the row stores them (an empty text and a date that is not valid as
     // NULL), each with its length, so that no two sets of values make one key.
     static void Append(std::string& key, std::string_view value) {
@@ -143,6 +139,159 @@ private:
         return key;
     }
 
+    CKeySet m_rows;
+};
+
+// A date as whole seconds since 1899-12-30, for the window; nothing for a date the window
+// cannot place (not valid, before 1900).
+std::optional<std::int64_t> SecondsOf(const COrvDateTime& date) {
+    if (!date.IsValid() || date.GetDays() < 1.0) return std::nullopt;
+    return std::llround(date.GetDays() * 86400.0);
+}
+
+// "YYYY-MM-DD HH:MM:SS" as a row stores its date, in seconds; nothing for any other text.
+std::optional<std::int64_t> StoredSeconds(std::string_view text) {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
+        text[13] != ':' || text[16] != ':')
+        return std::nullopt;
+    int parts[6] = {};
+    const std::size_t at[6] = {0, 5, 8, 11, 14, 17};
+    const std::size_t width[6] = {4, 2, 2, 2, 2, 2};
+    for (int p = 0; p < 6; ++p) {
+        for (std::size_t i = at[p]; i < at[p] + width[p]; ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            parts[p] = parts[p] * 10 + (text[i] - '0');
+        }
+    }
+    return SecondsOf(COrvDateTime(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]));
+}
+
+// The call signs and dates of the log's rows for the window check: a record is there when a
+// row of its call sign lies within the window of its date. Sorted by the call sign's hash and
+// then the date, the rows of one call sign near one date lie together; the call signs' bytes
+// lie one after another in one buffer, as CKeySet keeps its keys. The rows go into buckets by
+// the hash's first bits, so that the sorting goes a bucket at a time: sorting a million rows
+// at once would keep the window from answering for a tenth of a second.
+class CCallWithinWindow {
+public:
+    static constexpr const char* kColumns = "[CALL], [DATE]";
+
+    explicit CCallWithinWindow(int minutes) : m_minutes(minutes), m_window(minutes * 60LL) {}
+
+    std::string Filter(const CQsoRecord& record) const {
+        return CQsoImport::WindowFilter(record, m_minutes);
+    }
+    bool Contains(const CQsoRecord& record) const {
+        const std::optional<std::int64_t> seconds = SecondsOf(record.DATE);
+        if (!seconds) return false;  // the filter decides
+        const std::string call = ImportStoredText(record.CALL);
+        const std::uint64_t hash = Hash(call);
+        const std::vector<Row>& rows = m_buckets[BucketOf(hash)];
+        auto it =
+            std::lower_bound(rows.begin(), rows.end(), Row{hash, *seconds - m_window}, Before);
+        for (; it != rows.end() && it->hash == hash && it->seconds <= *seconds + m_window; ++it)
+            if (View(*it) == call) return true;
+        return false;
+    }
+    // A row added meanwhile is found by the filter: keeping the rows sorted would cost more.
+    void Added(const CQsoRecord&) {}
+
+    bool Take(const std::vector<CDbValue>& row) {
+        if (row.size() != 2) return false;
+        const auto* date = std::get_if<std::string>(&row[1]);
+        const std::optional<std::int64_t> seconds = date ? StoredSeconds(*date) : std::nullopt;
+        if (!seconds) return false;
+        std::string_view call;
+        if (const auto* text = std::get_if<std::string>(&row[0]))
+            call = *text;
+        else if (!std::holds_alternative<std::monostate>(row[0]))
+            return false;
+        const std::uint64_t hash = Hash(call);
+        m_buckets[BucketOf(hash)].push_back({hash, *seconds, m_bytes.size(), call.size()});
+        m_bytes.append(call);
+        return true;
+    }
+    // Sorts the rows read; false when the operator stopped the import meanwhile.
+    bool Seal(CImportRun& run) {
+        for (std::size_t b = 0; b < m_buckets.size(); ++b) {
+            if (b % kBucketsBetweenProgress == kBucketsBetweenProgress - 1 && !run.KeepAlive())
+                return false;
+            std::sort(m_buckets[b].begin(), m_buckets[b].end(), Before);
+        }
+        return true;
+    }
+    void Clear() {
+        m_buckets.assign(kBuckets, {});
+        m_bytes = {};
+    }
+
+private:
+    struct Row {
+        std::uint64_t hash = 0;
+        std::int64_t seconds = 0;
+        std::size_t offset = 0;
+        std::size_t size = 0;
+    };
+    static constexpr int kBucketBits = 12;
+    static constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
+    // About a millisecond of sorting a million rows between two progress calls.
+    static constexpr std::size_t kBucketsBetweenProgress = 256;
+
+    static std::size_t BucketOf(std::uint64_t hash) { return hash >> (64 - kBucketBits); }
+    static bool Before(const Row& a, const Row& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.seconds < b.seconds;
+    }
+    static std::uint64_t Hash(std::string_view call) { return std::hash<std::string_view>{}(call); }
+    std::string_view View(const Row& row) const {
+        return std::string_view(m_bytes).substr(row.offset, row.size);
+    }
+
+    int m_minutes;
+    std::int64_t m_window;
+    std::vector<std::vector<Row>> m_buckets = std::vector<std::vector<Row>>(kBuckets);
+    std::string m_bytes;
+};
+
+// Answers the duplicate check: whether the log holds a row that the record's filter selects.
+// Asking the database costs a statement to prepare for every record, most of an import's
+// time. When an import meets many records the log already holds (a file imported again), the
+// values of the log's rows are read once instead, and a record that matches a row by those
+// values is known to be there without asking: values that match satisfy the filter on any
+// engine. Any other record is asked of the database as before, so a row matched only by the
+// engine's own way of comparing (or added since the reading) is still found. Reading a large
+// log takes a second or more, so the reading reports progress as it goes and stops when the
+// operator aborts. Rule: CSameValues or CCallWithinWindow.
+template <class Rule>
+class CDuplicateFinder {
+public:
+    CDuplicateFinder(CDatabase& database, const std::string& table, CImportRun& run, Rule rule)
+        : m_database(database),
+          m_run(run),
+          m_rule(std::move(rule)),
+          m_select(CKorvaneSet::SelectAllStatement(table)),
+          m_valuesSql(std::string("SELECT ") + Rule::kColumns + " FROM " + SqlQuoteName(table)) {}
+
+    bool Holds(const CQsoRecord& record) {
+        if (m_known && m_rule.Contains(record)) return true;
+        const std::string filter = m_rule.Filter(record);
+        const auto cursor = m_database.Engine().OpenCursor(
+            filter.empty() ? m_select : m_select + " WHERE " + filter, CursorKind::forwardOnly,
+            true);
+        const bool found = cursor->Fetch(0, m_row) == FetchResult::row;
+        if (found && !m_known && ++m_found >= kFoundBeforeReading) ReadRows();
+        return found;
+    }
+
+    // Notes a row added with the record's values.
+    void Added(const CQsoRecord& record) {
+        if (m_known) m_rule.Added(record);
+    }
+
+private:
+    static constexpr int kFoundBeforeReading = 32;
+    // About a millisecond of reading between two progress calls.
+    static constexpr long kRowsBetweenProgress = 1024;
+
     void ReadRows() {
         m_known = true;
         const auto cursor =
@@ -151,31 +300,49 @@ private:
             if (i % kRowsBetweenProgress == kRowsBetweenProgress - 1 && !m_run.KeepAlive()) {
                 // The import stops before its next record; the values read so far answer nothing.
                 m_known = false;
-                m_rows.Clear();
+                m_rule.Clear();
                 return;
             }
-            std::string key;
-            bool text = m_row.size() == 5;
-            for (std::size_t c = 0; text && c < m_row.size(); ++c) {
-                if (const auto* value = std::get_if<std::string>(&m_row[c]))
-                    Append(key, *value);
-                else if (std::holds_alternative<std::monostate>(m_row[c]))
-                    Append(key, {});
-                else
-                    text = false;  // a number stored by another program: the filter decides
-            }
-            if (text) m_rows.Insert(key);
+            m_rule.Take(m_row);
+        }
+        if (!m_rule.Seal(m_run)) {
+            m_known = false;
+            m_rule.Clear();
         }
     }
 
     CDatabase& m_database;
     CImportRun& m_run;
+    Rule m_rule;
     std::string m_select;
     std::string m_valuesSql;
     std::vector<CDbValue> m_row;
-    CKeySet m_rows;  // keys of the log's rows, once read
     bool m_known = false;
     int m_found = 0;
+};
+
+// The finder of the rule the import was given.
+class CDuplicates {
+public:
+    CDuplicates(CDatabase& database, const std::string& table, CImportRun& run, int windowMinutes) {
+        if (windowMinutes < 0)
+            m_sameValues.emplace(database, table, run, CSameValues());
+        else
+            m_withinWindow.emplace(database, table, run, CCallWithinWindow(windowMinutes));
+    }
+    bool Holds(const CQsoRecord& record) {
+        return m_sameValues ? m_sameValues->Holds(record) : m_withinWindow->Holds(record);
+    }
+    void Added(const CQsoRecord& record) {
+        if (m_sameValues)
+            m_sameValues->Added(record);
+        else
+            m_withinWindow->Added(record);
+    }
+
+private:
+    std::optional<CDuplicateFinder<CSameValues>> m_sameValues;
+    std::optional<CDuplicateFinder<CCallWithinWindow>> m_withinWindow;
 };
 
 }  // namespace
@@ -216,6 +383,26 @@ std::string CQsoImport::DuplicateFilter(const CQsoRecord& record) {
     return filter;
 }
 
+std::string CQsoImport::WindowFilter(const CQsoRecord& record, int minutes) {
+    std::string filter;
+    const std::string call = ImportStoredText(record.CALL);
+    // An empty text is stored as NULL.
+    CExtRecordset::AddCondition(
+        filter, call.empty() ? "CALL IS NULL" : "CALL=" + SqlQuoteText(call), "AND");
+    const std::optional<std::int64_t> seconds = SecondsOf(record.DATE);
+    if (!seconds) {
+        CExtRecordset::AddCondition(filter, "[DATE] IS NULL", "AND");
+        return filter;
+    }
+    const auto literal = [](std::int64_t at) {
+        return COrvDateTime(static_cast<double>(at) / 86400.0).Format("#%Y/%m/%d %H:%M:%S#");
+    };
+    const std::int64_t window = static_cast<std::int64_t>(minutes) * 60;
+    CExtRecordset::AddCondition(filter, "[DATE]>=" + literal(*seconds - window), "AND");
+    CExtRecordset::AddCondition(filter, "[DATE]<=" + literal(*seconds + window), "AND");
+    return filter;
+}
+
 CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateCheck,
                                  const ProgressFn& progress, const bool* abort) {
     m_result = CQsoImportResult();
@@ -225,8 +412,8 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
     CImportRun run(progress, abort);
 
     std::int32_t next = CKorvaneSet::NextNumber(database, m_table);
-    std::optional<CDuplicateFinder> duplicates;
-    if (duplicateCheck) duplicates.emplace(database, m_table, run);
+    std::optional<CDuplicates> duplicates;
+    if (duplicateCheck) duplicates.emplace(database, m_table, run, m_windowMinutes);
 
     for (int item = std::max(0, items.first); item < items.count; ++item) {
         if (!run.Continue(item)) break;

@@ -64,6 +64,11 @@ public:
     // through it, and the dialog's requery afterwards shows them.
     CQsoImport(CKorvaneSet& logSet, std::string table);
 
+    // Makes the duplicate check match on the call sign and a date within minutes either side
+    // (both ends included) instead of the five values, for files whose programs round the time
+    // of a QSO each their own way.
+    void SetDuplicateWindow(int minutes) { m_windowMinutes = minutes < 0 ? 0 : minutes; }
+
     // Examines the items from first to the last. progress is called before every item, selected
     // or not, before *abort is read; *abort set stops the import before that item. It is called
     // again every thousand or so rows while the duplicate check reads the log's rows; *abort set
@@ -83,9 +88,14 @@ public:
     static std::string DuplicateFilter(const CQsoRecord& record);
     // "[DATE]=#%Y/%m/%d %H:%M#"; the seconds too when they are not 0, since the row keeps them.
     static std::string DateCondition(const COrvDateTime& date);
+    // The filter of the duplicate window: the call sign (as the row stores it; a record without
+    // one matches rows without one) and [DATE] from minutes before the record's date to minutes
+    // after it, both included; a record without a valid date matches rows stored without one.
+    static std::string WindowFilter(const CQsoRecord& record, int minutes);
 
 private:
     CKorvaneSet& m_logSet;
     std::string m_table;
+    int m_windowMinutes = -1;  // below 0: the five values
     CQsoImportResult m_result;
 };

@@ -20,6 +20,13 @@ bool CQsoImportForm::Load(std::string_view path) {
     return false;
 }
 
+int CQsoImportForm::Import(CKorvaneSet& log, const std::string& table,
+                           std::function<bool(int item)> isSelected, bool duplicateCheck,
+                           const CImportRun::ProgressFn& progress, const bool* abort) {
+    CQsoImport import(log, table);
+    return import.Run(ImportItems(std::move(isSelected)), duplicateCheck, progress, abort).imported;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Turbo Hamlog files
 

@@ -38,6 +38,12 @@ public:
     virtual COrvDateTime DateOf(int item) const = 0;
     // The items for CQsoImport: every selected one that holds a QSO.
     virtual CQsoImportItems ImportItems(std::function<bool(int item)> isSelected) = 0;
+    // 取り込み: the selected items into the log's QSO table named table, through its log
+    // recordset; answers the rows added. Throws what the engine throws, after the rows added
+    // before the failure.
+    virtual int Import(CKorvaneSet& log, const std::string& table,
+                       std::function<bool(int item)> isSelected, bool duplicateCheck,
+                       const CImportRun::ProgressFn& progress, const bool* abort);
 
     static const char* ColumnTitle(int column) { return CQsoTextArray::GetColumnTitle(column); }
     static int ColumnWidth(int column) { return CQsoTextArray::GetColumnWidth(column); }

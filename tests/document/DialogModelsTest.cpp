@@ -41,4 +41,5 @@ TEST(DialogModels, TheImportDialogsKeepTheirNames) {
     EXPECT_STREQ(CImportModel::NameOf(CImportModel::hamlogText), "ImportHamlogText");
     EXPECT_STREQ(CImportModel::NameOf(CImportModel::text), "ImportText");
     EXPECT_STREQ(CImportModel::NameOf(CImportModel::codes), "ImportCodes");
+    EXPECT_STREQ(CImportModel::NameOf(CImportModel::adif), "ImportAdif");
 }

@@ -66,4 +66,5 @@ inline constexpr int ID_IMPORT_HAMLOG = 32871;
 inline constexpr int ID_IMPORT_HAMLOG_TEXT = 32870;
 inline constexpr int ID_IMPORT_TEXT = 32804;
 inline constexpr int ID_IMPORT_CODES = 32869;
+inline constexpr int ID_IMPORT_ADIF = 32872;
 inline constexpr int ID_DIRECT_SQL = 32873;

@@ -74,6 +74,8 @@ constexpr CCommandInfo kCommands[] = {
      "Turbo Hamlog の QSOﾃﾞｰﾀの読み込み(&H)", "", ""},
     {ID_IMPORT_HAMLOG_TEXT, ID_IMPORT_HAMLOG_TEXT, H::document, kPlain,
      "Turbo Hamlog 用ﾃｷｽﾄﾃﾞｰﾀの読み込み(&U)", "Turbo Hamlog 用のﾃｷｽﾄﾃﾞｰﾀを読み込みます｡", ""},
+    {ID_IMPORT_ADIF, ID_IMPORT_ADIF, H::document, kPlain,
+     "ADIF ﾌｧｲﾙのｲﾝﾎﾟｰﾄ(&A)", "他のﾌﾟﾛｸﾞﾗﾑの ADIF ﾌｧｲﾙから QSOﾃﾞｰﾀを読み込みます｡", ""},
     {ID_DIRECT_SQL, ID_DIRECT_SQL, H::document, kPlain,
      "SQL文の実行(&S)", "ﾀﾞｲｱﾛｸﾞにSQL文を入力して直接実行します｡", ""},
 
@@ -166,6 +168,7 @@ constexpr CMenuEntry kMenuBar[] = {
     {K::command, ID_IMPORT_TEXT},
     {K::command, ID_IMPORT_HAMLOG},
     {K::command, ID_IMPORT_HAMLOG_TEXT},
+    {K::command, ID_IMPORT_ADIF},
     {K::separator},
     {K::command, ID_DIRECT_SQL},
 

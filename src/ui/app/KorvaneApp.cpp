@@ -20,6 +20,7 @@
 #include "ui/common/QtUiServices.h"
 #include "ui/form/BackgroundDlg.h"
 #include "ui/form/HistoryEditDlg.h"
+#include "ui/import/AdifImportDlg.h"
 #include "ui/import/QsoTextImportDlg.h"
 #include "ui/import/ThlImportDlg.h"
 #include "ui/import/ThlTextImportDlg.h"
@@ -48,6 +49,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterThlImportDialog(*m_ui);
     RegisterQsoTextImportDialog(*m_ui);
     RegisterThlTextImportDialog(*m_ui);
+    RegisterAdifImportDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 

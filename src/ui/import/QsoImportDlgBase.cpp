@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <vector>
 
 #include "document/DialogModels.h"
@@ -147,10 +148,15 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
 
     m_duplicates->setObjectName(QStringLiteral("duplicates"));
     du.Place(m_duplicates, 14, 220, 79, 12);
-    QPushButton* import = Button(QStringLiteral("取り込み"), "import", this);
-    du.Place(import, 151, 220, 37, 12);
+    m_import = Button(QStringLiteral("取り込み"), "import", this);
+    du.Place(m_import, 151, 220, 37, 12);
     du.Place(AbortButton(), 189, 220, 34, 12);
     PlaceCountersAndEndButtons(du, 13, 156);
+
+    m_tabChain = {m_fileName,    browse,       m_recordCount, m_load,        List(),
+                  selectAll,     unselectAll,  m_dateFrom,    m_dateTo,      selectDates,
+                  unselectDates, m_recordFrom, m_recordTo,    selectRecords, unselectRecords,
+                  m_duplicates,  m_import,     AbortButton(), DoneButton(),  CancelButton()};
 
     connect(browse, &QPushButton::clicked, this, &CQsoImportDlgBase::Browse);
     connect(m_load, &QPushButton::clicked, this, &CQsoImportDlgBase::Load);
@@ -160,20 +166,24 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
     connect(unselectDates, &QPushButton::clicked, this, [this] { SelectDates(false); });
     connect(selectRecords, &QPushButton::clicked, this, [this] { SelectRecords(true); });
     connect(unselectRecords, &QPushButton::clicked, this, [this] { SelectRecords(false); });
-    connect(import, &QPushButton::clicked, this, &CQsoImportDlgBase::Import);
+    connect(m_import, &QPushButton::clicked, this, &CQsoImportDlgBase::Import);
 }
 
-void CQsoImportDlgBase::FinishLayout(QWidget* secondRow) {
+void CQsoImportDlgBase::FinishLayout(QWidget* secondRow, QWidget* afterDuplicates) {
     // The form belongs to the derived dialog, and is asked only once that is made.
     m_dateFrom->setText(QString::fromUtf8(CQsoImportForm::kDateFrom));
     m_dateTo->setText(QString::fromStdString(m_form.DateToDefault(COrvDateTime::Now())));
     m_recordFrom->setText(QStringLiteral("1"));
     m_recordTo->setText(QStringLiteral("1"));
     m_duplicates->setChecked(CQsoImportForm::DuplicateCheckDefault(m_model.document.RowCount()));
-    if (secondRow) {
-        setTabOrder(m_recordCount, secondRow);
-        setTabOrder(secondRow, m_load);
-    }
+    // Tab follows the order the controls were made in, which is not the order they stand in.
+    std::vector<QWidget*> chain = m_tabChain;
+    const auto insertAfter = [&chain](QWidget* before, QWidget* control) {
+        if (control) chain.insert(std::find(chain.begin(), chain.end(), before) + 1, control);
+    };
+    insertAfter(m_recordCount, secondRow);
+    insertAfter(m_duplicates, afterDuplicates);
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
     EnableImportControls(ImportState::idle);
     m_fileName->setFocus();
 }
@@ -279,14 +289,14 @@ void CQsoImportDlgBase::Import() {
     }
     // The selection as it stands when the run starts: the operator may click the list meanwhile.
     const std::vector<bool> selected = SelectionMarks();
-    const CQsoImportItems items = m_form.ImportItems([&selected](int item) {
+    const auto isSelected = [&selected](int item) {
         return item >= 0 && static_cast<std::size_t>(item) < selected.size() &&
                selected[static_cast<std::size_t>(item)];
-    });
+    };
     const bool duplicateCheck = m_duplicates->isChecked();
-    RunImport([&](const CImportRun::ProgressFn& progress, const bool* abort) {
-        CQsoImport import(*log, document.Call());
-        return import.Run(items, duplicateCheck, progress, abort).imported;
+    const ImportEnd end = RunImport([&](const CImportRun::ProgressFn& progress, const bool* abort) {
+        return m_form.Import(*log, document.Call(), isSelected, duplicateCheck, progress, abort);
     });
     m_cells->TextsChanged();
+    OnImported(end);
 }

@@ -42,15 +42,20 @@ protected:
                       const QString& browseFilters, const QString& defaultSuffix, QWidget* parent);
 
     // Opening, once the dialog's own controls of the second row are placed (secondRow: the one
-    // of them the Tab key visits, or nullptr): the controls idle, the focus on the file name.
-    void FinishLayout(QWidget* secondRow);
+    // of them the Tab key visits, or nullptr; afterDuplicates: a control of the dialog's own
+    // beside the duplicate check): the controls idle, the focus on the file name, and the Tab
+    // key going through the controls as they stand, row by row.
+    void FinishLayout(QWidget* secondRow, QWidget* afterDuplicates = nullptr);
     const CDialogUnits& Units() const { return m_units; }
     CImportModel& Model() const { return m_model; }
+    QCheckBox* DuplicateCheck() const { return m_duplicates; }
 
     // After a successful read, before the list is filled: the dialog's own displays.
     virtual void OnRead() {}
     // Before a read and before an import: the dialog's own options into the form.
     virtual void TakeOptions() {}
+    // After 取り込み, however it ended.
+    virtual void OnImported(ImportEnd /*end*/) {}
 
 private:
     // One mark per row of the form: whether the list selects it.
@@ -70,4 +75,6 @@ private:
     QLineEdit* m_recordFrom;
     QLineEdit* m_recordTo;
     QCheckBox* m_duplicates;
+    QPushButton* m_import = nullptr;
+    std::vector<QWidget*> m_tabChain;  // the shared controls in the order Tab visits them
 };

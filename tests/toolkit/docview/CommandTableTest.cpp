@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -79,6 +80,24 @@ TEST(CommandTable, EveryMenuItemOfATableCommandHasItsText) {
 TEST(CommandTable, NoCommandAppearsTwiceInTheMenus) {
     std::set<int> seen;
     for (const int command : MenuCommands()) EXPECT_TRUE(seen.insert(command).second) << command;
+}
+
+// Alt and the letter reach one item of an open menu: no two items of a menu (a sub-menu is a
+// menu of its own) share the letter after "&".
+TEST(CommandTable, TheItemsOfAMenuHaveAccessKeysOfTheirOwn) {
+    std::vector<std::map<char, int>> scopes(1);
+    for (const CMenuEntry& entry : MenuBarLayout()) {
+        if (entry.kind == MenuEntryKind::menu) scopes.assign(1, {});
+        if (entry.kind == MenuEntryKind::subMenu) scopes.emplace_back();
+        if (entry.kind == MenuEntryKind::endSubMenu) scopes.pop_back();
+        if (entry.kind != MenuEntryKind::command) continue;
+        const std::string_view text = FindCommand(entry.first)->text;
+        const std::size_t amp = text.find('&');
+        if (amp == std::string_view::npos || amp + 1 >= text.size()) continue;
+        const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(text[amp + 1])));
+        const auto [at, added] = scopes.back().emplace(key, entry.first);
+        EXPECT_TRUE(added) << text << " shares &" << key << " with command " << at->second;
+    }
 }
 
 TEST(CommandTable, MenusAndSubMenusAreWellFormed) {
@@ -260,6 +279,7 @@ TEST(CommandTable, EveryCommandNumberHasAnEntry) {
         ID_IMPORT_HAMLOG_TEXT,
         ID_IMPORT_TEXT,
         ID_IMPORT_CODES,
+        ID_IMPORT_ADIF,
         ID_DIRECT_SQL,
     };
     for (const int id : ids) EXPECT_NE(FindCommand(id), nullptr) << id;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/AdifQso.h"
+#include "import/AdifReader.h"
+#include "import/QsoImport.h"
+#include "store/QsoRecord.h"
+
+class CKorvaneSet;
+
+// One record of an ADIF file as the import lists and adds it: the QSO it becomes, or why it
+// cannot become one, and what was changed to make it fit.
+struct CAdifImportRow {
+    CQsoRecord qso;
+    CAdifImported outcome;
+
+    bool IsQso() const { return outcome.Taken(); }
+};
+
+// Every record of the file, in its order, each mapped to a QSO (or refused) with fileName in
+// the messages.
+std::vector<CAdifImportRow> AdifImportRows(const CAdifFile& file, std::string_view fileName);
+
+struct CAdifImportResult {
+    int imported = 0;
+    int duplicates = 0;  // selected QSOs skipped because the log holds them
+    int refused = 0;     // selected records that are no QSO
+    bool aborted = false;
+    bool rolledBack = false;  // the abort took back every row the dialog added
+    std::vector<CQsoImportAdded> added;
+    std::vector<std::string> refusals;  // why, one per refused record, in file order
+    std::vector<std::string> notes;     // what was changed in the QSOs added, in file order
+};
+
+// Adds the selected records of an ADIF file to the log as new QSOs: the QSO import of the other
+// dialogs (numbering on from the largest [NO] under the write lock, the dialog's transaction,
+// progress and abort), with records that are no QSO counted and passed over without a number,
+// and a duplicate check that matches the call sign and a date within a window of minutes, since
+// every program rounds the time of a QSO its own way.
+class CAdifImport {
+public:
+    using ProgressFn = CImportRun::ProgressFn;
+    static constexpr int kDefaultWindowMinutes = 10;
+    static constexpr int kLargestWindowMinutes = 1440;
+
+    CAdifImport(CKorvaneSet& logSet, std::string table);
+
+    // isSelected empty: every record. The numbers given go into the rows' QSOs. A database
+    // failure throws CDBException after the rows added before it; GetResult() then tells what
+    // was done.
+    CAdifImportResult Run(std::vector<CAdifImportRow>& rows,
+                          const std::function<bool(int item)>& isSelected, bool duplicateCheck,
+                          int windowMinutes, const ProgressFn& progress = {},
+                          const bool* abort = nullptr);
+
+    const CAdifImportResult& GetResult() const { return m_result; }
+
+private:
+    void TakeEngineResult(const CQsoImportResult& engine, const std::vector<CAdifImportRow>& rows);
+
+    CKorvaneSet& m_logSet;
+    std::string m_table;
+    CAdifImportResult m_result;
+};
+
+// What the operator is told once an import has gone through its records: how many QSOs were
+// added, skipped as already in the log and refused, then the reasons of the refusals and the
+// changes made, the first kAdifSummaryLines of each with the number of those left out.
+inline constexpr std::size_t kAdifSummaryLines = 20;
+std::string AdifImportSummary(const CAdifImportResult& result);

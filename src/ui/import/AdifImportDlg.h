@@ -1,0 +1,37 @@
+#pragma once
+
+#include "import/AdifImportForm.h"
+#include "ui/import/QsoImportDlgBase.h"
+
+class CImportModel;
+class CQtUiServices;
+class QLineEdit;
+class QSpinBox;
+
+// "ADIF ﾌｧｲﾙのｲﾝﾎﾟｰﾄ": an ADIF file of another program (.adi or .adx) read into the list, its
+// records as QSOs and those that are none with their reason, and the chosen QSOs added to the
+// log, a QSO the log holds within the minutes either side passed over; afterwards how many
+// were added, passed over and refused, and why.
+class CAdifImportDlg final : public CQsoImportDlgBase {
+    Q_OBJECT
+
+public:
+    explicit CAdifImportDlg(CImportModel& model, QWidget* parent = nullptr);
+
+    const CAdifImportForm& Form() const { return m_form; }
+
+protected:
+    void OnRead() override;
+    void TakeOptions() override;
+    void OnImported(ImportEnd end) override;
+
+private:
+    CAdifImportForm m_form;
+    QLineEdit* m_refusedCount;
+    QSpinBox* m_minutes;
+};
+
+// Shows the dialog over the model; IDOK or IDCANCEL.
+int ShowAdifImportDialog(CImportModel& model, QWidget* parent);
+// Makes the services show the dialog for the import model of kind adif.
+void RegisterAdifImportDialog(CQtUiServices& ui);
