@@ -178,6 +178,37 @@ private:
     int m_found = 0;
 };
 
+// The rows an import adds may reach the table many at a time (an engine that writes a row a
+// statement over a network holds them back): when the import ends they are written, and a
+// failure of one of them is the import's.
+class CImportInsertBatch {
+public:
+    explicit CImportInsertBatch(CDatabase& database) : m_database(database) {
+        m_database.Engine().BeginInsertBatch();
+    }
+    ~CImportInsertBatch() {
+        if (!m_ended) {
+            // Unwinding from a failure, which is the one reported: the rows held before it are
+            // written, as they would have been one by one.
+            try {
+                m_database.Engine().EndInsertBatch();
+            } catch (...) {
+            }
+        }
+    }
+    CImportInsertBatch(const CImportInsertBatch&) = delete;
+    CImportInsertBatch& operator=(const CImportInsertBatch&) = delete;
+
+    void End() {
+        m_ended = true;
+        m_database.Engine().EndInsertBatch();
+    }
+
+private:
+    CDatabase& m_database;
+    bool m_ended = false;
+};
+
 }  // namespace
 
 CQsoImportItems QsoTextImportItems(CQsoTextArray& rows, bool firstLineHoldsNames,
@@ -227,6 +258,7 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
     std::int32_t next = CKorvaneSet::NextNumber(database, m_table);
     std::optional<CDuplicateFinder> duplicates;
     if (duplicateCheck) duplicates.emplace(database, m_table, run);
+    CImportInsertBatch inserts(database);
 
     for (int item = std::max(0, items.first); item < items.count; ++item) {
         if (!run.Continue(item)) break;
@@ -258,6 +290,7 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
         m_result.rolledBack = true;
         database.BeginTrans();
     }
+    inserts.End();
     batch.Commit();
     return m_result;
 }
