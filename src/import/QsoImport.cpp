@@ -12,6 +12,7 @@
 #include "import/QsoTextArray.h"
 #include "store/ExtRecordset.h"
 #include "store/KorvaneSet.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "util/OrvText.h"
@@ -259,38 +260,54 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
     std::optional<CDuplicateFinder> duplicates;
     if (duplicateCheck) duplicates.emplace(database, m_table, run);
     CImportInsertBatch inserts(database);
+    // The records' own numbers, for those whose rows a failure leaves out.
+    std::vector<std::int32_t> ownNumbers;
+    try {
+        for (int item = std::max(0, items.first); item < items.count; ++item) {
+            if (!run.Continue(item)) break;
+            if (items.isSelected && !items.isSelected(item)) continue;
+            CQsoRecord* record = items.record ? items.record(item) : nullptr;
+            if (record == nullptr) continue;
 
-    for (int item = std::max(0, items.first); item < items.count; ++item) {
-        if (!run.Continue(item)) break;
-        if (items.isSelected && !items.isSelected(item)) continue;
-        CQsoRecord* record = items.record ? items.record(item) : nullptr;
-        if (record == nullptr) continue;
+            if (duplicates && duplicates->Holds(*record)) {
+                ++m_result.duplicates;
+                continue;
+            }
 
-        if (duplicates && duplicates->Holds(*record)) {
-            ++m_result.duplicates;
-            continue;
+            {
+                CImportAddGuard guard(m_logSet);
+                m_logSet.AddRecord(*record, next);
+            }
+            if (duplicates) duplicates->Added(*record);
+            ownNumbers.push_back(record->NO);
+            record->NO = next;
+            m_result.added.push_back({item, next});
+            ++next;
+            run.CountImported();
+            m_result.imported = run.Imported();
         }
-
-        {
-            CImportAddGuard guard(m_logSet);
-            m_logSet.AddRecord(*record, next);
+        // Also when the abort came while the log's rows were read for the last record.
+        m_result.aborted = run.Aborted();
+        if (m_result.aborted && inCallersTransaction) {
+            // What the operator stops is the dialog's work: every row it added goes.
+            database.Rollback();
+            m_result.rolledBack = true;
+            database.BeginTrans();
         }
-        if (duplicates) duplicates->Added(*record);
-        record->NO = next;
-        m_result.added.push_back({item, next});
-        ++next;
-        run.CountImported();
-        m_result.imported = run.Imported();
+        inserts.End();
+    } catch (const CDBException&) {
+        // The rows held back from the failing one on are not in the log: neither added nor
+        // numbered.
+        for (std::size_t missing = database.Engine().InsertsNotWritten();
+             missing > 0 && !m_result.added.empty(); --missing) {
+            if (CQsoRecord* record = items.record(m_result.added.back().item))
+                record->NO = ownNumbers.back();
+            m_result.added.pop_back();
+            ownNumbers.pop_back();
+            --m_result.imported;
+        }
+        throw;
     }
-    // Also when the abort came while the log's rows were read for the last record.
-    m_result.aborted = run.Aborted();
-    if (m_result.aborted && inCallersTransaction) {
-        // What the operator stops is the dialog's work: every row it added goes.
-        database.Rollback();
-        m_result.rolledBack = true;
-        database.BeginTrans();
-    }
-    inserts.End();
     batch.Commit();
     return m_result;
 }

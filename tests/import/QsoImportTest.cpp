@@ -395,6 +395,33 @@ TEST_P(QsoImportOnEveryEngine, RowsAreNumberedOnAndTheCheckSeesRowsJustAdded) {
     EXPECT_EQ(rows.back(), std::make_pair(2506, std::string("JA1NEW")));
 }
 
+// A row the database refuses stops the import after the rows before it, which stay in the
+// transaction; the result and the records' numbers tell what was added, also when the refused
+// row was one of many held back.
+TEST_P(QsoImportOnEveryEngine, ARefusedRowStopsTheImportAfterTheRowsBeforeIt) {
+    db.ExecuteSQL("CREATE UNIQUE INDEX [JA1ABC_ONE_CALL] ON [JA1ABC] ([CALL])");
+    CDbTransaction frame(db);
+    std::vector<CQsoRecord> many = Many(1500);
+    many[1200].CALL = many[3].CALL;
+    for (CQsoRecord& record : many) record.NO = 77;  // as a file gives them
+    CQsoImportItems items;
+    items.count = static_cast<int>(many.size());
+    items.record = [&](int item) { return &many[static_cast<std::size_t>(item)]; };
+    CQsoImport import(log, kTable);
+    EXPECT_THROW(import.Run(items, false), CDBException);
+    EXPECT_EQ(import.GetResult().imported, 1200);
+    ASSERT_EQ(import.GetResult().added.size(), 1200u);
+    EXPECT_EQ(import.GetResult().added.back().item, 1199);
+    EXPECT_EQ(many[1199].NO, 1205);
+    EXPECT_EQ(many[1200].NO, 77);
+    EXPECT_EQ(many[1499].NO, 77);
+    EXPECT_FALSE(log.IsAddingOrEditing());
+    frame.Commit();
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 1201u);
+    EXPECT_EQ(rows.back(), std::make_pair(1205, many[1199].CALL));
+}
+
 // An abort takes back every row of the dialog's transaction, those not yet written included;
 // the import after it numbers on as before.
 TEST_P(QsoImportOnEveryEngine, AnAbortTakesBackRowsWrittenAndRowsHeld) {

@@ -19,6 +19,7 @@ public:
     void ExecuteSQL(std::string_view sql) override { m_inner->ExecuteSQL(sql); }
     void BeginInsertBatch() override { m_inner->BeginInsertBatch(); }
     void EndInsertBatch() override { m_inner->EndInsertBatch(); }
+    std::size_t InsertsNotWritten() const override { return m_inner->InsertsNotWritten(); }
     std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                           bool readOnly) override {
         return m_inner->OpenCursor(sql, kind, readOnly);

@@ -113,6 +113,9 @@ public:
     // engine for which one row a statement costs little holds nothing.
     virtual void BeginInsertBatch() {}
     virtual void EndInsertBatch() {}
+    // The rows of the batch that are not in the table: those held, and after a failed write
+    // the failing row and those held after it. The last ones inserted are the ones missing.
+    virtual std::size_t InsertsNotWritten() const { return 0; }
     // Opens a cursor over a statement; a keyset is asked for but an engine falls back to a
     // read-only snapshot for statements that are not a plain select from one table.
     virtual std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,

@@ -251,6 +251,8 @@ struct CSession {
     std::vector<std::string> heldRows;
     std::size_t heldBytes = 0;
 
+    std::size_t failedHeld = 0;  // of the rows last written, those from a failing one on
+
     void DiscardHeld() {
         heldHead.clear();
         heldAsJson = false;
@@ -676,37 +678,39 @@ void WriteHeldInserts(CSession& session) {
     std::vector<std::string> rows = std::move(session.heldRows);
     session.DiscardHeld();
     if (rows.empty()) return;
+    session.failedHeld = rows.size();  // until they are written
     CStatement stmt(session);
-    if (json) {
-        std::string array = "[";
-        array.reserve(rows.size() * (rows.front().size() + 1) + 2);
+    std::string joined;
+    const auto all = [&rows, &joined]() -> const std::string& {
+        joined.reserve(rows.size() * (rows.front().size() + 1));
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            if (i) array += ',';
-            array += rows[i];
+            if (i) joined += ',';
+            joined += rows[i];
         }
-        array += ']';
-        try {
-            stmt.ExecuteWithAscii(head, array);
-            return;
-        } catch (const CDBException& e) {
-            if (rows.size() == 1 || e.m_nRetCode == DB_ERROR_ENGINE_FAILURE) throw;
-        }
-        for (const std::string& row : rows) stmt.ExecuteWithAscii(head, "[" + row + "]");
-        return;
-    }
-    std::string sql = head;
-    sql.reserve(head.size() + rows.size() * (rows.front().size() + 1));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i) sql += ',';
-        sql += rows[i];
-    }
+        return joined;
+    };
+    const auto write = [&](const std::string& row) {
+        if (json)
+            stmt.ExecuteWithAscii(head, "[" + row + "]");
+        else
+            stmt.ExecuteNow(head + row);
+    };
     try {
-        stmt.ExecuteNow(sql);
+        if (rows.size() == 1)
+            write(rows.front());
+        else if (json)
+            stmt.ExecuteWithAscii(head, "[" + all() + "]");
+        else
+            stmt.ExecuteNow(head + all());
+        session.failedHeld = 0;
         return;
     } catch (const CDBException& e) {
         if (rows.size() == 1 || e.m_nRetCode == DB_ERROR_ENGINE_FAILURE) throw;
     }
-    for (const std::string& row : rows) stmt.ExecuteNow(head + row);
+    for (const std::string& row : rows) {
+        write(row);
+        --session.failedHeld;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -900,15 +904,18 @@ public:
             row += ")";
         }
         if (hold) {
-            if (!session.heldRows.empty() && session.heldHead != head) WriteHeldInserts(session);
+            // A full batch is written before this row is held, so that a failure of it is
+            // one of rows whose inserts have returned.
+            if (!session.heldRows.empty() &&
+                (session.heldHead != head || session.heldRows.size() >= kHeldRows ||
+                 session.heldBytes >= kHeldBytes))
+                WriteHeldInserts(session);
             if (session.heldRows.empty()) {
                 session.heldHead = head;
                 session.heldAsJson = json;
             }
             session.heldBytes += row.size();
             session.heldRows.push_back(std::move(row));
-            if (session.heldRows.size() >= kHeldRows || session.heldBytes >= kHeldBytes)
-                WriteHeldInserts(session);
             return;
         }
         CStatement stmt(session);
@@ -1154,7 +1161,11 @@ private:
                                 : m_rowSql;
         sql += m_key.Where(key);
         if (postgres && lock) sql += " FOR UPDATE";
-        stmt.Execute(sql);
+        // A visit reads a stored row, which no row held back to be inserted can change.
+        if (whole || lock)
+            stmt.Execute(sql);
+        else
+            stmt.ExecuteNow(sql);
         if (!stmt.Fetch()) return false;
         if (postgres && stmt.Text(0) != CKeyOf::Writer(key)) return false;
         stmt.ReadRow(row, whole || postgres ? 1 : 0);
@@ -1495,6 +1506,10 @@ public:
 
     void BeginInsertBatch() override {
         if (m_session->dialect != CDialect::other) m_session->batchInserts = true;
+        m_session->failedHeld = 0;
+    }
+    std::size_t InsertsNotWritten() const override {
+        return m_session->heldRows.size() + m_session->failedHeld;
     }
     void EndInsertBatch() override {
         m_session->batchInserts = false;
