@@ -377,22 +377,22 @@ INSTANTIATE_TEST_SUITE_P(Engines, QsoImportOnEveryEngine, ::testing::ValuesIn(En
 // and one the same import added just before.
 TEST_P(QsoImportOnEveryEngine, RowsAreNumberedOnAndTheCheckSeesRowsJustAdded) {
     CDbTransaction frame(db);
-    std::vector<CQsoRecord> many = Many(2500);
+    std::vector<CQsoRecord> many = Many(6000);  // more than a server's batch
     const CQsoImportResult first = Import(many, false);
-    EXPECT_EQ(first.imported, 2500);
-    EXPECT_EQ(first.added.back().number, 2505);
+    EXPECT_EQ(first.imported, 6000);
+    EXPECT_EQ(first.added.back().number, 6005);
     std::vector<CQsoRecord> again = {many[10], Qso("JA1NEW", "2001-01-02 10:00"),
                                      Qso("JA1NEW", "2001-01-02 10:00")};
     const CQsoImportResult second = Import(again, true);
     EXPECT_EQ(second.duplicates, 2);
     ASSERT_EQ(second.added.size(), 1u);
-    EXPECT_EQ(second.added[0].number, 2506);
+    EXPECT_EQ(second.added[0].number, 6006);
     frame.Commit();
     const auto rows = Rows();
-    ASSERT_EQ(rows.size(), 2502u);
-    for (std::size_t i = 1; i <= 2500; ++i)
+    ASSERT_EQ(rows.size(), 6002u);
+    for (std::size_t i = 1; i <= 6000; ++i)
         ASSERT_EQ(rows[i], std::make_pair(static_cast<std::int32_t>(i + 5), many[i - 1].CALL));
-    EXPECT_EQ(rows.back(), std::make_pair(2506, std::string("JA1NEW")));
+    EXPECT_EQ(rows.back(), std::make_pair(6006, std::string("JA1NEW")));
 }
 
 // A row the database refuses stops the import after the rows before it, which stay in the
@@ -401,35 +401,35 @@ TEST_P(QsoImportOnEveryEngine, RowsAreNumberedOnAndTheCheckSeesRowsJustAdded) {
 TEST_P(QsoImportOnEveryEngine, ARefusedRowStopsTheImportAfterTheRowsBeforeIt) {
     db.ExecuteSQL("CREATE UNIQUE INDEX [JA1ABC_ONE_CALL] ON [JA1ABC] ([CALL])");
     CDbTransaction frame(db);
-    std::vector<CQsoRecord> many = Many(1500);
-    many[1200].CALL = many[3].CALL;
+    std::vector<CQsoRecord> many = Many(6000);
+    many[5200].CALL = many[3].CALL;                  // in the second of a server's batches
     for (CQsoRecord& record : many) record.NO = 77;  // as a file gives them
     CQsoImportItems items;
     items.count = static_cast<int>(many.size());
     items.record = [&](int item) { return &many[static_cast<std::size_t>(item)]; };
     CQsoImport import(log, kTable);
     EXPECT_THROW(import.Run(items, false), CDBException);
-    EXPECT_EQ(import.GetResult().imported, 1200);
-    ASSERT_EQ(import.GetResult().added.size(), 1200u);
-    EXPECT_EQ(import.GetResult().added.back().item, 1199);
-    EXPECT_EQ(many[1199].NO, 1205);
-    EXPECT_EQ(many[1200].NO, 77);
-    EXPECT_EQ(many[1499].NO, 77);
+    EXPECT_EQ(import.GetResult().imported, 5200);
+    ASSERT_EQ(import.GetResult().added.size(), 5200u);
+    EXPECT_EQ(import.GetResult().added.back().item, 5199);
+    EXPECT_EQ(many[5199].NO, 5205);
+    EXPECT_EQ(many[5200].NO, 77);
+    EXPECT_EQ(many[5999].NO, 77);
     EXPECT_FALSE(log.IsAddingOrEditing());
     frame.Commit();
     const auto rows = Rows();
-    ASSERT_EQ(rows.size(), 1201u);
-    EXPECT_EQ(rows.back(), std::make_pair(1205, many[1199].CALL));
+    ASSERT_EQ(rows.size(), 5201u);
+    EXPECT_EQ(rows.back(), std::make_pair(5205, many[5199].CALL));
 }
 
 // An abort takes back every row of the dialog's transaction, those not yet written included;
 // the import after it numbers on as before.
 TEST_P(QsoImportOnEveryEngine, AnAbortTakesBackRowsWrittenAndRowsHeld) {
     CDbTransaction frame(db);
-    std::vector<CQsoRecord> many = Many(2500);
+    std::vector<CQsoRecord> many = Many(6000);
     bool abort = false;
     const CQsoImportResult result = Import(
-        many, false, [&](const CImportProgress& p) { abort = abort || p.index == 1500; }, &abort);
+        many, false, [&](const CImportProgress& p) { abort = abort || p.index == 5500; }, &abort);
     EXPECT_TRUE(result.rolledBack);
     std::vector<CQsoRecord> one = {Qso("JA1ONE", "2001-01-02 10:00")};
     EXPECT_EQ(Import(one, false).added.at(0).number, 6);

@@ -1103,7 +1103,7 @@ TEST_P(DatabaseTest, RowsOfAnInsertBatchAreSeenByTheNextStatementAndEndWithTheTr
     db.Engine().BeginInsertBatch();
     db.BeginTrans();
     AddIds(rs, {2, 3});
-    EXPECT_EQ(rs.id, 1);  // the current row, read again after each addition
+    EXPECT_EQ(rs.id, 1);  // the current row, shown again after each addition
     EXPECT_EQ(rs.name, "stored");
     CPairSet count(&db);
     count.Open(CRecordset::snapshot, "SELECT count(*) AS [ID] FROM [t]", CRecordset::readOnly);
