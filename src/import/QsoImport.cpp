@@ -14,6 +14,7 @@
 #include "import/QsoTextArray.h"
 #include "store/ExtRecordset.h"
 #include "store/KorvaneSet.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "util/OrvText.h"
@@ -345,6 +346,37 @@ private:
     std::optional<CDuplicateFinder<CCallWithinWindow>> m_withinWindow;
 };
 
+// The rows an import adds may reach the table many at a time (an engine that writes a row a
+// statement over a network holds them back): when the import ends they are written, and a
+// failure of one of them is the import's.
+class CImportInsertBatch {
+public:
+    explicit CImportInsertBatch(CDatabase& database) : m_database(database) {
+        m_database.Engine().BeginInsertBatch();
+    }
+    ~CImportInsertBatch() {
+        if (!m_ended) {
+            // Unwinding from a failure, which is the one reported: the rows held before it are
+            // written, as they would have been one by one.
+            try {
+                m_database.Engine().EndInsertBatch();
+            } catch (...) {
+            }
+        }
+    }
+    CImportInsertBatch(const CImportInsertBatch&) = delete;
+    CImportInsertBatch& operator=(const CImportInsertBatch&) = delete;
+
+    void End() {
+        m_ended = true;
+        m_database.Engine().EndInsertBatch();
+    }
+
+private:
+    CDatabase& m_database;
+    bool m_ended = false;
+};
+
 }  // namespace
 
 CQsoImportItems QsoTextImportItems(CQsoTextArray& rows, bool firstLineHoldsNames,
@@ -414,36 +446,54 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
     std::int32_t next = CKorvaneSet::NextNumber(database, m_table);
     std::optional<CDuplicates> duplicates;
     if (duplicateCheck) duplicates.emplace(database, m_table, run, m_windowMinutes);
+    CImportInsertBatch inserts(database);
+    // The records' own numbers, for those whose rows a failure leaves out.
+    std::vector<std::int32_t> ownNumbers;
+    try {
+        for (int item = std::max(0, items.first); item < items.count; ++item) {
+            if (!run.Continue(item)) break;
+            if (items.isSelected && !items.isSelected(item)) continue;
+            CQsoRecord* record = items.record ? items.record(item) : nullptr;
+            if (record == nullptr) continue;
 
-    for (int item = std::max(0, items.first); item < items.count; ++item) {
-        if (!run.Continue(item)) break;
-        if (items.isSelected && !items.isSelected(item)) continue;
-        CQsoRecord* record = items.record ? items.record(item) : nullptr;
-        if (record == nullptr) continue;
+            if (duplicates && duplicates->Holds(*record)) {
+                ++m_result.duplicates;
+                continue;
+            }
 
-        if (duplicates && duplicates->Holds(*record)) {
-            ++m_result.duplicates;
-            continue;
+            {
+                CImportAddGuard guard(m_logSet);
+                m_logSet.AddRecord(*record, next);
+            }
+            if (duplicates) duplicates->Added(*record);
+            ownNumbers.push_back(record->NO);
+            record->NO = next;
+            m_result.added.push_back({item, next});
+            ++next;
+            run.CountImported();
+            m_result.imported = run.Imported();
         }
-
-        {
-            CImportAddGuard guard(m_logSet);
-            m_logSet.AddRecord(*record, next);
+        // Also when the abort came while the log's rows were read for the last record.
+        m_result.aborted = run.Aborted();
+        if (m_result.aborted && inCallersTransaction) {
+            // What the operator stops is the dialog's work: every row it added goes.
+            database.Rollback();
+            m_result.rolledBack = true;
+            database.BeginTrans();
         }
-        if (duplicates) duplicates->Added(*record);
-        record->NO = next;
-        m_result.added.push_back({item, next});
-        ++next;
-        run.CountImported();
-        m_result.imported = run.Imported();
-    }
-    // Also when the abort came while the log's rows were read for the last record.
-    m_result.aborted = run.Aborted();
-    if (m_result.aborted && inCallersTransaction) {
-        // What the operator stops is the dialog's work: every row it added goes.
-        database.Rollback();
-        m_result.rolledBack = true;
-        database.BeginTrans();
+        inserts.End();
+    } catch (const CDBException&) {
+        // The rows held back from the failing one on are not in the log: neither added nor
+        // numbered.
+        for (std::size_t missing = database.Engine().InsertsNotWritten();
+             missing > 0 && !m_result.added.empty(); --missing) {
+            if (CQsoRecord* record = items.record(m_result.added.back().item))
+                record->NO = ownNumbers.back();
+            m_result.added.pop_back();
+            ownNumbers.pop_back();
+            --m_result.imported;
+        }
+        throw;
     }
     batch.Commit();
     return m_result;

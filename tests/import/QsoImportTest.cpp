@@ -7,6 +7,7 @@
 #include "import/QsoImport.h"
 #include "import/QsoTextArray.h"
 #include "store/KorvaneSet.h"
+#include "support/EngineConnects.h"
 #include "support/FaultyEngine.h"
 #include "support/TempDir.h"
 #include "toolkit/db/DBException.h"
@@ -322,6 +323,119 @@ TEST_F(QsoImportTest, AFailureLeavesTheRowsBeforeItInTheTransaction) {
     EXPECT_TRUE(faulty.InTransaction());
     frame.Commit();
     EXPECT_EQ(Rows(), (std::vector<std::pair<std::int32_t, std::string>>{{1, "JA1AAA"}}));
+}
+
+// The import on every engine the log can be on; on a server the rows go many at a time.
+class QsoImportOnEveryEngine : public ::testing::TestWithParam<CEngineConnect> {
+protected:
+    void SetUp() override {
+        if (const auto reason = GetParam().unavailable()) GTEST_SKIP() << *reason;
+        db.OpenEx(GetParam().make(dir.File("log.db")));
+        db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kTable));
+        db.ExecuteSQL("INSERT INTO [JA1ABC] ([NO], [CALL]) VALUES (5, 'JA1KEEP')");
+        log.OpenLog(kTable);
+    }
+
+    CQsoImportResult Import(std::vector<CQsoRecord>& rows, bool duplicateCheck,
+                            const CQsoImport::ProgressFn& progress = {},
+                            const bool* abort = nullptr) {
+        CQsoImportItems items;
+        items.count = static_cast<int>(rows.size());
+        items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
+        return CQsoImport(log, kTable).Run(items, duplicateCheck, progress, abort);
+    }
+
+    // The numbers and call signs of the stored rows, as another program sees them.
+    std::vector<std::pair<std::int32_t, std::string>> Rows() {
+        CDatabase other;
+        other.OpenEx(GetParam().make(dir.File("log.db")));
+        CKorvaneSet all(&other);
+        all.m_strSort = "[NO]";
+        all.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement(kTable),
+                 CRecordset::readOnly);
+        std::vector<std::pair<std::int32_t, std::string>> rows;
+        for (; !all.IsEOF(); all.MoveNext()) rows.emplace_back(all.m_record.NO, all.m_record.CALL);
+        return rows;
+    }
+
+    static std::vector<CQsoRecord> Many(int count) {
+        std::vector<CQsoRecord> rows;
+        for (int i = 0; i < count; ++i)
+            rows.push_back(Qso("JA" + std::to_string(i), "2001-01-01 10:00"));
+        return rows;
+    }
+
+    CTempDir dir;
+    CDatabase db;
+    CKorvaneSet log{&db};
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, QsoImportOnEveryEngine, ::testing::ValuesIn(EngineConnects()),
+                         EngineConnectName);
+
+// Rows are numbered on from the log's largest number; the check finds a record the log held
+// and one the same import added just before.
+TEST_P(QsoImportOnEveryEngine, RowsAreNumberedOnAndTheCheckSeesRowsJustAdded) {
+    CDbTransaction frame(db);
+    std::vector<CQsoRecord> many = Many(6000);  // more than a server's batch
+    const CQsoImportResult first = Import(many, false);
+    EXPECT_EQ(first.imported, 6000);
+    EXPECT_EQ(first.added.back().number, 6005);
+    std::vector<CQsoRecord> again = {many[10], Qso("JA1NEW", "2001-01-02 10:00"),
+                                     Qso("JA1NEW", "2001-01-02 10:00")};
+    const CQsoImportResult second = Import(again, true);
+    EXPECT_EQ(second.duplicates, 2);
+    ASSERT_EQ(second.added.size(), 1u);
+    EXPECT_EQ(second.added[0].number, 6006);
+    frame.Commit();
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 6002u);
+    for (std::size_t i = 1; i <= 6000; ++i)
+        ASSERT_EQ(rows[i], std::make_pair(static_cast<std::int32_t>(i + 5), many[i - 1].CALL));
+    EXPECT_EQ(rows.back(), std::make_pair(6006, std::string("JA1NEW")));
+}
+
+// A row the database refuses stops the import after the rows before it, which stay in the
+// transaction; the result and the records' numbers tell what was added, also when the refused
+// row was one of many held back.
+TEST_P(QsoImportOnEveryEngine, ARefusedRowStopsTheImportAfterTheRowsBeforeIt) {
+    db.ExecuteSQL("CREATE UNIQUE INDEX [JA1ABC_ONE_CALL] ON [JA1ABC] ([CALL])");
+    CDbTransaction frame(db);
+    std::vector<CQsoRecord> many = Many(6000);
+    many[5200].CALL = many[3].CALL;                  // in the second of a server's batches
+    for (CQsoRecord& record : many) record.NO = 77;  // as a file gives them
+    CQsoImportItems items;
+    items.count = static_cast<int>(many.size());
+    items.record = [&](int item) { return &many[static_cast<std::size_t>(item)]; };
+    CQsoImport import(log, kTable);
+    EXPECT_THROW(import.Run(items, false), CDBException);
+    EXPECT_EQ(import.GetResult().imported, 5200);
+    ASSERT_EQ(import.GetResult().added.size(), 5200u);
+    EXPECT_EQ(import.GetResult().added.back().item, 5199);
+    EXPECT_EQ(many[5199].NO, 5205);
+    EXPECT_EQ(many[5200].NO, 77);
+    EXPECT_EQ(many[5999].NO, 77);
+    EXPECT_FALSE(log.IsAddingOrEditing());
+    frame.Commit();
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 5201u);
+    EXPECT_EQ(rows.back(), std::make_pair(5205, many[5199].CALL));
+}
+
+// An abort takes back every row of the dialog's transaction, those not yet written included;
+// the import after it numbers on as before.
+TEST_P(QsoImportOnEveryEngine, AnAbortTakesBackRowsWrittenAndRowsHeld) {
+    CDbTransaction frame(db);
+    std::vector<CQsoRecord> many = Many(6000);
+    bool abort = false;
+    const CQsoImportResult result = Import(
+        many, false, [&](const CImportProgress& p) { abort = abort || p.index == 5500; }, &abort);
+    EXPECT_TRUE(result.rolledBack);
+    std::vector<CQsoRecord> one = {Qso("JA1ONE", "2001-01-02 10:00")};
+    EXPECT_EQ(Import(one, false).added.at(0).number, 6);
+    frame.Commit();
+    EXPECT_EQ(Rows(),
+              (std::vector<std::pair<std::int32_t, std::string>>{{5, "JA1KEEP"}, {6, "JA1ONE"}}));
 }
 
 }  // namespace

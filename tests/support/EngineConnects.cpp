@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -61,8 +62,12 @@ std::string PostgresFile(const std::string& file) {
     std::lock_guard<std::mutex> guard(lock);
     auto found = schemas.find(file);
     if (found == schemas.end()) {
-        const std::string schema =
-            "korvane_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+        // The schemas stay until the server goes, and test processes that come one after
+        // another are given the same process numbers again: the time the process began tells
+        // them apart.
+        static const auto started = std::chrono::system_clock::now().time_since_epoch().count();
+        const std::string schema = "korvane_test_" + std::to_string(::getpid()) + "_" +
+                                   std::to_string(started) + "_" + std::to_string(++made);
         CDatabase admin;
         admin.OpenEx(server);
         admin.ExecuteSQL("CREATE SCHEMA [" + schema + "]");

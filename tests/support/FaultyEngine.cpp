@@ -103,6 +103,9 @@ public:
         m_state->statements.emplace_back(sql);
         m_inner->ExecuteSQL(sql);
     }
+    void BeginInsertBatch() override { m_inner->BeginInsertBatch(); }
+    void EndInsertBatch() override { m_inner->EndInsertBatch(); }
+    std::size_t InsertsNotWritten() const override { return m_inner->InsertsNotWritten(); }
     std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                           bool readOnly) override {
         m_state->Enter(DbCall::openCursor);

@@ -17,6 +17,9 @@ public:
     void CommitTrans() override { m_inner->CommitTrans(); }
     void Rollback() override { m_inner->Rollback(); }
     void ExecuteSQL(std::string_view sql) override { m_inner->ExecuteSQL(sql); }
+    void BeginInsertBatch() override { m_inner->BeginInsertBatch(); }
+    void EndInsertBatch() override { m_inner->EndInsertBatch(); }
+    std::size_t InsertsNotWritten() const override { return m_inner->InsertsNotWritten(); }
     std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                           bool readOnly) override {
         return m_inner->OpenCursor(sql, kind, readOnly);

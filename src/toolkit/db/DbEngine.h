@@ -105,6 +105,17 @@ public:
     virtual void CommitTrans() = 0;
     virtual void Rollback() = 0;
     virtual void ExecuteSQL(std::string_view sql) = 0;
+    // From BeginInsertBatch to EndInsertBatch the rows that cursors insert inside a
+    // transaction may be held back and written many in one statement: before the connection's
+    // next other statement, when the transaction commits (a rollback drops them), and at
+    // EndInsertBatch. Reading a stored row by its key does not write them. A held row that
+    // fails is thrown when they are written, after the rows held before it were written. An
+    // engine for which one row a statement costs little holds nothing.
+    virtual void BeginInsertBatch() {}
+    virtual void EndInsertBatch() {}
+    // The rows of the batch that are not in the table: those held, and after a failed write
+    // the failing row and those held after it. The last ones inserted are the ones missing.
+    virtual std::size_t InsertsNotWritten() const { return 0; }
     // Opens a cursor over a statement; a keyset is asked for but an engine falls back to a
     // read-only snapshot for statements that are not a plain select from one table.
     virtual std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,

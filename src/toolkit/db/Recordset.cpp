@@ -354,11 +354,14 @@ bool CRecordset::Update() {
         m_cursor->Insert(fx.m_params);
     else
         m_cursor->Update(m_current, fx.m_params, m_editAsRead);
-    // The field buffer shows the current row again, as it now stands.
-    if (!m_bBOF && !m_bEOF && !m_bDeleted)
+    // The field buffer shows the current row again: after an edit as it now stands; after an
+    // addition, which left it alone, as it was read (so that adding many rows does not read
+    // it from a server again for each).
+    const bool onRow = !m_bBOF && !m_bEOF && !m_bDeleted;
+    if (onRow && mode != addNew)
         Go(m_current);
     else
-        LoadFields(false);
+        LoadFields(onRow);
     return true;
 }
 

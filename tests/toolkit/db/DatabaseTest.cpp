@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <numeric>
 #include <optional>
 #include <span>
@@ -1067,6 +1068,167 @@ TEST_F(SqliteDatabaseTest, AWaitForTheLockEndsAfterTheBusyTimeout) {
     db.Rollback();
     EXPECT_NO_THROW(other.BeginTrans());
     EXPECT_NO_THROW(other.CommitTrans());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Insert batches: rows an engine may hold back and write many in one statement
+
+// Adds rows of ids through a recordset, as an import adds its records.
+void AddIds(CPairSet& rs, std::initializer_list<int> ids) {
+    for (const int id : ids) {
+        rs.AddNew();
+        rs.id = id;
+        rs.name = "n" + std::to_string(id);
+        rs.Update();
+    }
+}
+
+// What another connection sees in the table, in id order.
+std::vector<int> CommittedIds(const std::string& connect) {
+    CDatabase other;
+    other.OpenEx(connect);
+    CPairSet rs(&other);
+    rs.Open(CRecordset::forwardOnly, "SELECT * FROM [t] ORDER BY [ID]", CRecordset::readOnly);
+    std::vector<int> ids;
+    for (; !rs.IsEOF(); rs.MoveNext()) ids.push_back(rs.id);
+    return ids;
+}
+
+// Rows held back are there for the connection's next statement, go with a rollback and stay
+// with a commit; a row read by its key while others are held reads as stored.
+TEST_P(DatabaseTest, RowsOfAnInsertBatchAreSeenByTheNextStatementAndEndWithTheTransaction) {
+    Insert(1, "stored");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t] ORDER BY [ID]");
+    db.Engine().BeginInsertBatch();
+    db.BeginTrans();
+    AddIds(rs, {2, 3});
+    EXPECT_EQ(rs.id, 1);  // the current row, shown again after each addition
+    EXPECT_EQ(rs.name, "stored");
+    CPairSet count(&db);
+    count.Open(CRecordset::snapshot, "SELECT count(*) AS [ID] FROM [t]", CRecordset::readOnly);
+    EXPECT_EQ(count.id, 3);
+    AddIds(rs, {4});
+    db.Rollback();
+    EXPECT_EQ(CommittedIds(connect), std::vector<int>{1});
+
+    db.BeginTrans();
+    AddIds(rs, {5, 6});
+    db.CommitTrans();
+    db.Engine().EndInsertBatch();
+    EXPECT_EQ(CommittedIds(connect), (std::vector<int>{1, 5, 6}));
+    rs.Requery();
+    EXPECT_EQ(Ids(rs), (std::vector<int>{1, 5, 6}));
+}
+
+// A held row that fails is thrown, after the rows before it were written and before any after
+// it; the transaction goes on (on PostgreSQL too, where a failed statement could abort it) and
+// commits what it wrote.
+TEST_P(DatabaseTest, AHeldRowThatFailsIsThrownAfterTheRowsBeforeIt) {
+    db.ExecuteSQL("CREATE UNIQUE INDEX [t_id] ON [t] ([ID])");
+    CPairSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
+    db.BeginTrans();
+    db.Engine().BeginInsertBatch();
+    bool thrown = false;
+    try {
+        AddIds(rs, {1, 2, 2, 3});
+        db.Engine().EndInsertBatch();
+    } catch (const CDBException& e) {
+        thrown = true;
+        EXPECT_FALSE(e.ErrorMessage().empty());
+        db.Engine().EndInsertBatch();
+    }
+    EXPECT_TRUE(thrown);
+    if (rs.IsAddingOrEditing()) rs.CancelUpdate();
+    // A statement that fails elsewhere in the transaction is only that statement's failure.
+    EXPECT_THROW(db.ExecuteSQL("DROP TABLE [no_such_table]"), CDBException);
+    Insert(7, "after");
+    db.CommitTrans();
+    EXPECT_EQ(CommittedIds(connect), (std::vector<int>{1, 2, 7}));
+}
+
+// A row held back is stored as the same row written alone, whatever its text holds.
+TEST_P(DatabaseTest, RowsOfAnInsertBatchAreStoredAsRowsWrittenAlone) {
+    class CWideSet : public CRecordset {
+    public:
+        using CRecordset::CRecordset;
+        std::int32_t id = 0;
+        std::string name;
+        COrvDateTime when;
+
+    protected:
+        void DoFieldExchange(CFieldExchange& fx) override {
+            fx.Int("[ID]", id);
+            fx.Text("[NAME]", name);
+            fx.DateTime("[WHEN]", when);
+        }
+    };
+    const std::vector<std::string> texts = {"plain",
+                                            "o'k \\ \"q\"",
+                                            "tab\tline\nend",
+                                            "日本語の名前",
+                                            "ｶﾅ と ① と ～",
+                                            "\xF0\x9F\x93\xBB radio",
+                                            "",
+                                            "\x01\x1F"};
+    CWideSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
+    const auto add = [&rs](int id, int minute, const std::string& text) {
+        rs.AddNew();
+        rs.id = id;
+        rs.name = text;
+        rs.when = COrvDateTime(2024, 5, 1, 10, minute, 30);
+        if (minute % 2 == 0) rs.when.SetStatus(COrvDateTime::null);
+        rs.Update();
+    };
+    const int count = static_cast<int>(texts.size());
+    for (int i = 0; i < count; ++i) add(i, i, texts[static_cast<std::size_t>(i)]);
+    db.BeginTrans();
+    db.Engine().BeginInsertBatch();
+    for (int i = 0; i < count; ++i) add(i + 100, i, texts[static_cast<std::size_t>(i)]);
+    db.Engine().EndInsertBatch();
+    db.CommitTrans();
+
+    CWideSet read(&db);
+    read.m_strSort = "[ID]";
+    read.Open(CRecordset::snapshot, "SELECT * FROM [t]", CRecordset::readOnly);
+    std::map<int, std::pair<std::string, std::string>> rows;
+    for (; !read.IsEOF(); read.MoveNext())
+        rows[read.id] = {read.name, read.when.IsValid() ? read.when.Format("%Y-%m-%d %H:%M:%S")
+                                                        : std::string("NULL")};
+    ASSERT_EQ(rows.size(), texts.size() * 2);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        EXPECT_EQ(rows[static_cast<int>(i + 100)], rows[static_cast<int>(i)]);
+    }
+    EXPECT_EQ(rows[3].first, "日本語の名前");
+    EXPECT_EQ(rows[1].first, "o'k \\ \"q\"");
+}
+
+// An ordered read forward inside a transaction reads every row in order, also when the
+// transaction ends halfway.
+TEST_P(DatabaseTest, AnOrderedForwardReadGivesEveryRowAlsoPastTheTransactionsEnd) {
+    std::string values;
+    for (int i = 1; i <= 300; ++i)
+        values += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ", 'n', NULL)";
+    db.ExecuteSQL("INSERT INTO [t] VALUES " + values);
+    for (const bool commitHalfway : {false, true}) {
+        SCOPED_TRACE(commitHalfway);
+        db.BeginTrans();
+        CPairSet rs(&db);
+        rs.Open(CRecordset::forwardOnly, "SELECT * FROM [t] ORDER BY [ID] DESC",
+                CRecordset::readOnly);
+        std::vector<int> ids;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            ids.push_back(rs.id);
+            if (ids.size() == 100 && commitHalfway) db.CommitTrans();
+        }
+        if (db.InTransaction()) db.Rollback();
+        std::vector<int> expected(300);
+        std::iota(expected.rbegin(), expected.rend(), 1);
+        EXPECT_EQ(ids, expected);
+    }
 }
 
 TEST_P(DatabaseTest, ANameWithABracketIsOneName) {

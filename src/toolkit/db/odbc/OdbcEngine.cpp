@@ -1,6 +1,7 @@
 #include "toolkit/db/odbc/OdbcEngine.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -29,37 +30,48 @@ namespace {
 
 using CWide = std::basic_string<SQLWCHAR>;
 
+// The code point of the UTF-8 sequence at i, stepping i past it; U+FFFD for a byte that
+// starts no sequence or one cut short.
+char32_t NextCodePoint(std::string_view utf8, std::size_t& i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const auto next = [&](std::size_t k) {
+        return static_cast<unsigned char>(utf8[i + k]) & 0x3Fu;
+    };
+    char32_t cp = 0xFFFD;
+    std::size_t n = 1;
+    if (c < 0x80) {
+        cp = c;
+    } else if ((c >> 5) == 0x6 && i + 1 < utf8.size()) {
+        cp = ((c & 0x1Fu) << 6) | next(1);
+        n = 2;
+    } else if ((c >> 4) == 0xE && i + 2 < utf8.size()) {
+        cp = ((c & 0x0Fu) << 12) | (next(1) << 6) | next(2);
+        n = 3;
+    } else if ((c >> 3) == 0x1E && i + 3 < utf8.size()) {
+        cp = ((c & 0x07u) << 18) | (next(1) << 12) | (next(2) << 6) | next(3);
+        n = 4;
+    }
+    i += n;
+    return cp;
+}
+
+// A code point as UTF-16 units, handed to unit one by one.
+template <typename Unit>
+void ToUtf16(char32_t cp, Unit&& unit) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        unit(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        unit(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        unit(static_cast<char16_t>(cp));
+    }
+}
+
 CWide Wide(std::string_view utf8) {
     CWide out;
     out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = 0xFFFD;
-        std::size_t n = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 0x6 && i + 1 < utf8.size()) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            n = 2;
-        } else if ((c >> 4) == 0xE && i + 2 < utf8.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
-            n = 3;
-        } else if ((c >> 3) == 0x1E && i + 3 < utf8.size()) {
-            cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 12) |
-                 ((static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(utf8[i + 3]) & 0x3Fu);
-            n = 4;
-        }
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += static_cast<SQLWCHAR>(0xD800 + (cp >> 10));
-            out += static_cast<SQLWCHAR>(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += static_cast<SQLWCHAR>(cp);
-        }
-    }
+    for (std::size_t i = 0; i < utf8.size();)
+        ToUtf16(NextCodePoint(utf8, i), [&out](char16_t u) { out += static_cast<SQLWCHAR>(u); });
     return out;
 }
 
@@ -226,7 +238,27 @@ struct CSession {
     // driver manager would convert wide text for it by the locale, and drop every character
     // outside ASCII under the "C" locale. The SQLite driver is such a driver and takes UTF-8.
     bool narrow = false;
-    bool inTransaction = false;  // the program's own, from BeginTrans to its end
+    bool inTransaction = false;     // the program's own, from BeginTrans to its end
+    std::uint64_t transaction = 0;  // counts the program's transactions begun
+    std::uint64_t cursorNames = 0;  // for the names of server-side cursors
+
+    // Rows inserted while an insert batch is on, not yet written: one INSERT head (table and
+    // columns) and the rows that follow it, as VALUES tuples of literals or, for PostgreSQL,
+    // as JSON objects that the head's one parameter takes as an array.
+    bool batchInserts = false;
+    std::string heldHead;
+    bool heldAsJson = false;
+    std::vector<std::string> heldRows;
+    std::size_t heldBytes = 0;
+
+    std::size_t failedHeld = 0;  // of the rows last written, those from a failing one on
+
+    void DiscardHeld() {
+        heldHead.clear();
+        heldAsJson = false;
+        heldRows.clear();
+        heldBytes = 0;
+    }
 
     void RequireOpen() const {
         if (dbc == SQL_NULL_HDBC)
@@ -266,10 +298,13 @@ CColumnKind KindOf(SQLSMALLINT type) {
     }
 }
 
+// Writes the rows an insert batch holds back; defined with the cursors.
+void WriteHeldInserts(CSession& session);
+
 // A statement handle, freed when it goes.
 class CStatement {
 public:
-    explicit CStatement(CSession& session) : m_narrow(session.narrow) {
+    explicit CStatement(CSession& session) : m_session(session), m_narrow(session.narrow) {
         session.RequireOpen();
         ::Check(SQLAllocHandle(SQL_HANDLE_STMT, session.dbc, &m_stmt), SQL_HANDLE_DBC, session.dbc);
     }
@@ -280,7 +315,15 @@ public:
     CStatement& operator=(const CStatement&) = delete;
 
     // Runs a statement in the engine's own SQL; a statement that changes no row is no error.
+    // Rows an insert batch holds back are written first, so that the statement sees them.
     void Execute(std::string_view sql) {
+        if (!m_session.heldRows.empty()) WriteHeldInserts(m_session);
+        ExecuteNow(sql);
+    }
+
+    // The same without writing the rows held back first: for the batch's own statements, and
+    // for reading a stored row by its key, which no row still to be inserted can change.
+    void ExecuteNow(std::string_view sql) {
         SQLFreeStmt(m_stmt, SQL_CLOSE);
         SQLRETURN rc;
         if (m_narrow) {
@@ -293,6 +336,103 @@ public:
         }
         if (rc != SQL_NO_DATA) Check(rc);
         Describe();
+    }
+
+    // Runs a statement whose one parameter is a text of ASCII characters, which reaches the
+    // server as it is through either kind of driver; rows held back are not written first.
+    void ExecuteWithAscii(std::string_view sql, const std::string& text) {
+        SQLFreeStmt(m_stmt, SQL_CLOSE);
+        SQLLEN length = static_cast<SQLLEN>(text.size());
+        Check(SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
+                               std::max<SQLULEN>(1, text.size()), 0, const_cast<char*>(text.data()),
+                               length, &length));
+        SQLRETURN rc;
+        if (m_narrow) {
+            std::string statement(sql);
+            rc = SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(statement.data()),
+                               static_cast<SQLINTEGER>(statement.size()));
+        } else {
+            CWide statement = Wide(sql);
+            rc =
+                SQLExecDirectW(m_stmt, statement.data(), static_cast<SQLINTEGER>(statement.size()));
+        }
+        SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
+        if (rc != SQL_NO_DATA) Check(rc);
+        m_names.clear();
+        m_kinds.clear();
+    }
+
+    // Prepares a statement with one text parameter (a row's key), to be run many times with
+    // ExecuteKey; the result's columns are described on its first run only.
+    void PrepareKeyed(std::string_view sql) {
+        SQLRETURN rc;
+        if (m_narrow) {
+            std::string text(sql);
+            rc = SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR*>(text.data()),
+                            static_cast<SQLINTEGER>(text.size()));
+        } else {
+            CWide text = Wide(sql);
+            rc = SQLPrepareW(m_stmt, text.data(), static_cast<SQLINTEGER>(text.size()));
+        }
+        Check(rc);
+        Check(SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                               sizeof m_key - 1, 0, m_key, sizeof m_key, &m_keyLength));
+        m_described = false;
+    }
+
+    // Runs the prepared statement for one key.
+    void ExecuteKey(std::string_view key) {
+        SQLFreeStmt(m_stmt, SQL_CLOSE);
+        const std::size_t n = std::min(key.size(), sizeof m_key - 1);
+        std::copy_n(key.data(), n, m_key);
+        m_key[n] = '\0';
+        m_keyLength = static_cast<SQLLEN>(n);
+        const SQLRETURN rc = SQLExecute(m_stmt);
+        if (rc != SQL_NO_DATA) Check(rc);
+        if (!m_described) {
+            Describe();
+            m_described = true;
+        }
+    }
+
+    // Reads every row of the result, whose columns are all short texts (at most 31 bytes),
+    // many rows a call; hands each row's texts to row.
+    template <std::size_t N, typename Row>
+    void FetchShortTexts(Row&& row) {
+        constexpr SQLULEN kRows = 2048;
+        constexpr SQLLEN kWidth = 32;
+        std::vector<char> buffer(kRows * kWidth * N);
+        std::vector<SQLLEN> lengths(kRows * N);
+        SQLULEN fetched = 0;
+        Check(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0));
+        Check(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE,
+                             reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(kRows)), 0));
+        Check(SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+        for (std::size_t c = 0; c < N; ++c)
+            Check(SQLBindCol(m_stmt, static_cast<SQLUSMALLINT>(c + 1), SQL_C_CHAR,
+                             buffer.data() + c * kRows * kWidth, kWidth,
+                             lengths.data() + c * kRows));
+        std::array<std::string_view, N> texts;
+        for (;;) {
+            const SQLRETURN rc = SQLFetch(m_stmt);
+            if (rc == SQL_NO_DATA) break;
+            Check(rc);
+            for (SQLULEN r = 0; r < fetched; ++r) {
+                for (std::size_t c = 0; c < N; ++c) {
+                    const SQLLEN length = lengths[c * kRows + r];
+                    if (length == SQL_NULL_DATA || length < 0 || length >= kWidth)
+                        throw CDBException(SQL_ERROR, "行のキーを読み取れません。");
+                    texts[c] = std::string_view(buffer.data() + (c * kRows + r) * kWidth,
+                                                static_cast<std::size_t>(length));
+                }
+                row(texts);
+            }
+            if (fetched < kRows) break;
+        }
+        SQLFreeStmt(m_stmt, SQL_CLOSE);
+        SQLFreeStmt(m_stmt, SQL_UNBIND);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+        SQLSetStmtAttr(m_stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
     }
 
     bool Fetch() {
@@ -447,8 +587,12 @@ private:
 
     void Check(SQLRETURN rc) const { ::Check(rc, SQL_HANDLE_STMT, m_stmt, m_narrow); }
 
+    CSession& m_session;
     bool m_narrow;
     SQLHSTMT m_stmt = SQL_NULL_HSTMT;
+    bool m_described = false;  // the prepared statement's result
+    char m_key[40] = {};       // the prepared statement's parameter
+    SQLLEN m_keyLength = 0;
     std::vector<std::string> m_names;
     std::vector<CColumnKind> m_kinds;
 };
@@ -459,6 +603,7 @@ private:
 // transaction is "BEGIN IMMEDIATE", which takes the write lock first (waiting for it as long as
 // the driver's busy timeout), as the built-in engine does. Elsewhere autocommit goes off.
 void BeginWrite(CSession& session) {
+    ++session.transaction;
     if (session.dialect == CDialect::sqlite) {
         CStatement(session).Execute("BEGIN IMMEDIATE");
         return;
@@ -468,6 +613,7 @@ void BeginWrite(CSession& session) {
 
 // A failed commit leaves the transaction open, to be rolled back.
 void CommitWrite(CSession& session) {
+    if (!session.heldRows.empty()) WriteHeldInserts(session);
     if (session.dialect == CDialect::sqlite) {
         CStatement(session).Execute("COMMIT");
         return;
@@ -477,6 +623,7 @@ void CommitWrite(CSession& session) {
 }
 
 void RollbackWrite(CSession& session) noexcept {
+    session.DiscardHeld();
     if (session.dbc == SQL_NULL_HDBC) return;
     if (session.dialect == CDialect::sqlite) {
         try {
@@ -517,6 +664,58 @@ private:
     bool m_own = false;
 };
 
+// How many rows an insert batch holds back at most before it writes them in one statement.
+// Each statement costs PostgreSQL a fixed part beside its rows: 5,000 QSOs a statement write a
+// large import in a fifth less time than 1,000, and take about a tenth of a second, a pause
+// the import's progress can bear.
+constexpr std::size_t kHeldRows = 5000;
+constexpr std::size_t kHeldBytes = 4 << 20;
+
+// One INSERT of many rows. When it fails nothing of it was written (the statement fails as a
+// whole; on PostgreSQL the driver rolls back to before the statement): the rows then go one by
+// one, so that those before the failing row are written and the failing row's own error is
+// thrown, as if the batch had not held them.
+void WriteHeldInserts(CSession& session) {
+    std::string head = std::move(session.heldHead);
+    const bool json = session.heldAsJson;
+    std::vector<std::string> rows = std::move(session.heldRows);
+    session.DiscardHeld();
+    if (rows.empty()) return;
+    session.failedHeld = rows.size();  // until they are written
+    CStatement stmt(session);
+    std::string joined;
+    const auto all = [&rows, &joined]() -> const std::string& {
+        joined.reserve(rows.size() * (rows.front().size() + 1));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i) joined += ',';
+            joined += rows[i];
+        }
+        return joined;
+    };
+    const auto write = [&](const std::string& row) {
+        if (json)
+            stmt.ExecuteWithAscii(head, "[" + row + "]");
+        else
+            stmt.ExecuteNow(head + row);
+    };
+    try {
+        if (rows.size() == 1)
+            write(rows.front());
+        else if (json)
+            stmt.ExecuteWithAscii(head, "[" + all() + "]");
+        else
+            stmt.ExecuteNow(head + all());
+        session.failedHeld = 0;
+        return;
+    } catch (const CDBException& e) {
+        if (rows.size() == 1 || e.m_nRetCode == DB_ERROR_ENGINE_FAILURE) throw;
+    }
+    for (const std::string& row : rows) {
+        write(row);
+        --session.failedHeld;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cursors
 
@@ -556,13 +755,46 @@ struct CKeyOf {
             throw CDBException(SQL_ERROR, "行のキーを読み取れません。");
         return value;
     }
+    // The keys of a walk of the table, in few bytes: PostgreSQL answers the place and the
+    // writer as the texts they are, packed here, which costs the server far less than packing
+    // them itself for every row.
+    std::string WalkColumns() const {
+        return dialect == CDialect::postgres ? "ctid::text, xmin::text" : "rowid";
+    }
+    // The key of a place "(block,line)" and a writer; throws when they do not fit the 64 bits.
+    static std::int64_t Pack(std::string_view place, std::string_view writer) {
+        std::uint64_t block = 0, line = 0, xmin = 0;
+        const char* p = place.data();
+        const char* end = place.data() + place.size();
+        bool read = place.size() >= 5 && *p == '(' && end[-1] == ')';
+        if (read) {
+            const auto b = std::from_chars(p + 1, end, block);
+            read = b.ec == std::errc() && b.ptr < end && *b.ptr == ',';
+            if (read) {
+                const auto l = std::from_chars(b.ptr + 1, end, line);
+                read = l.ec == std::errc() && l.ptr == end - 1;
+            }
+        }
+        if (read) {
+            const auto x = std::from_chars(writer.data(), writer.data() + writer.size(), xmin);
+            read = x.ec == std::errc() && x.ptr == writer.data() + writer.size();
+        }
+        if (!read || block >= (1u << 23) || line >= (1u << 9) || xmin > 0xFFFFFFFFull)
+            throw CDBException(SQL_ERROR, "行のキーを読み取れません。");
+        return static_cast<std::int64_t>((block << 41) | (line << 32) | xmin);
+    }
+    // The place a PostgreSQL key names, as "(block,line)".
+    static std::string Place(std::int64_t key) {
+        const auto bits = static_cast<std::uint64_t>(key);
+        return "(" + std::to_string(bits >> 41) + "," + std::to_string((bits >> 32) & 0x1FF) + ")";
+    }
     // "WHERE ..." naming the row of a key.
     std::string Where(std::int64_t key) const {
         if (dialect != CDialect::postgres) return " WHERE rowid=" + std::to_string(key);
-        const auto bits = static_cast<std::uint64_t>(key);
-        return " WHERE ctid='(" + std::to_string(bits >> 41) + "," +
-               std::to_string((bits >> 32) & 0x1FF) + ")'";
+        return " WHERE ctid='" + Place(key) + "'";
     }
+    // The same for PostgreSQL with the place as the statement's one parameter.
+    static std::string WhereParameter() { return " WHERE ctid=CAST(? AS tid)"; }
     // For PostgreSQL, the writer that key names, which the row found at its place must have.
     static std::string Writer(std::int64_t key) {
         return std::to_string(static_cast<std::uint64_t>(key) & 0xFFFFFFFFull);
@@ -578,7 +810,7 @@ public:
         const CDialect dialect = m_session->dialect;
         m_table = Rewrite(dialect, select.table);
         const std::string list = Rewrite(dialect, select.selectList);
-        std::string keySql = "SELECT " + m_key.Columns() + " FROM " + m_table;
+        std::string keySql = "SELECT " + m_key.WalkColumns() + " FROM " + m_table;
         if (!select.where.empty()) keySql += " WHERE " + Rewrite(dialect, select.where);
         // Rows of equal values come in the order of their keys, so that every walk gives the
         // same order.
@@ -632,15 +864,65 @@ public:
 
     void Insert(const std::vector<CDbParam>& values) override {
         CheckUpdatable();
-        std::string sql = "INSERT INTO " + m_table + " (";
-        std::string literals;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            sql += (i ? "," : "") + ColumnName(values[i].column);
-            literals += (i ? "," : "") + Literal(values[i].value);
+        // A recordset inserts its rows with the same columns each time: the head is written
+        // once for them.
+        const bool sameColumns =
+            std::equal(values.begin(), values.end(), m_insertColumns.begin(), m_insertColumns.end(),
+                       [](const CDbParam& value, const std::string& column) {
+                           return value.column == column;
+                       });
+        if (!sameColumns || m_insertHead.empty()) {
+            m_insertColumns.clear();
+            m_jsonHead.clear();
+            m_insertHead = "INSERT INTO " + m_table + " (";
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                m_insertColumns.emplace_back(values[i].column);
+                m_insertHead += (i ? "," : "") + ColumnName(values[i].column);
+            }
+            m_insertHead += ") VALUES ";
         }
-        sql += ") VALUES (" + literals + ")";
-        CStatement stmt(*m_session);
-        stmt.Execute(sql);
+        CSession& session = *m_session;
+        const bool hold = session.batchInserts && session.inTransaction;
+        // PostgreSQL parses a long VALUES list slowly; it reads the rows of a JSON array
+        // about as fast as it stores them, and the array goes as a parameter, which the driver
+        // passes on without looking into it.
+        const bool json = hold && session.dialect == CDialect::postgres;
+        if (json && m_jsonHead.empty()) m_jsonHead = JsonInsertHead();
+        const std::string& head = json ? m_jsonHead : m_insertHead;
+        std::string row;
+        if (json) {
+            row = "{";
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (i) row += ',';
+                row += m_jsonKeys[i];
+                JsonValue(row, values[i].value);
+            }
+            row += '}';
+        } else {
+            row = "(";
+            for (std::size_t i = 0; i < values.size(); ++i) {
+                if (i) row += ',';
+                row += Literal(values[i].value);
+            }
+            row += ")";
+        }
+        if (hold) {
+            // A full batch is written before this row is held, so that a failure of it is
+            // one of rows whose inserts have returned.
+            if (!session.heldRows.empty() &&
+                (session.heldHead != head || session.heldRows.size() >= kHeldRows ||
+                 session.heldBytes >= kHeldBytes))
+                WriteHeldInserts(session);
+            if (session.heldRows.empty()) {
+                session.heldHead = head;
+                session.heldAsJson = json;
+            }
+            session.heldBytes += row.size();
+            session.heldRows.push_back(std::move(row));
+            return;
+        }
+        CStatement stmt(session);
+        stmt.Execute(head + row);
     }
 
     void Update(long index, const std::vector<CDbParam>& values,
@@ -744,8 +1026,14 @@ public:
             keys.reserve(m_keys.size() + 16);
             CStatement stmt(*m_session);
             stmt.Execute(m_keySql);
-            while (stmt.Fetch()) keys.push_back(m_key.Read(stmt, 0));
-            stmt.Close();
+            if (sqlite) {
+                while (stmt.Fetch()) keys.push_back(m_key.Read(stmt, 0));
+                stmt.Close();
+            } else {
+                stmt.FetchShortTexts<2>([&keys](const std::array<std::string_view, 2>& key) {
+                    keys.push_back(CKeyOf::Pack(key[0], key[1]));
+                });
+            }
             m_keys = std::move(keys);
             m_deleted.clear();
             if (sqlite) ReadAnchor();
@@ -761,6 +1049,76 @@ private:
         std::int64_t key;
         std::vector<CDbValue> row;
     };
+
+    // "INSERT INTO t (columns) SELECT columns FROM json_populate_recordset(...)" for the
+    // columns of the last insert: each object of the array is a row, its keys the columns'
+    // names as PostgreSQL has them (those of the quoted names, unquoted).
+    std::string JsonInsertHead() {
+        std::string columns;
+        m_jsonKeys.clear();
+        for (std::size_t i = 0; i < m_insertColumns.size(); ++i) {
+            const std::string quoted = ColumnName(m_insertColumns[i]);
+            columns += (i ? "," : "") + quoted;
+            std::string name;
+            for (std::size_t c = 1; c + 1 < quoted.size(); ++c) {
+                name += quoted[c];
+                if (quoted[c] == '"') ++c;  // a doubled quote is one
+            }
+            std::string key;
+            JsonValue(key, std::string_view(name));
+            m_jsonKeys.push_back(key + ':');
+        }
+        return "INSERT INTO " + m_table + " (" + columns + ") SELECT " + columns +
+               " FROM json_populate_recordset(CAST(NULL AS " + m_table + "), CAST(? AS json))";
+    }
+
+    // A value as JSON in ASCII: text with every character outside ASCII as its \u escape.
+    static void JsonValue(std::string& out, const CDbParamValue& value) {
+        char buffer[40];
+        if (const auto* i = std::get_if<std::int64_t>(&value)) {
+            out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, *i).ptr);
+            return;
+        }
+        if (const auto* d = std::get_if<double>(&value)) {
+            if (std::isfinite(*d))
+                out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, *d).ptr);
+            else
+                out += "null";
+            return;
+        }
+        const auto* text = std::get_if<std::string_view>(&value);
+        if (text == nullptr) {
+            out += "null";
+            return;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        const auto escape = [&out](char16_t unit) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+        };
+        out += '"';
+        std::size_t plain = 0;  // the start of the run of plain ASCII not yet copied
+        for (std::size_t i = 0; i < text->size();) {
+            const auto c = static_cast<unsigned char>((*text)[i]);
+            if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+                ++i;
+                continue;
+            }
+            out.append(text->substr(plain, i - plain));
+            if (c == '"' || c == '\\') {
+                out += '\\';
+                out += static_cast<char>(c);
+                ++i;
+            } else {
+                char32_t cp = NextCodePoint(*text, i);
+                if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) cp = 0xFFFD;  // none
+                ToUtf16(cp, escape);
+            }
+            plain = i;
+        }
+        out.append(text->substr(plain));
+        out += '"';
+    }
 
     // A column of the table as the engine's SQL names it. Names match in any case, as in
     // Access; PostgreSQL compares quoted names by their case, so the table's own spelling is
@@ -782,14 +1140,35 @@ private:
     // the key names none. A check before a write locks the row on PostgreSQL until the write
     // ends, so that nobody changes it between the check and the write.
     bool ReadKey(std::int64_t key, std::vector<CDbValue>& row, bool whole, bool lock = false) {
-        CStatement stmt(*m_session);
         const bool postgres = m_session->dialect == CDialect::postgres;
+        if (!whole && !lock && postgres) {
+            // A visit: one statement prepared for the cursor's life, the place its parameter,
+            // so that the server neither parses nor plans a statement per row. (The SQLite
+            // driver compiles a statement in the process, and miscounts the parameters of one
+            // whose bracketed table name holds a quote.)
+            m_session->RequireOpen();
+            if (!m_rowStmt) {
+                auto stmt = std::make_unique<CStatement>(*m_session);
+                stmt->PrepareKeyed(m_rowSql + m_key.WhereParameter());
+                m_rowStmt = std::move(stmt);
+            }
+            m_rowStmt->ExecuteKey(CKeyOf::Place(key));
+            const bool found = m_rowStmt->Fetch() && m_rowStmt->Text(0) == CKeyOf::Writer(key);
+            if (found) m_rowStmt->ReadRow(row, m_first);
+            m_rowStmt->Close();
+            return found;
+        }
+        CStatement stmt(*m_session);
         std::string sql = whole ? "SELECT " + std::string(postgres ? "xmin::text, " : "rowid, ") +
                                       "* FROM " + m_table
                                 : m_rowSql;
         sql += m_key.Where(key);
         if (postgres && lock) sql += " FOR UPDATE";
-        stmt.Execute(sql);
+        // A visit reads a stored row, which no row held back to be inserted can change.
+        if (whole || lock)
+            stmt.Execute(sql);
+        else
+            stmt.ExecuteNow(sql);
         if (!stmt.Fetch()) return false;
         if (postgres && stmt.Text(0) != CKeyOf::Writer(key)) return false;
         stmt.ReadRow(row, whole || postgres ? 1 : 0);
@@ -835,6 +1214,11 @@ private:
     std::unordered_set<std::int64_t> m_deleted;              // deleted since the last requery
     std::unordered_map<std::int64_t, std::int64_t> m_moved;  // a row's key to its next one
     std::optional<CAnchor> m_anchor;                         // the largest rowid and its row
+    std::unique_ptr<CStatement> m_rowStmt;                   // a row's columns by its key
+    std::vector<std::string> m_insertColumns;                // the columns of the last insert
+    std::string m_insertHead;                                // its "INSERT INTO ... VALUES "
+    std::string m_jsonHead;               // the same taking the rows as a JSON array
+    std::vector<std::string> m_jsonKeys;  // its columns' names as JSON keys, with ":"
 };
 
 // A read-only copy of a result that cannot be read by keys (joins, groups, aggregates, views).
@@ -863,12 +1247,19 @@ private:
 };
 
 // Reads the result once, row after row, without keeping it.
+//
+// The PostgreSQL driver reads a whole result when the statement runs. An ordered result is
+// mostly read from its start only as far as needed (the last number of a log is its first
+// row), so inside a transaction it is read through a cursor of the server, a few rows at
+// first and more each time. Should the transaction end before the reading does, which ends
+// the server's cursor, the statement runs again, read as a whole, past the rows already read.
 class CForwardCursor final : public CReadOnlyCursor {
 public:
-    CForwardCursor(std::shared_ptr<CSession> session, std::string sql)
-        : m_session(std::move(session)), m_sql(std::move(sql)) {
+    CForwardCursor(std::shared_ptr<CSession> session, std::string sql, bool ordered)
+        : m_session(std::move(session)), m_sql(std::move(sql)), m_ordered(ordered) {
         Requery();
     }
+    ~CForwardCursor() override { CloseServerCursor(); }
 
     CursorKind Kind() const override { return CursorKind::forwardOnly; }
     const std::vector<std::string>& ColumnNames() const override { return m_columns; }
@@ -881,32 +1272,86 @@ public:
                                "前方スクロール専用のレコードセットは戻れません。");
         if (m_done) return FetchResult::end;
         m_session->RequireOpen();
-        if (!m_stmt->Fetch()) {
-            m_done = true;
-            m_stmt->Close();
-            return FetchResult::end;
+        while (!m_stmt->Fetch()) {
+            if (m_cursorName.empty() || m_inBatch < m_batch) {
+                m_done = true;
+                m_stmt->Close();
+                CloseServerCursor();
+                return FetchResult::end;
+            }
+            NextBatch();
         }
         m_stmt->ReadRow(row);
         ++m_read;
+        ++m_inBatch;
         return FetchResult::row;
     }
     CDbBookmark Bookmark(long) const override { return {}; }
     long FindBookmark(const CDbBookmark&, long) const override { return -1; }
     void Requery() override {
+        CloseServerCursor();
         m_stmt = std::make_unique<CStatement>(*m_session);
-        m_stmt->Execute(m_sql);
-        m_columns = m_stmt->ColumnNames();
         m_read = 0;
         m_done = false;
+        if (m_ordered && m_session->dialect == CDialect::postgres && m_session->inTransaction) {
+            m_cursorName = "korvane_forward_" + std::to_string(++m_session->cursorNames);
+            m_transaction = m_session->transaction;
+            m_stmt->Execute("DECLARE " + m_cursorName + " NO SCROLL CURSOR FOR " + m_sql);
+            m_batch = 0;
+            NextBatch();
+        } else {
+            m_stmt->Execute(m_sql);
+        }
+        m_columns = m_stmt->ColumnNames();
     }
 
 private:
+    static constexpr long kFirstBatch = 16;
+    static constexpr long kLargestBatch = 4096;
+
+    bool ServerCursorLives() const {
+        return !m_cursorName.empty() && m_session->dbc != SQL_NULL_HDBC &&
+               m_session->inTransaction && m_session->transaction == m_transaction;
+    }
+
+    void NextBatch() {
+        if (!ServerCursorLives()) {
+            // The transaction ended: the whole result, past what was read.
+            m_cursorName.clear();
+            m_stmt->Execute(m_sql);
+            for (long i = 0; i < m_read; ++i)
+                if (!m_stmt->Fetch()) break;
+            return;
+        }
+        m_batch = m_batch == 0 ? kFirstBatch : std::min(kLargestBatch, m_batch * 4);
+        m_inBatch = 0;
+        m_stmt->Execute("FETCH FORWARD " + std::to_string(m_batch) + " FROM " + m_cursorName);
+    }
+
+    void CloseServerCursor() noexcept {
+        if (!ServerCursorLives()) {
+            m_cursorName.clear();
+            return;
+        }
+        try {
+            CStatement(*m_session).ExecuteNow("CLOSE " + m_cursorName);
+        } catch (const CDBException&) {
+            // It ends with the transaction.
+        }
+        m_cursorName.clear();
+    }
+
     std::shared_ptr<CSession> m_session;
     std::string m_sql;
+    bool m_ordered;
     std::unique_ptr<CStatement> m_stmt;
     std::vector<std::string> m_columns;
     long m_read = 0;
     bool m_done = false;
+    std::string m_cursorName;         // the server's cursor, while it is read through one
+    std::uint64_t m_transaction = 0;  // the transaction it lives in
+    long m_batch = 0;                 // rows asked for by the last FETCH
+    long m_inBatch = 0;               // rows read of them
 };
 
 // The string the driver completed, which must reach the same data source again. The SQLite
@@ -1062,6 +1507,21 @@ public:
         RollbackWrite(*m_session);
     }
 
+    void BeginInsertBatch() override {
+        if (m_session->dialect != CDialect::other) m_session->batchInserts = true;
+        m_session->failedHeld = 0;
+    }
+    std::size_t InsertsNotWritten() const override {
+        return m_session->heldRows.size() + m_session->failedHeld;
+    }
+    void EndInsertBatch() override {
+        m_session->batchInserts = false;
+        if (!m_session->heldRows.empty()) {
+            m_session->RequireOpen();
+            WriteHeldInserts(*m_session);
+        }
+    }
+
     void ExecuteSQL(std::string_view sql) override {
         m_session->RequireOpen();
         for (const std::string_view statement : SplitStatements(sql)) {
@@ -1074,8 +1534,11 @@ public:
                                           bool readOnly) override {
         m_session->RequireOpen();
         const std::string text = Rewrite(m_session->dialect, sql);
-        if (kind == CursorKind::forwardOnly)
-            return std::make_unique<CForwardCursor>(m_session, text);
+        if (kind == CursorKind::forwardOnly) {
+            const auto select = SqlParsePlainSelect(sql);
+            return std::make_unique<CForwardCursor>(m_session, text,
+                                                    select && !select->orderBy.empty());
+        }
         if (kind == CursorKind::keyset && m_session->dialect != CDialect::other) {
             if (auto select = SqlParsePlainSelect(sql)) {
                 // A failed statement fails a whole PostgreSQL transaction: the try at the keys
