@@ -18,6 +18,7 @@
 #include "ui/common/JapaneseDesktop.h"
 #include "ui/common/PasswordDlg.h"
 #include "ui/common/QtUiServices.h"
+#include "ui/export/AdifExportDlg.h"
 #include "ui/form/BackgroundDlg.h"
 #include "ui/form/HistoryEditDlg.h"
 #include "ui/import/QsoTextImportDlg.h"
@@ -48,6 +49,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterThlImportDialog(*m_ui);
     RegisterQsoTextImportDialog(*m_ui);
     RegisterThlTextImportDialog(*m_ui);
+    RegisterAdifExportDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 
