@@ -117,7 +117,8 @@ bool TimedAbort(const std::string& connect, long rows, const std::filesystem::pa
     const CLogExportResult result =
         ExportLog(db, kCall, CLogExportScope::WholeLog(), out.string(), run, kTimestamp);
     figure.Add(Ms(set));
-    return result.aborted && result.written == 0 && !std::filesystem::exists(out);
+    return result.aborted && result.written == 0 && !std::filesystem::exists(out) &&
+           !std::filesystem::exists(out.string() + ".korvane-part");
 }
 
 // Bare SQLite: the rows of the statement read in its order, every column as text, and the bytes
@@ -217,7 +218,9 @@ int main(int argc, char** argv) {
         BareExport(file, yearWhere, yearBytes, yearCount, bareOut, ofYear.baseline);
 
         selectedCount = TimedSelectionExport(connect, positions, out, selected.measured);
-        aborted.checked = TimedAbort(connect, logRows, out, aborted.measured) && aborted.checked;
+        aborted.checked =
+            TimedAbort(connect, logRows, folder.path / "aborted.adi", aborted.measured) &&
+            aborted.checked;
     }
 
     // The file holds every QSO of the log, each one record.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "import/AdifWriter.h"
 #include "store/KorvaneSet.h"
@@ -9,8 +10,6 @@
 #include "toolkit/db/dialect/AccessSql.h"
 
 namespace {
-
-constexpr const char* kExportOrder = " ORDER BY [DATE], [NO]";
 
 // How many rows of a selection are read between two progress calls.
 constexpr std::size_t kRowsPerKeepAlive = 256;
@@ -24,36 +23,102 @@ bool Before(const CLogExportRow& a, const CLogExportRow& b) {
     return a.number < b.number;
 }
 
-// The QSOs of a scope, one by one, from forward-only reads of the table: one statement for a
-// whole log or a date range, one for every few hundred numbers of a list of rows (their numbers
-// in the order of the list, which each statement keeps by its own order).
+// The QSOs of a scope, one by one, from forward-only reads of the table.
+//
+// A whole log or a date range is one statement in the order of the date alone, which the index
+// on the date gives as it stands; the rows of one date wait until the date changes and go out by
+// number. (Asked for the number too, SQLite passes every row of the log through a sorter for
+// the rare rows of one date: a third of the export's reading.) A date of more rows than are kept
+// waiting is read again by a statement of its own, in number order.
+//
+// Chosen rows are one statement for every few hundred numbers, in the order of the list, which
+// each statement keeps by its own order.
 class CLogExportReader {
 public:
     CLogExportReader(CDatabase& database, std::string_view call, const CLogExportScope& scope)
-        : m_set(&database), m_select(CKorvaneSet::SelectAllStatement(call)), m_scope(scope) {}
+        : m_set(&database),
+          m_apart(&database),
+          m_select(CKorvaneSet::SelectAllStatement(call)),
+          m_scope(scope) {}
 
     bool Next(CQsoRecord& qso) {
         for (;;) {
-            if (m_set.IsOpen() && !m_set.IsEOF()) {
-                const bool take = m_scope.Takes(m_set.m_record.DATE);
-                if (take) qso.CopyFrom(m_set.m_record);
-                m_set.MoveNext();
-                if (take) return true;
-                continue;
+            if (m_out < m_filled) {
+                qso.CopyFrom(m_group[m_out++]);
+                return true;
             }
-            if (!OpenNext()) return false;
+            if (m_apart.IsOpen()) {
+                if (!m_apart.IsEOF()) {
+                    qso.CopyFrom(m_apart.m_record);
+                    m_apart.MoveNext();
+                    return true;
+                }
+                m_apart.Close();
+            }
+            if (m_scope.GetKind() == CLogExportScope::rows) {
+                if (m_set.IsOpen() && !m_set.IsEOF()) {
+                    qso.CopyFrom(m_set.m_record);
+                    m_set.MoveNext();
+                    return true;
+                }
+                if (!OpenNextNumbers()) return false;
+            } else if (!FillGroup()) {
+                return false;
+            }
         }
     }
 
 private:
-    bool OpenNext() {
-        if (m_scope.GetKind() != CLogExportScope::rows) {
-            if (m_opened) return false;
+    // The rows of the next date, in number order; false at the end.
+    bool FillGroup() {
+        m_out = m_filled = 0;
+        if (!m_opened) {
             m_opened = true;
             const std::string condition = m_scope.Condition();
-            Open(condition.empty() ? m_select : m_select + " WHERE " + condition);
-            return true;
+            m_set.Open(CRecordset::forwardOnly,
+                       (condition.empty() ? m_select : m_select + " WHERE " + condition) +
+                           " ORDER BY [DATE]",
+                       CRecordset::readOnly);
         }
+        // The rest of a date that was read apart.
+        while (m_skipDate && !m_set.IsEOF() && m_set.m_record.DATE == *m_skipDate) m_set.MoveNext();
+        m_skipDate.reset();
+        while (!m_set.IsEOF()) {
+            const CQsoRecord& row = m_set.m_record;
+            if (!m_scope.Takes(row.DATE)) {
+                m_set.MoveNext();
+                continue;
+            }
+            if (m_filled > 0 && !(row.DATE == m_group[0].DATE)) break;
+            if (m_filled == kExportRowsOfOneDate && ReadDateApart(row.DATE)) return true;
+            if (m_filled == m_group.size()) m_group.emplace_back();
+            m_group[m_filled++].CopyFrom(row);
+            m_set.MoveNext();
+        }
+        std::stable_sort(m_group.begin(), m_group.begin() + static_cast<std::ptrdiff_t>(m_filled),
+                         [](const CQsoRecord& a, const CQsoRecord& b) { return a.NO < b.NO; });
+        return m_filled > 0;
+    }
+
+    // Reads the rows of that date by a statement of their own, in number order, dropping those
+    // kept waiting; false for a date no statement can name (a text the engine holds that is no
+    // date), whose rows then go out in the order they come.
+    bool ReadDateApart(const COrvDateTime& date) {
+        std::string condition;
+        if (date.GetStatus() == COrvDateTime::null)
+            condition = "[DATE] IS NULL";
+        else if (date.IsValid())
+            condition = "[DATE]=" + DateLiteral(date);
+        else
+            return false;
+        m_apart.Open(CRecordset::forwardOnly,
+                     m_select + " WHERE " + condition + " ORDER BY [NO]", CRecordset::readOnly);
+        m_skipDate = date;
+        m_out = m_filled = 0;
+        return true;
+    }
+
+    bool OpenNextNumbers() {
         const std::vector<CLogExportRow>& rows = m_scope.RowList();
         if (m_nextRow >= rows.size()) return false;
         const std::size_t end = std::min(rows.size(), m_nextRow + kExportNumbersPerRead);
@@ -63,19 +128,23 @@ private:
             numbers += std::to_string(rows[i].number);
         }
         m_nextRow = end;
-        Open(m_select + " WHERE [NO] IN (" + numbers + ")");
+        m_set.Open(CRecordset::forwardOnly,
+                   m_select + " WHERE [NO] IN (" + numbers + ") ORDER BY [DATE], [NO]",
+                   CRecordset::readOnly);
         return true;
     }
 
-    void Open(const std::string& statement) {
-        m_set.Open(CRecordset::forwardOnly, statement + kExportOrder, CRecordset::readOnly);
-    }
-
     CKorvaneSet m_set;
+    CKorvaneSet m_apart;
     const std::string m_select;
     const CLogExportScope& m_scope;
     bool m_opened = false;
     std::size_t m_nextRow = 0;
+    // The rows of one date, m_filled of them (the storage of the others kept), m_out gone out.
+    std::vector<CQsoRecord> m_group;
+    std::size_t m_filled = 0;
+    std::size_t m_out = 0;
+    std::optional<COrvDateTime> m_skipDate;
 };
 
 }  // namespace

@@ -55,6 +55,9 @@ private:
 
 // Numbers named in one statement when rows are read by their numbers.
 inline constexpr std::size_t kExportNumbersPerRead = 500;
+// Rows of one date an export keeps waiting to put them in number order; a date of more is read
+// again in that order by a statement of its own.
+inline constexpr std::size_t kExportRowsOfOneDate = 1000;
 
 // The scope of the rows at these 1-based positions of the log recordset (as the log list hands
 // its selection over: ascending). Positions that cover every row of the recordset are the whole
