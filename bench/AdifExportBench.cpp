@@ -127,8 +127,8 @@ void BareExport(const std::filesystem::path& file, const std::string& where,
                 const std::string& bytes, long records, const std::filesystem::path& out,
                 bench::CSamples& figure) {
     bench::CBareDb bare(file.string());
-    sqlite3_stmt* read = bare.Prepare("SELECT * FROM " + bare.Table() + where +
-                                      " ORDER BY [DATE], [NO]");
+    sqlite3_stmt* read =
+        bare.Prepare("SELECT * FROM " + bare.Table() + where + " ORDER BY [DATE], [NO]");
     const auto start = Clock::now();
     std::FILE* target = std::fopen(out.string().c_str(), "wb");
     if (target == nullptr) std::exit(2);
@@ -193,9 +193,9 @@ int main(int argc, char** argv) {
     whole.limit = 5000;
     bench::Figure ofYear{"ADIF export, one year of the log", "ms"};
     ofYear.baselineName = "bare SQLite read + write of the same bytes";
-    bench::Figure selected{"ADIF export, " + std::to_string(positions.size()) +
-                               " rows selected in the log list",
-                           "ms"};
+    bench::Figure selected{
+        "ADIF export, " + std::to_string(positions.size()) + " rows selected in the log list",
+        "ms"};
     bench::Figure gap{"longest stretch without a progress call, whole log", "ms"};
     gap.limit = 100;
     bench::Figure aborted{"abort halfway: until the export returns, no file left", "ms"};
@@ -207,13 +207,13 @@ int main(int argc, char** argv) {
     std::string wholeBytes;
     std::string yearBytes;
     for (int r = 0; r < runs; ++r) {
-        wholeCount = TimedExport(connect, CLogExportScope::WholeLog(), out, whole.measured,
-                                 &gap.measured);
+        wholeCount =
+            TimedExport(connect, CLogExportScope::WholeLog(), out, whole.measured, &gap.measured);
         if (r == 0) wholeBytes = ReadAll(out);
         BareExport(file, "", wholeBytes, wholeCount, bareOut, whole.baseline);
 
-        yearCount = TimedExport(connect, CLogExportScope::Dates(year), out, ofYear.measured,
-                                nullptr);
+        yearCount =
+            TimedExport(connect, CLogExportScope::Dates(year), out, ofYear.measured, nullptr);
         if (r == 0) yearBytes = ReadAll(out);
         BareExport(file, yearWhere, yearBytes, yearCount, bareOut, ofYear.baseline);
 

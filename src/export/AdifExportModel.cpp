@@ -68,7 +68,8 @@ std::optional<std::string> CAdifExportModel::ReplaceQuestion() const {
 }
 
 CLogExportScope CAdifExportModel::Scope() const {
-    if (choice == dateRange) return CLogExportScope::Dates(CImportDateRange::Parse(dateFrom, dateTo));
+    if (choice == dateRange)
+        return CLogExportScope::Dates(CImportDateRange::Parse(dateFrom, dateTo));
     return CLogExportScope::WholeLog();
 }
 

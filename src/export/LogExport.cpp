@@ -111,8 +111,8 @@ private:
             condition = "[DATE]=" + DateLiteral(date);
         else
             return false;
-        m_apart.Open(CRecordset::forwardOnly,
-                     m_select + " WHERE " + condition + " ORDER BY [NO]", CRecordset::readOnly);
+        m_apart.Open(CRecordset::forwardOnly, m_select + " WHERE " + condition + " ORDER BY [NO]",
+                     CRecordset::readOnly);
         m_skipDate = date;
         m_out = m_filled = 0;
         return true;
@@ -209,8 +209,7 @@ CLogExportScope SelectedRowsScope(CKorvaneSet& log, const std::vector<long>& pos
 }
 
 long CountLogExport(CDatabase& database, std::string_view call, const CLogExportScope& scope) {
-    if (scope.GetKind() == CLogExportScope::rows)
-        return static_cast<long>(scope.RowList().size());
+    if (scope.GetKind() == CLogExportScope::rows) return static_cast<long>(scope.RowList().size());
     std::string statement = "SELECT COUNT(*) FROM " + SqlQuoteName(call);
     const std::string condition = scope.Condition();
     if (!condition.empty()) statement += " WHERE " + condition;
@@ -224,8 +223,8 @@ long CountLogExport(CDatabase& database, std::string_view call, const CLogExport
     return 0;
 }
 
-CLogExportResult ExportLog(CDatabase& database, std::string_view call,
-                           const CLogExportScope& scope, const std::string& path, CImportRun& run,
+CLogExportResult ExportLog(CDatabase& database, std::string_view call, const CLogExportScope& scope,
+                           const std::string& path, CImportRun& run,
                            std::string_view createdTimestamp) {
     CLogExportReader reader(database, call, scope);
     CLogExportResult result;

@@ -81,6 +81,6 @@ struct CLogExportResult {
 // run's progress before every QSO, and on 中断 no file, the one at the path as it was. A file
 // that cannot be written throws COrvException, a database failure CDBException; either way the
 // file at the path stays as it was.
-CLogExportResult ExportLog(CDatabase& database, std::string_view call,
-                           const CLogExportScope& scope, const std::string& path, CImportRun& run,
+CLogExportResult ExportLog(CDatabase& database, std::string_view call, const CLogExportScope& scope,
+                           const std::string& path, CImportRun& run,
                            std::string_view createdTimestamp);

@@ -449,7 +449,8 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
         int hour = at.hour - 9;
         if (hour < 0) {
             COrvDateTime::Parts previous{};
-            COrvDateTime(COrvDateTime(at.year, at.month, at.day).GetDays() - 1.0).GetParts(previous);
+            COrvDateTime(COrvDateTime(at.year, at.month, at.day).GetDays() - 1.0)
+                .GetParts(previous);
             at.year = previous.year;
             at.month = previous.month;
             at.day = previous.day;

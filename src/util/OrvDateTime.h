@@ -55,7 +55,6 @@ public:
     bool operator==(const COrvDateTime& other) const = default;
 
 private:
-
     double m_days = 0.0;
     DateTimeStatus m_status = valid;
 };

@@ -97,8 +97,8 @@ protected:
         const std::vector<CQsoRecord> all = Rows();
         std::vector<CQsoRecord> rows;
         for (const int n : numbers)
-            rows.push_back(
-                *std::find_if(all.begin(), all.end(), [n](const CQsoRecord& r) { return r.NO == n; }));
+            rows.push_back(*std::find_if(all.begin(), all.end(),
+                                         [n](const CQsoRecord& r) { return r.NO == n; }));
         return rows;
     }
 
@@ -108,8 +108,8 @@ protected:
         for (std::size_t i = 0; i < read.size(); ++i) {
             CQsoRecord row = expected[i];
             row.NO = 0;  // the file has no numbers
-            EXPECT_TRUE(read[i].SameData(row)) << row.CALL << ": " << read[i].NAME << "/"
-                                               << read[i].QTH << "/" << read[i].REM1;
+            EXPECT_TRUE(read[i].SameData(row))
+                << row.CALL << ": " << read[i].NAME << "/" << read[i].QTH << "/" << read[i].REM1;
         }
     }
 
@@ -216,8 +216,8 @@ TEST_P(LogExportTest, ManyRowsOfOneDateGoOutByNumber) {
     std::vector<CQsoRecord> more;
     const long count = static_cast<long>(kExportRowsOfOneDate) + 20;
     for (long i = 0; i < count; ++i) {
-        more.push_back(Qso(static_cast<std::int32_t>(5000 - i), "JR1ZZZ",
-                           COrvDateTime(2024, 5, 2, 8, 0, 0)));
+        more.push_back(
+            Qso(static_cast<std::int32_t>(5000 - i), "JR1ZZZ", COrvDateTime(2024, 5, 2, 8, 0, 0)));
         more.back().REM1 = std::to_string(5000 - i);
     }
     for (const std::int32_t number : {4000, 3000}) {

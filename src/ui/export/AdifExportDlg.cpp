@@ -54,8 +54,7 @@ CAdifExportDlg::CAdifExportDlg(CAdifExportModel& model, QWidget* parent)
     group->lower();
 
     m_wholeLog->setObjectName(QStringLiteral("wholeLog"));
-    m_wholeLog->setText(
-        QStringLiteral("ﾛｸﾞ全体 (%1 件)").arg(Count(model.LogRowCount())));
+    m_wholeLog->setText(QStringLiteral("ﾛｸﾞ全体 (%1 件)").arg(Count(model.LogRowCount())));
     du.Place(m_wholeLog, 14, 16, 205, 12);
     m_selectedRows->setObjectName(QStringLiteral("selectedRows"));
     m_selectedRows->setText(
@@ -121,8 +120,9 @@ CAdifExportDlg::CAdifExportDlg(CAdifExportModel& model, QWidget* parent)
 
     EnableImportControls(ImportState::idle);
     UpdateChoiceControls();
-    (m_wholeLog->isChecked() ? m_wholeLog : m_selectedRows->isChecked() ? m_selectedRows
-                                                                         : m_dateRange)
+    (m_wholeLog->isChecked()       ? m_wholeLog
+     : m_selectedRows->isChecked() ? m_selectedRows
+                                   : m_dateRange)
         ->setFocus();
 }
 
