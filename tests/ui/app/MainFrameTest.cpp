@@ -546,7 +546,7 @@ private slots:
         for (QAction* action : file->actions())
             if (action->isVisible())
                 texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(texts.mid(9, 4),
+        QCOMPARE(texts.mid(11, 4),
                  (QStringList{QStringLiteral("&1 /logs/JA1ABC.krv"),
                               QStringLiteral("&2 /.../for/the/logs/JH3XYZ.krv"),
                               QStringLiteral("-"), QString::fromUtf8("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")}));
