@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr std::size_t kQsosPerEvents = 64;
+
 QString Count(long n) { return QString::number(n); }
 
 }  // namespace
@@ -172,7 +174,13 @@ void CAdifExportDlg::Export() {
 
     CLogExportResult result;
     const ImportEnd end = RunImport([&](const CImportRun::ProgressFn& progress, const bool* abort) {
-        result = m_model.Run(progress, abort);
+        // The window takes its events every kQsosPerEvents QSOs, a fraction of a millisecond:
+        // taking them before every QSO of a million cost a third of the export.
+        std::size_t calls = 0;
+        const CImportRun::ProgressFn paced = [&](const CImportProgress& p) {
+            if (calls++ % kQsosPerEvents == 0) progress(p);
+        };
+        result = m_model.Run(paced, abort);
         return result.written;
     });
     UpdateChoiceControls();
