@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "document/Startup.h"
+#include "export/AdifExportModel.h"
 #include "form/Background.h"
 #include "form/History.h"
 #include "import/AdifImport.h"
@@ -553,6 +555,18 @@ int CKorvaneDoc::RunImportFrame(CDialogModel& dialog) {
     return answer;
 }
 
+void CKorvaneDoc::ExportAdif() {
+    if (!m_pLogSet || !m_pDatabase) return;
+    // The file starts beside the log's settings file, named as that is after the call sign.
+    const std::filesystem::path settings = GetPathName();
+    const std::filesystem::path file =
+        std::filesystem::path(SettingsFileName(m_strCall)).replace_extension(".adi");
+    CAdifExportModel model(
+        *m_pDatabase, *m_pLogSet, m_strCall, LogSelection(), COrvDateTime::Now(),
+        (settings.has_parent_path() ? settings.parent_path() / file : file).string());
+    UiServices().ShowDialog(model);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Commands
 
@@ -611,6 +625,9 @@ CCommandState CKorvaneDoc::GetCommandState(int command) const {
             break;
         case ID_BACKGROUND:
             state.enabled = true;
+            break;
+        case ID_FILE_EXPORT_ADIF:
+            state.enabled = IsLogOpen();
             break;
         case ID_IMPORT_HAMLOG:
         case ID_IMPORT_HAMLOG_TEXT:
@@ -702,6 +719,9 @@ bool CKorvaneDoc::OnCommand(int command) {
             return true;
         case ID_BACKGROUND:
             EditBackground();
+            return true;
+        case ID_FILE_EXPORT_ADIF:
+            ExportAdif();
             return true;
         case ID_DIRECT_SQL: {
             CDirectSqlModel model(*this);

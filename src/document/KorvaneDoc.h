@@ -101,6 +101,18 @@ public:
     int ExecuteDirectSql(std::string_view sql);
     // Shows an import dialog inside one transaction: OK commits, anything else rolls back.
     int RunImportFrame(CDialogModel& dialog);
+    // The ADIF export dialog over the log (command ID_FILE_EXPORT_ADIF), offering the rows
+    // selected in the log list.
+    void ExportAdif();
+
+    // The rows selected in the log list, as 1-based positions of the log recordset, ascending:
+    // the log list names where the document asks, for the commands that take them. Without a
+    // source, none.
+    using SelectionSource = std::function<std::vector<long>()>;
+    void SetLogSelection(SelectionSource source) { m_logSelection = std::move(source); }
+    std::vector<long> LogSelection() const {
+        return m_logSelection ? m_logSelection() : std::vector<long>();
+    }
 
     // Commands: what a menu item shows, and carrying one out (false when not handled here).
     CCommandState GetCommandState(int command) const;
@@ -203,6 +215,7 @@ private:
     std::unique_ptr<CDatabase> m_pDatabase;
     std::unique_ptr<CKorvaneSet> m_pLogSet;
     std::string m_logOrder;
+    SelectionSource m_logSelection;
     long m_nRows = 0;
     long m_nPosition = 0;
     std::array<CQsoRecord, 1 + kWorkSlots> m_slots;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
 
 #include "import/ImportStore.h"
 #include "util/OrvString.h"
@@ -24,6 +25,14 @@ bool AllDigits(std::string_view text) {
     for (const char c : text)
         if (!IsDigit(c)) return false;
     return !text.empty();
+}
+
+// value as width decimal digits with leading zeros, as "%0*d" writes a value that fits.
+void Digits(char* out, int width, int value) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
 }
 
 int Number(std::string_view digits) {
@@ -406,48 +415,74 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
 
 std::vector<CAdifField> AdifFromQso(const CQsoRecord& qso) {
     std::vector<CAdifField> fields;
-    std::vector<CAdifField> own;  // Korvane's own fields, written last
-    const auto add = [&](const char* name, const std::string& value) {
-        if (!value.empty()) fields.push_back({name, value});
+    AdifFieldsFromQso(qso, fields);
+    return fields;
+}
+
+void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
+    // An export writes every QSO of a log through here: the fields of the QSO before reuse
+    // their texts' storage, and Korvane's own fields, written last, are the QSO's own texts.
+    std::size_t count = 0;
+    const auto put = [&](std::string_view name, std::string_view value) {
+        if (count == fields.size()) fields.emplace_back();
+        CAdifField& field = fields[count++];
+        field.name.assign(name);
+        field.value.assign(value);
+    };
+    const auto add = [&](std::string_view name, std::string_view value) {
+        if (!value.empty()) put(name, value);
+    };
+    std::array<std::pair<const std::string*, const std::string*>, 7> own;
+    std::size_t owned = 0;
+    const auto addOwn = [&](const std::string& name, const std::string& value) {
+        own[owned++] = {&name, &value};
     };
 
     const std::string call = qso.PTBL.empty() ? qso.CALL : qso.CALL + "/" + qso.PTBL;
     add("CALL", call);
     CQsoRecord split;
     SplitCall(OrvAsciiUpper(Trim(call)), nullptr, split);
-    if (split.CALL != qso.CALL || split.PTBL != qso.PTBL) own.push_back({kAppPtbl, qso.PTBL});
+    if (split.CALL != qso.CALL || split.PTBL != qso.PTBL) addOwn(kAppPtbl, qso.PTBL);
 
-    if (qso.DATE.IsValid()) {
-        int year = qso.DATE.GetYear();
-        int month = qso.DATE.GetMonth();
-        int day = qso.DATE.GetDay();
-        int hour = qso.DATE.GetHour() - 9;
+    COrvDateTime::Parts at{};
+    if (qso.DATE.GetParts(at)) {
+        int hour = at.hour - 9;
         if (hour < 0) {
-            const COrvDateTime previous(COrvDateTime(year, month, day).GetDays() - 1.0);
-            year = previous.GetYear();
-            month = previous.GetMonth();
-            day = previous.GetDay();
+            COrvDateTime::Parts previous{};
+            COrvDateTime(COrvDateTime(at.year, at.month, at.day).GetDays() - 1.0)
+                .GetParts(previous);
+            at.year = previous.year;
+            at.month = previous.month;
+            at.day = previous.day;
             hour += 24;
         }
-        add("QSO_DATE", OrvFormat("%04d%02d%02d", year, month, day));
-        add("TIME_ON", OrvFormat("%02d%02d%02d", hour, qso.DATE.GetMinute(), qso.DATE.GetSecond()));
+        char date[8];
+        Digits(date, 4, at.year);
+        Digits(date + 4, 2, at.month);
+        Digits(date + 6, 2, at.day);
+        char time[6];
+        Digits(time, 2, hour);
+        Digits(time + 2, 2, at.minute);
+        Digits(time + 4, 2, at.second);
+        put("QSO_DATE", std::string_view(date, sizeof date));
+        put("TIME_ON", std::string_view(time, sizeof time));
     }
 
     const std::string_view freq = Trim(qso.FREQ);
     if (IsFrequencyNumber(freq)) {
         add("BAND", AdifBandOf(FrequencyValue(freq)));
-        add("FREQ", std::string(freq));
+        add("FREQ", freq);
     }
     if (!qso.FREQ.empty() && (!IsFrequencyNumber(freq) || LogFrequency(freq) != qso.FREQ))
-        own.push_back({kAppFreq, qso.FREQ});
+        addOwn(kAppFreq, qso.FREQ);
 
     if (!Trim(qso.MODE).empty()) {
         const CAdifMode mode = AdifModeFromLog(qso.MODE);
         add("MODE", mode.mode);
         add("SUBMODE", mode.submode);
-        if (AdifModeToLog(mode.mode, mode.submode) != qso.MODE) own.push_back({kAppMode, qso.MODE});
+        if (AdifModeToLog(mode.mode, mode.submode) != qso.MODE) addOwn(kAppMode, qso.MODE);
     } else if (!qso.MODE.empty()) {
-        own.push_back({kAppMode, qso.MODE});
+        addOwn(kAppMode, qso.MODE);
     }
 
     add("RST_SENT", qso.HIS);
@@ -456,23 +491,23 @@ std::vector<CAdifField> AdifFromQso(const CQsoRecord& qso) {
     add("QTH", qso.QTH);
     add("GRIDSQUARE", qso.GL);
     if (IsJapaneseCode(qso.CODE)) {
-        add("STATE", qso.CODE.substr(0, 2));
+        add("STATE", std::string_view(qso.CODE).substr(0, 2));
         add("CNTY", qso.CODE);
     }
-    if (!qso.CODE.empty()) own.push_back({kAppCode, qso.CODE});
+    if (!qso.CODE.empty()) addOwn(kAppCode, qso.CODE);
 
     if (!qso.SEND.empty()) {
         add("QSL_SENT", QslStatus(qso.SEND));
-        if (QslMark(QslStatus(qso.SEND)) != qso.SEND) own.push_back({kAppSend, qso.SEND});
+        if (QslMark(QslStatus(qso.SEND)) != qso.SEND) addOwn(kAppSend, qso.SEND);
     }
     if (!qso.RCV.empty()) {
         add("QSL_RCVD", QslStatus(qso.RCV));
-        if (QslMark(QslStatus(qso.RCV)) != qso.RCV) own.push_back({kAppRcv, qso.RCV});
+        if (QslMark(QslStatus(qso.RCV)) != qso.RCV) addOwn(kAppRcv, qso.RCV);
     }
-    if (!qso.QSL.empty()) own.push_back({kAppQsl, qso.QSL});
+    if (!qso.QSL.empty()) addOwn(kAppQsl, qso.QSL);
     add("COMMENT", qso.REM1);
     add("NOTES", qso.REM2);
 
-    fields.insert(fields.end(), own.begin(), own.end());
-    return fields;
+    for (std::size_t i = 0; i < owned; ++i) put(*own[i].first, *own[i].second);
+    fields.resize(count);
 }

@@ -37,6 +37,8 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
 
 // The fields of the record that export writes for the QSO, in the order written.
 std::vector<CAdifField> AdifFromQso(const CQsoRecord& qso);
+// The same into fields, whose elements' texts keep their storage from one QSO to the next.
+void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields);
 
 // The mode of the log for an ADIF MODE and SUBMODE ("SSB" -> "A3J", "MFSK" + "FT4" -> "FT4").
 std::string AdifModeToLog(std::string_view mode, std::string_view submode);

@@ -1,5 +1,6 @@
 #include "import/AdifWriter.h"
 
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -41,12 +42,24 @@ std::string AdifHeader(std::string_view createdTimestamp) {
 
 std::string AdifRecordText(const std::vector<CAdifField>& fields) {
     std::string text;
+    AdifAppendRecordText(text, fields);
+    return text;
+}
+
+void AdifAppendRecordText(std::string& text, const std::vector<CAdifField>& fields) {
+    char length[16];
     for (const CAdifField& field : fields) {
-        text += AdifTag(field.name, field.value);
+        text += '<';
+        text += field.name;
+        text += ':';
+        const auto written =
+            std::to_chars(length, length + sizeof length, field.value.size()).ptr - length;
+        text.append(length, static_cast<std::size_t>(written));
+        text += '>';
+        text += field.value;
         text += ' ';
     }
     text += "<EOR>\n";
-    return text;
 }
 
 std::string AdifTimestampNow() {
@@ -77,7 +90,12 @@ void CAdifWriter::Put(std::string_view text) {
         throw COrvException("%s に書き込めません｡", m_path);
 }
 
-void CAdifWriter::Write(const CQsoRecord& qso) { Put(AdifRecordText(AdifFromQso(qso))); }
+void CAdifWriter::Write(const CQsoRecord& qso) {
+    AdifFieldsFromQso(qso, m_fields);
+    m_text.clear();
+    AdifAppendRecordText(m_text, m_fields);
+    Put(m_text);
+}
 
 void CAdifWriter::Finish() {
     std::FILE* file = m_file;

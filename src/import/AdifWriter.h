@@ -23,6 +23,8 @@ std::string AdifHeader(std::string_view createdTimestamp);
 
 // The fields, one tag each, then <EOR> and a line break.
 std::string AdifRecordText(const std::vector<CAdifField>& fields);
+// The same appended to text.
+void AdifAppendRecordText(std::string& text, const std::vector<CAdifField>& fields);
 
 // The clock in UTC as CREATED_TIMESTAMP writes it.
 std::string AdifTimestampNow();
@@ -47,6 +49,9 @@ private:
     std::string m_path;
     std::string m_temporary;
     std::FILE* m_file = nullptr;
+    // One QSO's fields and text, their storage kept from one QSO to the next.
+    std::vector<CAdifField> m_fields;
+    std::string m_text;
 };
 
 // Exports the QSOs that next hands over, one by one, until it answers false. run's progress is

@@ -37,6 +37,9 @@ public:
     // Whether a record of that date lies in the range. A date that is not valid lies only in a
     // range open on both sides: it cannot be compared with a bound.
     bool Contains(const COrvDateTime& date) const;
+    // The bounds as read; none for an open side.
+    const std::optional<COrvDateTime>& From() const { return m_from; }
+    const std::optional<COrvDateTime>& To() const { return m_to; }
 
 private:
     std::optional<COrvDateTime> m_from;

@@ -46,14 +46,15 @@ public:
     // a 13th month, 24:00) gives 0.0 with status invalid. Leading and trailing blanks are allowed.
     static COrvDateTime Parse(std::string_view text);
 
-    bool operator==(const COrvDateTime& other) const = default;
-
-private:
+    // All the parts at once, rounded to the nearest second; false when the status is not valid.
     struct Parts {
         int year, month, day, hour, minute, second;
     };
     bool GetParts(Parts& parts) const;
 
+    bool operator==(const COrvDateTime& other) const = default;
+
+private:
     double m_days = 0.0;
     DateTimeStatus m_status = valid;
 };

@@ -21,6 +21,8 @@ constexpr CCommandInfo kCommands[] = {
      "上書き保存(&S)\tCtrl+S", "作業中のﾌｧｲﾙを上書きして保存\n保存", "Ctrl+S"},
     {ID_FILE_SAVE_AS, ID_FILE_SAVE_AS, H::application, kPlain,
      "名前を付けて保存(&A)...", "作業中のﾌｧｲﾙを新しい名前で保存\n名前をつけて保存", ""},
+    {ID_FILE_EXPORT_ADIF, ID_FILE_EXPORT_ADIF, H::document, kPlain,
+     "ADIF ﾌｧｲﾙへのｴｸｽﾎﾟｰﾄ(&E)...", "ﾛｸﾞの QSO を ADIF ﾌｧｲﾙに書き出します｡", ""},
     // Printing has no handler: its items stay disabled.
     {ID_FILE_PRINT, ID_FILE_PRINT, H::none, kPlain,
      "印刷(&P)...\tCtrl+P", "作業中のﾌｧｲﾙを印刷\n印刷", "Ctrl+P"},
@@ -133,6 +135,8 @@ constexpr CMenuEntry kMenuBar[] = {
     {K::command, ID_FILE_OPEN},
     {K::command, ID_FILE_SAVE},
     {K::command, ID_FILE_SAVE_AS},
+    {K::separator},
+    {K::command, ID_FILE_EXPORT_ADIF},
     {K::separator},
     {K::command, ID_FILE_PRINT},
     {K::command, ID_FILE_PRINT_PREVIEW},

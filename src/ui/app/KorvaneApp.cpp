@@ -18,6 +18,7 @@
 #include "ui/common/JapaneseDesktop.h"
 #include "ui/common/PasswordDlg.h"
 #include "ui/common/QtUiServices.h"
+#include "ui/export/AdifExportDlg.h"
 #include "ui/form/BackgroundDlg.h"
 #include "ui/form/HistoryEditDlg.h"
 #include "ui/import/AdifImportDlg.h"
@@ -50,6 +51,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterQsoTextImportDialog(*m_ui);
     RegisterThlTextImportDialog(*m_ui);
     RegisterAdifImportDialog(*m_ui);
+    RegisterAdifExportDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 

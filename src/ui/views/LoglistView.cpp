@@ -26,7 +26,12 @@ CLoglistView::CLoglistView(CKorvaneDoc& document, QWidget* parent)
     setObjectName(QStringLiteral("LoglistView"));
     // The document opens its logs in this order, so a log of a million rows is ordered once.
     m_document.SetLogOrder(NewestFirst());
+    // The rows the operator selected (Ctrl+click, Shift+click), for the commands of the
+    // document that take them.
+    m_document.SetLogSelection([this] { return SelectedPositions(); });
 }
+
+CLoglistView::~CLoglistView() { m_document.SetLogSelection({}); }
 
 void CLoglistView::OnInitialUpdate() {
     // The document replaces its log recordset with every log it opens; asking it each time

@@ -16,6 +16,7 @@ class CLoglistView final : public CQsoListViewBase {
 
 public:
     explicit CLoglistView(CKorvaneDoc& document, QWidget* parent = nullptr);
+    ~CLoglistView() override;
 
     // Runs each time a log is opened or created, after the document has opened it.
     void OnInitialUpdate() override;

@@ -186,7 +186,8 @@ private slots:
             file << (action->isSeparator() ? QStringLiteral("-") : action->text());
         QCOMPARE(file, QString::fromUtf8(
                            "新規作成(&N)\tCtrl+N|開く(&O)...\tCtrl+O|上書き保存(&S)\tCtrl+S|"
-                           "名前を付けて保存(&A)...|-|印刷(&P)...\tCtrl+P|印刷ﾌﾟﾚﾋﾞｭｰ(&V)|"
+                           "名前を付けて保存(&A)...|-|ADIF ﾌｧｲﾙへのｴｸｽﾎﾟｰﾄ(&E)...|-|"
+                           "印刷(&P)...\tCtrl+P|印刷ﾌﾟﾚﾋﾞｭｰ(&V)|"
                            "ﾌﾟﾘﾝﾀの設定(&R)...|-|最近使ったﾌｧｲﾙ|-|ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")
                            .split(QLatin1Char('|')));
     }
@@ -205,6 +206,7 @@ private slots:
             {57604, "作業中のﾌｧｲﾙを新しい名前で保存", "名前をつけて保存"},
             {32774, "現在のQSOﾃﾞｰﾀを削除します｡", "QSO削除"},
             {32873, "ﾀﾞｲｱﾛｸﾞにSQL文を入力して直接実行します｡", nullptr},
+            {ID_FILE_EXPORT_ADIF, "ﾛｸﾞの QSO を ADIF ﾌｧｲﾙに書き出します｡", nullptr},
             {32794, "新規C", "新規C"},
             {57664, "ﾌﾟﾛｸﾞﾗﾑの情報､ﾊﾞｰｼﾞｮﾝそして著作権を表示", "ﾊﾞｰｼﾞｮﾝ情報"},
         };
@@ -544,7 +546,7 @@ private slots:
         for (QAction* action : file->actions())
             if (action->isVisible())
                 texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        QCOMPARE(texts.mid(9, 4),
+        QCOMPARE(texts.mid(11, 4),
                  (QStringList{QStringLiteral("&1 /logs/JA1ABC.krv"),
                               QStringLiteral("&2 /.../for/the/logs/JH3XYZ.krv"),
                               QStringLiteral("-"), QString::fromUtf8("ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")}));
