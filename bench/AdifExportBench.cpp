@@ -154,6 +154,13 @@ void BareExport(const std::filesystem::path& file, const std::string& where,
     if (seen == 0) std::exit(2);
 }
 
+bench::Figure Milliseconds(std::string name) {
+    bench::Figure figure;
+    figure.name = std::move(name);
+    figure.unit = "ms";
+    return figure;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,17 +195,17 @@ int main(int argc, char** argv) {
     for (long p = 1; p <= logRows && positions.size() < 10000; p += std::max(1L, logRows / 10000))
         positions.push_back(p);
 
-    bench::Figure whole{"ADIF export, whole log of " + std::to_string(logRows) + " QSOs", "ms"};
+    bench::Figure whole =
+        Milliseconds("ADIF export, whole log of " + std::to_string(logRows) + " QSOs");
     whole.baselineName = "bare SQLite read + write of the same bytes";
     whole.limit = 5000;
-    bench::Figure ofYear{"ADIF export, one year of the log", "ms"};
+    bench::Figure ofYear = Milliseconds("ADIF export, one year of the log");
     ofYear.baselineName = "bare SQLite read + write of the same bytes";
-    bench::Figure selected{
-        "ADIF export, " + std::to_string(positions.size()) + " rows selected in the log list",
-        "ms"};
-    bench::Figure gap{"longest stretch without a progress call, whole log", "ms"};
+    bench::Figure selected = Milliseconds("ADIF export, " + std::to_string(positions.size()) +
+                                          " rows selected in the log list");
+    bench::Figure gap = Milliseconds("longest stretch without a progress call, whole log");
     gap.limit = 100;
-    bench::Figure aborted{"abort halfway: until the export returns, no file left", "ms"};
+    bench::Figure aborted = Milliseconds("abort halfway: until the export returns, no file left");
     aborted.limit = 100;
 
     long wholeCount = 0;
@@ -234,8 +241,9 @@ int main(int argc, char** argv) {
         "from the second run on, each run replaces the file of the one before: the removal of "
         "the old file, a few hundred MB, comes after the last progress call, once every QSO is "
         "written and 中断 no longer applies";
-    whole.note = bench::Fmt("%.0f MB written; %.0f QSOs in the year", wholeBytes.size() / 1e6,
-                            static_cast<double>(yearCount));
+    whole.note =
+        bench::Fmt("%.0f MB written; %.0f QSOs in the year",
+                   static_cast<double>(wholeBytes.size()) / 1e6, static_cast<double>(yearCount));
 
     const std::vector<bench::Figure> figures = {whole, ofYear, selected, gap, aborted};
     bench::PrintTable("ADIF export (" + std::to_string(logRows) + " QSOs)", figures);

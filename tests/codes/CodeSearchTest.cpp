@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "AREA=1 AND YOMI like 'O''K%'"},
                       FilterCase{"WildcardsInTheReadingMatchThemselves", 0, 2, "5%_[",
                                  "TYPE='郡' AND YOMI like '5[%][_][[]%'"}),
-    [](const ::testing::TestParamInfo<FilterCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FilterCase>& test) { return test.param.name; });
 
 TEST(CodeSearch, AreaChoiceFollowsTheCallArea) {
     EXPECT_EQ(CCodeSearch::AreaChoiceOf(-1), CCodeSearch::kAreaAll);

@@ -128,9 +128,9 @@ const WindowCase kWindowCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(AdifImport, AdifImportWindow,
                          ::testing::Combine(::testing::ValuesIn(kWindowCases), ::testing::Bool()),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
-                                    (std::get<1>(info.param) ? "AfterTheLogWasRead"
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) +
+                                    (std::get<1>(test.param) ? "AfterTheLogWasRead"
                                                              : "AskedOfTheDatabase");
                          });
 

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"FromZero", 0, 5, 0, 0, "先頭ﾚｺｰﾄﾞ番号が不正です"},
                       RecordCase{"ToAboveTheCount", 1, 11, 0, 0, "末尾ﾚｺｰﾄﾞ番号が不正です"},
                       RecordCase{"BothWrongNamesTheStart", 0, 11, 0, 0, "先頭ﾚｺｰﾄﾞ番号が不正です"}),
-    [](const ::testing::TestParamInfo<RecordCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RecordCase>& test) { return std::string(test.param.name); });
 
 TEST(ImportDateRange, IncludesItsStartAndExcludesItsEnd) {
     const CImportDateRange range = CImportDateRange::Parse("2001-01-01 00:00", "2001-02-01 00:00");

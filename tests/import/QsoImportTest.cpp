@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(QsoImport, QsoImportNumbers,
                          ::testing::Values(NumberCase{"IntoAnEmptyLog", 0, 1},
                                            NumberCase{"AfterNumber120", 120, 121},
                                            NumberCase{"AfterNumber57", 57, 58}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(QsoImportTest, TextRowsFromTheLineAfterTheFieldNamesGetTheirNumbersBack) {
     const std::string line =

@@ -389,7 +389,7 @@ void ThlImportDlgTest::stoppingAsksAndYesUndoesTheDialogsEarlierImport() {
     const std::string path = WriteMany(3000);
     auto questions = std::make_shared<QStringList>();
     auto afterNo = std::make_shared<int>(0);
-    QVERIFY(FromMenu([=](CThlImportDlg* dialog) {
+    QVERIFY(FromMenu([=, this](CThlImportDlg* dialog) {
         Load(dialog, path);
         Set(dialog, "recordFrom", "1");
         Set(dialog, "recordTo", "10");
