@@ -121,7 +121,13 @@ private:
     bool OpenNextNumbers() {
         const std::vector<CLogExportRow>& rows = m_scope.RowList();
         if (m_nextRow >= rows.size()) return false;
-        const std::size_t end = std::min(rows.size(), m_nextRow + kExportNumbersPerRead);
+        // Rows without a date never share a statement with dated ones: engines put NULL first or
+        // last, and these go first.
+        const bool dated = rows[m_nextRow].date.IsValid();
+        std::size_t end = m_nextRow;
+        while (end < rows.size() && end - m_nextRow < kExportNumbersPerRead &&
+               rows[end].date.IsValid() == dated)
+            ++end;
         std::string numbers;
         for (std::size_t i = m_nextRow; i < end; ++i) {
             if (i > m_nextRow) numbers += ',';

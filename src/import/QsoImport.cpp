@@ -483,8 +483,13 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
         }
         inserts.End();
     } catch (const CDBException&) {
-        // The rows held back from the failing one on are not in the log: neither added nor
+        // The rows held back before the failure are written first, as they would have been one
+        // by one; the failing one and those after it are not in the log: neither added nor
         // numbered.
+        try {
+            inserts.End();
+        } catch (const CDBException&) {
+        }
         for (std::size_t missing = database.Engine().InsertsNotWritten();
              missing > 0 && !m_result.added.empty(); --missing) {
             if (CQsoRecord* record = items.record(m_result.added.back().item))

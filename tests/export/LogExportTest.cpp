@@ -187,26 +187,38 @@ TEST_P(LogExportTest, TheLogListsPositionsNameTheirRows) {
     EXPECT_FALSE(run.Aborted());
 }
 
-// More rows than one statement names: the order holds across the statements.
+// More rows than one statement names: the order holds across the statements, the rows of no
+// date first, whichever end the engine orders NULL to.
 TEST_P(LogExportTest, ManyChosenRowsKeepTheirOrderAcrossStatements) {
     std::vector<CQsoRecord> more;
     const long count = static_cast<long>(kExportNumbersPerRead) * 2 + 50;
     for (long i = 0; i < count; ++i) {
         // Numbers from 100 on, dates running backwards: the number order is not the date order.
-        more.push_back(Qso(static_cast<std::int32_t>(100 + i), "JR1ZZZ",
-                           COrvDateTime(COrvDateTime(2020, 1, 1).GetDays() - i / 1440.0)));
+        more.push_back(Qso(
+            static_cast<std::int32_t>(100 + i), "JR1ZZZ",
+            COrvDateTime(COrvDateTime(2020, 1, 1).GetDays() - static_cast<double>(i) / 1440.0)));
         more.back().REM1 = std::to_string(100 + i);
+    }
+    for (const std::int32_t number : {4000, 3000}) {
+        more.push_back(Qso(number, "JR2NUL", COrvDateTime::Null()));
+        more.back().REM1 = std::to_string(number);
     }
     Store(more);
     std::vector<CLogExportRow> chosen;
     for (const CQsoRecord& row : more) chosen.push_back({row.NO, row.DATE});
     const std::string path = dir.File("many.adi");
     const CLogExportResult result = Export(CLogExportScope::Rows(chosen), path);
-    ASSERT_EQ(result.written, count);
-    const std::vector<CQsoRecord> read = ReadBack(path);
-    ASSERT_EQ(static_cast<long>(read.size()), count);
-    for (long i = 0; i < count; ++i)
-        ASSERT_EQ(read[static_cast<std::size_t>(i)].REM1, std::to_string(100 + count - 1 - i)) << i;
+    ASSERT_EQ(result.written, count + 2);
+    const CAdifFile file = AdifReadFile(path);
+    ASSERT_EQ(static_cast<long>(file.records.size()), count + 2);
+    std::vector<std::string> order;
+    for (const CAdifRecord& record : file.records) {
+        const std::string* remark = record.Find("COMMENT");
+        order.push_back(remark ? *remark : "");
+    }
+    std::vector<std::string> expected = {"3000", "4000"};
+    for (long i = 0; i < count; ++i) expected.push_back(std::to_string(100 + count - 1 - i));
+    for (std::size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], expected[i]) << i;
 }
 
 // More rows of one minute than the export keeps waiting, stored with falling numbers: they go out

@@ -438,4 +438,35 @@ TEST_P(QsoImportOnEveryEngine, AnAbortTakesBackRowsWrittenAndRowsHeld) {
               (std::vector<std::pair<std::int32_t, std::string>>{{5, "JA1KEEP"}, {6, "JA1ONE"}}));
 }
 
+// A failure that is not a row's own (here a look-up of the check) comes while rows are held
+// back: those rows are written before the import stops, and the result names exactly the rows
+// the log then holds.
+TEST_P(QsoImportOnEveryEngine, AFailureWhileRowsAreHeldLeavesTheResultExact) {
+    CFaultyEngine engine;
+    CDatabase faulty;
+    faulty.OpenEx(GetParam().make(dir.File("log.db")));
+    CKorvaneSet faultyLog(&faulty);
+    faultyLog.OpenLog(kTable);
+    CDbTransaction frame(faulty);
+    std::vector<CQsoRecord> many = Many(100);
+    for (CQsoRecord& record : many) record.NO = 77;
+    CQsoImportItems items;
+    items.count = static_cast<int>(many.size());
+    items.record = [&](int item) { return &many[static_cast<std::size_t>(item)]; };
+    CQsoImport import(faultyLog, kTable);
+    engine.Fail(DbCall::openCursor, 40, DB_ERROR_ENGINE_FAILURE, "接続が切れました。");
+    EXPECT_THROW(import.Run(items, true), CDBException);
+    EXPECT_FALSE(engine.Pending());
+    const int imported = import.GetResult().imported;
+    ASSERT_GT(imported, 0);
+    ASSERT_EQ(import.GetResult().added.size(), static_cast<std::size_t>(imported));
+    EXPECT_EQ(many[static_cast<std::size_t>(imported - 1)].NO, imported + 5);
+    EXPECT_EQ(many[static_cast<std::size_t>(imported)].NO, 77);
+    frame.Commit();
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(imported) + 1);
+    EXPECT_EQ(rows.back(),
+              std::make_pair(imported + 5, many[static_cast<std::size_t>(imported - 1)].CALL));
+}
+
 }  // namespace

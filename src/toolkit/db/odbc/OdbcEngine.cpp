@@ -252,6 +252,10 @@ struct CSession {
     std::size_t heldBytes = 0;
 
     std::size_t failedHeld = 0;  // of the rows last written, those from a failing one on
+    // A write of held rows failed: the batch holds no more rows until it begins again, so that
+    // the rows missing stay the last ones inserted, also when the failure reached the caller of
+    // some other statement.
+    bool heldWriteFailed = false;
 
     void DiscardHeld() {
         heldHead.clear();
@@ -624,6 +628,9 @@ void CommitWrite(CSession& session) {
 
 void RollbackWrite(CSession& session) noexcept {
     session.DiscardHeld();
+    // Nothing of the batch is left to be missing.
+    session.failedHeld = 0;
+    session.heldWriteFailed = false;
     if (session.dbc == SQL_NULL_HDBC) return;
     if (session.dialect == CDialect::sqlite) {
         try {
@@ -682,6 +689,7 @@ void WriteHeldInserts(CSession& session) {
     session.DiscardHeld();
     if (rows.empty()) return;
     session.failedHeld = rows.size();  // until they are written
+    session.heldWriteFailed = true;
     CStatement stmt(session);
     std::string joined;
     const auto all = [&rows, &joined]() -> const std::string& {
@@ -706,6 +714,7 @@ void WriteHeldInserts(CSession& session) {
         else
             stmt.ExecuteNow(head + all());
         session.failedHeld = 0;
+        session.heldWriteFailed = false;
         return;
     } catch (const CDBException& e) {
         if (rows.size() == 1 || e.m_nRetCode == DB_ERROR_ENGINE_FAILURE) throw;
@@ -714,6 +723,12 @@ void WriteHeldInserts(CSession& session) {
         write(row);
         --session.failedHeld;
     }
+    session.heldWriteFailed = false;
+}
+
+void RefuseAfterFailedHeldWrite(const CSession& session) {
+    if (session.heldWriteFailed)
+        throw CDBException(SQL_ERROR, "前の行の書き込みに失敗したため、この行は書き込めません。");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -907,6 +922,7 @@ public:
             row += ")";
         }
         if (hold) {
+            RefuseAfterFailedHeldWrite(session);
             // A full batch is written before this row is held, so that a failure of it is
             // one of rows whose inserts have returned.
             if (!session.heldRows.empty() &&
@@ -1510,12 +1526,14 @@ public:
     void BeginInsertBatch() override {
         if (m_session->dialect != CDialect::other) m_session->batchInserts = true;
         m_session->failedHeld = 0;
+        m_session->heldWriteFailed = false;
     }
     std::size_t InsertsNotWritten() const override {
         return m_session->heldRows.size() + m_session->failedHeld;
     }
     void EndInsertBatch() override {
         m_session->batchInserts = false;
+        RefuseAfterFailedHeldWrite(*m_session);
         if (!m_session->heldRows.empty()) {
             m_session->RequireOpen();
             WriteHeldInserts(*m_session);
