@@ -482,6 +482,9 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
             database.BeginTrans();
         }
         inserts.End();
+        // A failure of held rows that reached another statement's caller meanwhile.
+        if (database.Engine().InsertsNotWritten() > 0)
+            throw CDBException(SQL_ERROR, "取り込んだ行の一部を書き込めませんでした。");
     } catch (const CDBException&) {
         // The rows held back before the failure are written first, as they would have been one
         // by one; the failing one and those after it are not in the log: neither added nor

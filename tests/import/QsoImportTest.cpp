@@ -469,4 +469,37 @@ TEST_P(QsoImportOnEveryEngine, AFailureWhileRowsAreHeldLeavesTheResultExact) {
               std::make_pair(imported + 5, many[static_cast<std::size_t>(imported - 1)].CALL));
 }
 
+// A held row that fails while another part of the program runs a statement is that statement's
+// failure; the import then adds no more rows, and its result still names exactly those stored.
+TEST_P(QsoImportOnEveryEngine, AHeldRowFailingInAnotherStatementStopsTheImportExactly) {
+    db.ExecuteSQL("CREATE UNIQUE INDEX [JA1ABC_ONE_CALL] ON [JA1ABC] ([CALL])");
+    CDbTransaction frame(db);
+    std::vector<CQsoRecord> many = Many(100);
+    many[30].CALL = many[3].CALL;
+    for (CQsoRecord& record : many) record.NO = 77;
+    bool elsewhereFailed = false;
+    const auto progress = [&](const CImportProgress& p) {
+        if (p.index != 50) return;
+        try {
+            db.ExecuteSQL("UPDATE [JA1ABC] SET [REM1] = 'seen' WHERE [NO] = 5");
+        } catch (const CDBException&) {
+            elsewhereFailed = true;
+        }
+    };
+    CQsoImportItems items;
+    items.count = static_cast<int>(many.size());
+    items.record = [&](int item) { return &many[static_cast<std::size_t>(item)]; };
+    CQsoImport import(log, kTable);
+    EXPECT_THROW(import.Run(items, false, progress), CDBException);
+    const int imported = import.GetResult().imported;
+    EXPECT_EQ(imported, 30);
+    EXPECT_EQ(many[29].NO, 35);
+    EXPECT_EQ(many[30].NO, 77);
+    EXPECT_EQ(elsewhereFailed, GetParam().name != std::string("BuiltInSqlite"));
+    frame.Commit();
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(imported) + 1);
+    EXPECT_EQ(rows.back(), std::make_pair(35, many[29].CALL));
+}
+
 }  // namespace

@@ -1533,7 +1533,8 @@ public:
     }
     void EndInsertBatch() override {
         m_session->batchInserts = false;
-        RefuseAfterFailedHeldWrite(*m_session);
+        // The failure was thrown where it happened; InsertsNotWritten still tells what it lost.
+        m_session->heldWriteFailed = false;
         if (!m_session->heldRows.empty()) {
             m_session->RequireOpen();
             WriteHeldInserts(*m_session);
