@@ -234,14 +234,8 @@ void SplitCall(const std::string& call, const std::string* suffix, CQsoRecord& q
 
 // The ADIF date and time in UTC as the log's Japanese time; invalid when either is impossible.
 COrvDateTime JapanTime(int year, int month, int day, int hour, int minute, int second) {
-    const COrvDateTime utcDay(year, month, day);
-    if (!utcDay.IsValid() || !COrvDateTime(2000, 1, 1, hour, minute, second).IsValid())
-        return COrvDateTime::Invalid();
-    hour += 9;
-    if (hour < 24) return COrvDateTime(year, month, day, hour, minute, second);
-    // Built from its parts, as the log reads a row back, so that the two compare equal.
-    const COrvDateTime next(utcDay.GetDays() + 1.0);
-    return COrvDateTime(next.GetYear(), next.GetMonth(), next.GetDay(), hour - 24, minute, second);
+    return COrvDateTime(year, month, day, hour, minute, second)
+        .AddHours(COrvDateTime::kJapanHoursFromUtc);
 }
 
 // One line without NUL bytes, as a column holds text: a NUL would cut the stored text short.
@@ -445,23 +439,13 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
     if (split.CALL != qso.CALL || split.PTBL != qso.PTBL) addOwn(kAppPtbl, qso.PTBL);
 
     COrvDateTime::Parts at{};
-    if (qso.DATE.GetParts(at)) {
-        int hour = at.hour - 9;
-        if (hour < 0) {
-            COrvDateTime::Parts previous{};
-            COrvDateTime(COrvDateTime(at.year, at.month, at.day).GetDays() - 1.0)
-                .GetParts(previous);
-            at.year = previous.year;
-            at.month = previous.month;
-            at.day = previous.day;
-            hour += 24;
-        }
+    if (qso.DATE.AddHours(-COrvDateTime::kJapanHoursFromUtc).GetParts(at)) {
         char date[8];
         Digits(date, 4, at.year);
         Digits(date + 4, 2, at.month);
         Digits(date + 6, 2, at.day);
         char time[6];
-        Digits(time, 2, hour);
+        Digits(time, 2, at.hour);
         Digits(time + 2, 2, at.minute);
         Digits(time + 4, 2, at.second);
         put("QSO_DATE", std::string_view(date, sizeof date));

@@ -23,7 +23,6 @@ constexpr std::size_t kHis = 50, kMy = 52;
 constexpr std::size_t kTextOffset = 54;
 
 constexpr unsigned char kUtcMark = 0x80;
-constexpr int kJstHours = 9;
 
 // All zero: a deleted record with every field empty, whose zero month makes its date invalid.
 constexpr std::array<unsigned char, CThlRecord::kLength> kNoRecord{};
@@ -115,25 +114,16 @@ std::string CThlRecord::GetFreq() const {
 
 COrvDateTime CThlRecord::GetDateTime() const {
     const unsigned yearByte = m_bytes[kYear];
-    int year = (yearByte & 0x80) != 0 ? 2000 + static_cast<int>(yearByte & 0x7F)
-                                      : 1900 + static_cast<int>(yearByte);
-    int month = m_bytes[kMonth];
-    int day = m_bytes[kDay];
-    int hour = m_bytes[kHour];
+    const int year = (yearByte & 0x80) != 0 ? 2000 + static_cast<int>(yearByte & 0x7F)
+                                            : 1900 + static_cast<int>(yearByte);
+    const int month = m_bytes[kMonth];
+    const int day = m_bytes[kDay];
+    const int hour = m_bytes[kHour];
     const int minute = m_bytes[kMinute] & 0x7F;
-    const COrvDateTime date(year, month, day);
-    if (!date.IsValid() || hour > 23 || minute > 59) return COrvDateTime::Invalid();
-    if ((m_bytes[kMinute] & kUtcMark) != 0) {
-        hour += kJstHours;
-        if (hour >= 24) {
-            hour -= 24;
-            const COrvDateTime next(date.GetDays() + 1);
-            year = next.GetYear();
-            month = next.GetMonth();
-            day = next.GetDay();
-        }
-    }
-    return COrvDateTime(year, month, day, hour, minute, 0);
+    const COrvDateTime date(year, month, day, hour, minute, 0);
+    if (!date.IsValid()) return COrvDateTime::Invalid();
+    if ((m_bytes[kMinute] & kUtcMark) != 0) return date.AddHours(COrvDateTime::kJapanHoursFromUtc);
+    return date;
 }
 
 std::uint32_t CThlRecord::GetTextOffset() const {

@@ -121,6 +121,17 @@ bool COrvDateTime::SetDateTime(int year, int month, int day, int hour, int minut
     return true;
 }
 
+COrvDateTime COrvDateTime::AddHours(int hours) const {
+    Parts at{};
+    if (!GetParts(at)) return *this;
+    const int total = at.hour + hours;
+    const int days = total >= 0 ? total / 24 : -((23 - total) / 24);
+    Parts day{};
+    if (!COrvDateTime(COrvDateTime(at.year, at.month, at.day).GetDays() + days).GetParts(day))
+        return Invalid();
+    return COrvDateTime(day.year, day.month, day.day, total - days * 24, at.minute, at.second);
+}
+
 bool COrvDateTime::GetParts(Parts& parts) const {
     if (m_status != valid || !std::isfinite(m_days) || std::fabs(m_days) > kDaysLimit) {
         return false;

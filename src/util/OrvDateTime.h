@@ -52,6 +52,13 @@ public:
     };
     bool GetParts(Parts& parts) const;
 
+    // The date and time hours later (or earlier, for a negative count), across midnight, built
+    // from its parts as a stored row reads back, so that the two compare equal; as it is when the
+    // status is not valid. Japan keeps no summer time: UTC and the log's clock are nine hours
+    // apart.
+    COrvDateTime AddHours(int hours) const;
+    static constexpr int kJapanHoursFromUtc = 9;
+
     bool operator==(const COrvDateTime& other) const = default;
 
 private:

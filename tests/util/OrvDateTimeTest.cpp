@@ -502,3 +502,32 @@ TEST(OrvDateTimeNow, ReadsTheLocalClockToTheSecond) {
 }
 
 }  // namespace
+
+// Hours added across midnight, month, year and leap day ends, in both directions; the result
+// equals the same date built from its parts, as a stored row reads back.
+TEST(OrvDateTimeAddHours, CrossesDayEndsBothWays) {
+    struct Case {
+        COrvDateTime from;
+        int hours;
+        COrvDateTime to;
+    };
+    const Case cases[] = {
+        {COrvDateTime(2024, 5, 1, 10, 30, 15), 9, COrvDateTime(2024, 5, 1, 19, 30, 15)},
+        {COrvDateTime(2024, 5, 1, 15, 0, 0), 9, COrvDateTime(2024, 5, 2, 0, 0, 0)},
+        {COrvDateTime(2023, 12, 31, 23, 59, 59), 9, COrvDateTime(2024, 1, 1, 8, 59, 59)},
+        {COrvDateTime(2024, 2, 28, 20, 0, 0), 9, COrvDateTime(2024, 2, 29, 5, 0, 0)},
+        {COrvDateTime(2024, 3, 1, 8, 59, 0), -9, COrvDateTime(2024, 2, 29, 23, 59, 0)},
+        {COrvDateTime(2024, 1, 1, 0, 0, 0), -9, COrvDateTime(2023, 12, 31, 15, 0, 0)},
+        {COrvDateTime(2024, 1, 1, 0, 0, 0), -49, COrvDateTime(2023, 12, 29, 23, 0, 0)},
+        {COrvDateTime(2024, 1, 1, 0, 0, 0), 48, COrvDateTime(2024, 1, 3, 0, 0, 0)},
+        {COrvDateTime(1899, 12, 29, 20, 0, 0), 9, COrvDateTime(1899, 12, 30, 5, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const COrvDateTime to = c.from.AddHours(c.hours);
+        EXPECT_EQ(to, c.to) << c.from.Format("%Y-%m-%d %H:%M:%S") << " + " << c.hours << " = "
+                            << to.Format("%Y-%m-%d %H:%M:%S");
+    }
+    EXPECT_EQ(COrvDateTime::Null().AddHours(9), COrvDateTime::Null());
+    EXPECT_FALSE(COrvDateTime::Invalid().AddHours(9).IsValid());
+    EXPECT_FALSE(COrvDateTime(9999, 12, 31, 20, 0, 0).AddHours(9).IsValid());
+}
