@@ -30,6 +30,7 @@
 
 namespace {
 
+using bench::CGapMeter;
 using bench::Clock;
 using bench::kCall;
 using bench::Ms;
@@ -44,26 +45,6 @@ std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// The longest stretch between two progress calls, the start and the end of the run included.
-class CGapMeter {
-public:
-    CGapMeter() : m_last(Clock::now()) {}
-    void Tick() {
-        const auto now = Clock::now();
-        m_longest =
-            std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-        m_last = now;
-    }
-    double Longest() {
-        Tick();
-        return m_longest;
-    }
-
-private:
-    Clock::time_point m_last;
-    double m_longest = 0;
-};
 
 // The export as the dialog runs it, on a connection of its own: the time from the start to
 // the file in its place goes into time, the longest gap between progress calls into gap.

@@ -35,6 +35,7 @@
 
 namespace {
 
+using bench::CGapMeter;
 using bench::Clock;
 using bench::kCall;
 using bench::Ms;
@@ -63,27 +64,6 @@ CQsoImportItems Items(std::vector<CQsoRecord>& rows) {
     items.record = [&rows](int item) { return &rows[static_cast<std::size_t>(item)]; };
     return items;
 }
-
-// The longest stretch a run goes without calling its progress: from the start of Run to the
-// first call, between two calls, and from the last call until Run returns.
-class CGapMeter {
-public:
-    CGapMeter() : m_last(Clock::now()) {}
-    void Tick() {
-        const auto now = Clock::now();
-        m_longest =
-            std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-        m_last = now;
-    }
-    double Longest() {
-        Tick();
-        return m_longest;
-    }
-
-private:
-    Clock::time_point m_last;
-    double m_longest = 0;
-};
 
 // Where the import runs: inside the dialog's transaction, committed afterwards as 完了 does or
 // rolled back as ｷｬﾝｾﾙ does, or outside any, in a batch of its own that Run commits.
