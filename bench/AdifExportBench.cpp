@@ -135,13 +135,6 @@ void BareExport(const std::filesystem::path& file, const std::string& where,
     if (seen == 0) std::exit(2);
 }
 
-bench::Figure Milliseconds(std::string name) {
-    bench::Figure figure;
-    figure.name = std::move(name);
-    figure.unit = "ms";
-    return figure;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,16 +170,19 @@ int main(int argc, char** argv) {
         positions.push_back(p);
 
     bench::Figure whole =
-        Milliseconds("ADIF export, whole log of " + std::to_string(logRows) + " QSOs");
+        bench::NewFigure("ADIF export, whole log of " + std::to_string(logRows) + " QSOs", "ms");
     whole.baselineName = "bare SQLite read + write of the same bytes";
     whole.limit = 5000;
-    bench::Figure ofYear = Milliseconds("ADIF export, one year of the log");
+    bench::Figure ofYear = bench::NewFigure("ADIF export, one year of the log", "ms");
     ofYear.baselineName = "bare SQLite read + write of the same bytes";
-    bench::Figure selected = Milliseconds("ADIF export, " + std::to_string(positions.size()) +
-                                          " rows selected in the log list");
-    bench::Figure gap = Milliseconds("longest stretch without a progress call, whole log");
+    bench::Figure selected = bench::NewFigure(
+        "ADIF export, " + std::to_string(positions.size()) + " rows selected in the log list",
+        "ms");
+    bench::Figure gap =
+        bench::NewFigure("longest stretch without a progress call, whole log", "ms");
     gap.limit = 100;
-    bench::Figure aborted = Milliseconds("abort halfway: until the export returns, no file left");
+    bench::Figure aborted =
+        bench::NewFigure("abort halfway: until the export returns, no file left", "ms");
     aborted.limit = 100;
 
     long wholeCount = 0;
@@ -228,7 +224,5 @@ int main(int argc, char** argv) {
 
     const std::vector<bench::Figure> figures = {whole, ofYear, selected, gap, aborted};
     bench::PrintTable("ADIF export (" + std::to_string(logRows) + " QSOs)", figures);
-    const bool checks = std::all_of(figures.begin(), figures.end(),
-                                    [](const bench::Figure& f) { return f.checked; });
-    return checks ? 0 : 1;
+    return bench::ChecksHold(figures) ? 0 : 1;
 }
