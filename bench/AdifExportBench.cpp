@@ -30,6 +30,7 @@
 
 namespace {
 
+using bench::CGapMeter;
 using bench::Clock;
 using bench::kCall;
 using bench::Ms;
@@ -44,26 +45,6 @@ std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// The longest stretch between two progress calls, the start and the end of the run included.
-class CGapMeter {
-public:
-    CGapMeter() : m_last(Clock::now()) {}
-    void Tick() {
-        const auto now = Clock::now();
-        m_longest =
-            std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-        m_last = now;
-    }
-    double Longest() {
-        Tick();
-        return m_longest;
-    }
-
-private:
-    Clock::time_point m_last;
-    double m_longest = 0;
-};
 
 // The export as the dialog runs it, on a connection of its own: the time from the start to
 // the file in its place goes into time, the longest gap between progress calls into gap.
@@ -154,13 +135,6 @@ void BareExport(const std::filesystem::path& file, const std::string& where,
     if (seen == 0) std::exit(2);
 }
 
-bench::Figure Milliseconds(std::string name) {
-    bench::Figure figure;
-    figure.name = std::move(name);
-    figure.unit = "ms";
-    return figure;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,16 +170,19 @@ int main(int argc, char** argv) {
         positions.push_back(p);
 
     bench::Figure whole =
-        Milliseconds("ADIF export, whole log of " + std::to_string(logRows) + " QSOs");
+        bench::NewFigure("ADIF export, whole log of " + std::to_string(logRows) + " QSOs", "ms");
     whole.baselineName = "bare SQLite read + write of the same bytes";
     whole.limit = 5000;
-    bench::Figure ofYear = Milliseconds("ADIF export, one year of the log");
+    bench::Figure ofYear = bench::NewFigure("ADIF export, one year of the log", "ms");
     ofYear.baselineName = "bare SQLite read + write of the same bytes";
-    bench::Figure selected = Milliseconds("ADIF export, " + std::to_string(positions.size()) +
-                                          " rows selected in the log list");
-    bench::Figure gap = Milliseconds("longest stretch without a progress call, whole log");
+    bench::Figure selected = bench::NewFigure(
+        "ADIF export, " + std::to_string(positions.size()) + " rows selected in the log list",
+        "ms");
+    bench::Figure gap =
+        bench::NewFigure("longest stretch without a progress call, whole log", "ms");
     gap.limit = 100;
-    bench::Figure aborted = Milliseconds("abort halfway: until the export returns, no file left");
+    bench::Figure aborted =
+        bench::NewFigure("abort halfway: until the export returns, no file left", "ms");
     aborted.limit = 100;
 
     long wholeCount = 0;
@@ -247,7 +224,5 @@ int main(int argc, char** argv) {
 
     const std::vector<bench::Figure> figures = {whole, ofYear, selected, gap, aborted};
     bench::PrintTable("ADIF export (" + std::to_string(logRows) + " QSOs)", figures);
-    const bool checks = std::all_of(figures.begin(), figures.end(),
-                                    [](const bench::Figure& f) { return f.checked; });
-    return checks ? 0 : 1;
+    return bench::ChecksHold(figures) ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the benchmarks of the document and the program share: the clock, an operator who
-// accepts everything, a large log filled in one transaction, and bare SQLite connections for the
-// baselines.
+// What the benchmarks of the document and the program share: the clock, a meter of the gaps
+// between progress calls, an operator who accepts everything, a large log filled in one
+// transaction, and bare SQLite connections for the baselines.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -36,6 +36,27 @@ inline double Ms(Clock::time_point since) {
 }
 
 inline constexpr const char* kCall = "JA1BENCH";
+
+// The longest stretch a run goes without calling its progress: from the meter's making to the
+// first call, between two calls, and from the last call until Longest is asked.
+class CGapMeter {
+public:
+    CGapMeter() : m_last(Clock::now()) {}
+    void Tick() {
+        const auto now = Clock::now();
+        m_longest =
+            std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+        m_last = now;
+    }
+    double Longest() {
+        Tick();
+        return m_longest;
+    }
+
+private:
+    Clock::time_point m_last;
+    double m_longest = 0;
+};
 
 // A table cell from a printf format with up to two numbers.
 inline std::string Fmt(const char* format, double a, double b = 0) {

@@ -35,6 +35,7 @@
 
 namespace {
 
+using bench::CGapMeter;
 using bench::Clock;
 using bench::kCall;
 using bench::Ms;
@@ -63,27 +64,6 @@ CQsoImportItems Items(std::vector<CQsoRecord>& rows) {
     items.record = [&rows](int item) { return &rows[static_cast<std::size_t>(item)]; };
     return items;
 }
-
-// The longest stretch a run goes without calling its progress: from the start of Run to the
-// first call, between two calls, and from the last call until Run returns.
-class CGapMeter {
-public:
-    CGapMeter() : m_last(Clock::now()) {}
-    void Tick() {
-        const auto now = Clock::now();
-        m_longest =
-            std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-        m_last = now;
-    }
-    double Longest() {
-        Tick();
-        return m_longest;
-    }
-
-private:
-    Clock::time_point m_last;
-    double m_longest = 0;
-};
 
 // Where the import runs: inside the dialog's transaction, committed afterwards as 完了 does or
 // rolled back as ｷｬﾝｾﾙ does, or outside any, in a batch of its own that Run commits.
@@ -152,24 +132,43 @@ CCodeImportResult TimedCodeImport(const std::filesystem::path& file,
     return result;
 }
 
-// Bare SQLite: a prepared INSERT of each row in one transaction, after a prepared look-up of
-// the same row when check is set; answers the rows inserted.
-long BareImport(const std::filesystem::path& file, const std::vector<CQsoRecord>& rows, bool check,
-                bool commit, bench::CSamples& figure) {
+// A duplicate check as bare SQLite runs it: the condition of its look-up in the log table, and
+// the texts its '?'s are bound to for a row.
+struct CBareCheck {
+    const char* where;
+    std::vector<std::string> (*keys)(const CQsoRecord& r);
+};
+
+// The check of the Turbo Hamlog and text QSO imports: the same call, date, code, frequency
+// and mode.
+const CBareCheck kSameQso = {
+    " WHERE CALL=? AND [DATE]=? AND CODE=? AND FREQ=? AND MODE=? LIMIT 1",
+    [](const CQsoRecord& r) -> std::vector<std::string> {
+        return {r.CALL, r.DATE.Format("%Y-%m-%d %H:%M:%S"), r.CODE, r.FREQ, r.MODE};
+    }};
+
+// The check of the ADIF import: the call sign within ±10 minutes.
+const CBareCheck kCallWithinWindow = {
+    " WHERE CALL=? AND [DATE]>=? AND [DATE]<=? LIMIT 1",
+    [](const CQsoRecord& r) -> std::vector<std::string> {
+        const double window = CAdifImport::kDefaultWindowMinutes / 1440.0;
+        const double days = r.DATE.GetDays();
+        return {r.CALL, COrvDateTime(days - window).Format("%Y-%m-%d %H:%M:%S"),
+                COrvDateTime(days + window).Format("%Y-%m-%d %H:%M:%S")};
+    }};
+
+// Bare SQLite: a prepared INSERT of each row in one transaction, after the prepared look-up of
+// the check when check is set; answers the rows inserted.
+long BareImport(const std::filesystem::path& file, const std::vector<CQsoRecord>& rows,
+                const CBareCheck& how, bool check, bool commit, bench::CSamples& figure) {
     bench::CBareDb bare(file.string());
-    sqlite3_stmt* find =
-        bare.Prepare("SELECT rowid FROM " + bare.Table() +
-                     " WHERE CALL=? AND [DATE]=? AND CODE=? AND FREQ=? AND MODE=? LIMIT 1");
+    sqlite3_stmt* find = bare.Prepare("SELECT rowid FROM " + bare.Table() + how.where);
     const auto start = Clock::now();
     bare.Exec("BEGIN IMMEDIATE");
     std::int32_t next = bare.NextNumber();
     long inserted = 0;
     for (const CQsoRecord& r : rows) {
-        if (check) {
-            const auto keys = bare.Keys(
-                find, {r.CALL, r.DATE.Format("%Y-%m-%d %H:%M:%S"), r.CODE, r.FREQ, r.MODE});
-            if (!keys.empty()) continue;
-        }
+        if (check && !bare.Keys(find, how.keys(r)).empty()) continue;
         bare.InsertQso(r, next++);
         ++inserted;
     }
@@ -203,35 +202,6 @@ CAdifImportResult TimedAdifImport(const std::filesystem::path& file, const std::
     transaction.reset();
     time.Add(Ms(start));
     return result;
-}
-
-// Bare SQLite for the ADIF import: a prepared INSERT of each row in one transaction, after a
-// prepared look-up of the call sign within ±10 minutes when check is set; answers the rows
-// inserted.
-long BareWindowImport(const std::filesystem::path& file, const std::vector<CQsoRecord>& rows,
-                      bool check, bool commit, bench::CSamples& figure) {
-    bench::CBareDb bare(file.string());
-    sqlite3_stmt* find = bare.Prepare("SELECT rowid FROM " + bare.Table() +
-                                      " WHERE CALL=? AND [DATE]>=? AND [DATE]<=? LIMIT 1");
-    const double window = CAdifImport::kDefaultWindowMinutes / 1440.0;
-    const auto start = Clock::now();
-    bare.Exec("BEGIN IMMEDIATE");
-    std::int32_t next = bare.NextNumber();
-    long inserted = 0;
-    for (const CQsoRecord& r : rows) {
-        if (check) {
-            const double days = r.DATE.GetDays();
-            const auto keys =
-                bare.Keys(find, {r.CALL, COrvDateTime(days - window).Format("%Y-%m-%d %H:%M:%S"),
-                                 COrvDateTime(days + window).Format("%Y-%m-%d %H:%M:%S")});
-            if (!keys.empty()) continue;
-        }
-        bare.InsertQso(r, next++);
-        ++inserted;
-    }
-    bare.Exec(commit ? "COMMIT" : "ROLLBACK");
-    figure.Add(Ms(start));
-    return inserted;
 }
 
 void Copy(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -317,16 +287,16 @@ int main(int argc, char** argv) {
                 TimedImport(empty, copy, false, Frame::none, fresh.measured, freshGap.measured);
             fresh.checked = fresh.checked && r.imported == rowCount;
             MakeEmptyLog(bareEmpty);
-            fresh.checked = fresh.checked &&
-                            BareImport(bareEmpty, rows, false, true, fresh.baseline) == rowCount;
+            fresh.checked = fresh.checked && BareImport(bareEmpty, rows, kSameQso, false, true,
+                                                        fresh.baseline) == rowCount;
         },
         [&](int) {
             std::vector<CQsoRecord> copy = rows;
             const CQsoImportResult r =
                 TimedImport(empty, copy, true, Frame::rollBack, again.measured, againGap.measured);
             again.checked = again.checked && r.imported == 0 && r.duplicates == rowCount;
-            again.checked =
-                again.checked && BareImport(bareEmpty, rows, true, false, again.baseline) == 0;
+            again.checked = again.checked &&
+                            BareImport(bareEmpty, rows, kSameQso, true, false, again.baseline) == 0;
         },
         [&](int) {
             Copy(big, run);
@@ -336,8 +306,8 @@ int main(int argc, char** argv) {
             large.checked =
                 large.checked && r.imported == rowCount && r.added.front().number == logRows + 1;
             Copy(big, run);
-            large.checked =
-                large.checked && BareImport(run, rows, true, true, large.baseline) == rowCount;
+            large.checked = large.checked &&
+                            BareImport(run, rows, kSameQso, true, true, large.baseline) == rowCount;
         },
         [&](int) {
             Copy(big, run);
@@ -463,8 +433,8 @@ int main(int argc, char** argv) {
             adifFresh.checked = adifFresh.checked && r.imported == rowCount && r.refused == 0;
             MakeEmptyLog(bareEmpty);
             adifFresh.checked =
-                adifFresh.checked &&
-                BareWindowImport(bareEmpty, fileQsos, false, true, adifFresh.baseline) == rowCount;
+                adifFresh.checked && BareImport(bareEmpty, fileQsos, kCallWithinWindow, false, true,
+                                                adifFresh.baseline) == rowCount;
         },
         [&](int) {
             const CAdifImportResult r =
@@ -472,15 +442,16 @@ int main(int argc, char** argv) {
                                 adifAgainGap.measured);
             adifAgain.checked = adifAgain.checked && r.imported == 0 && r.duplicates == rowCount;
             adifAgain.checked =
-                adifAgain.checked &&
-                BareWindowImport(bareEmpty, fileQsos, true, false, adifAgain.baseline) == 0;
+                adifAgain.checked && BareImport(bareEmpty, fileQsos, kCallWithinWindow, true, false,
+                                                adifAgain.baseline) == 0;
         },
         [&](int) {
             Copy(big, run);
             const CAdifImportResult r = TimedAdifImport(
                 run, adi, true, Frame::commit, adifLarge.measured, nullptr, adifLargeGap.measured);
             Copy(big, run);
-            const long bareAdded = BareWindowImport(run, fileQsos, true, true, adifLarge.baseline);
+            const long bareAdded =
+                BareImport(run, fileQsos, kCallWithinWindow, true, true, adifLarge.baseline);
             // The generated QSOs of one busy station now and then lie within ten minutes.
             adifLarge.checked = adifLarge.checked && r.imported + r.duplicates == rowCount &&
                                 r.imported == bareAdded && r.duplicates < rowCount / 100 &&

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "document/KorvaneDoc.h"
 #include "form/QsoStatus.h"
@@ -39,6 +40,21 @@ protected:
         cwd.Restore();
     }
 
+    // Makes log JA1ABC at the welcome dialog on the engine's data source, Yes to creating its
+    // table; whether the log opened. What the program asked stays in ui.asked.
+    [[nodiscard]] bool OpenNewLog() {
+        const std::string source = GetParam().make(dir.File("Korvane.db"));
+        ui.onDialog = [source](CDialogModel& model) {
+            auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
+            if (welcome == nullptr) return IDCANCEL;
+            welcome->SetCallSign("JA1ABC");
+            welcome->dataSource = source;
+            return IDOK;
+        };
+        ui.Answer(IDYES);
+        return doc.OnNewDocument();
+    }
+
     CTempDir dir;
     CWorkingDir cwd{dir.Path()};
     CScriptedUi ui;
@@ -54,16 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, LogOnEveryEngineTest, ::testing::ValuesIn(Engi
 // and the worked status counts the code and the code with one letter after it, not a longer
 // code, whatever order the database compares text in.
 TEST_P(LogOnEveryEngineTest, ANewLogIsCreatedSearchedAndItsStatusComputed) {
-    const std::string source = GetParam().make(dir.File("Korvane.db"));
-    ui.onDialog = [&](CDialogModel& model) {
-        auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
-        if (welcome == nullptr) return IDCANCEL;
-        welcome->SetCallSign("JA1ABC");
-        welcome->dataSource = source;
-        return IDOK;
-    };
-    ui.Answer(IDYES);
-    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(OpenNewLog());
     ASSERT_EQ(ui.asked.size(), 1u);
     EXPECT_EQ(ui.asked[0].text, "テーブル JA1ABC を作成しますか？");
     EXPECT_EQ(doc.RowCount(), 0);
@@ -105,15 +112,7 @@ TEST_P(LogOnEveryEngineTest, ANewLogIsCreatedSearchedAndItsStatusComputed) {
 // A statement the operator types runs on the log's database in the program's SQL; one the
 // database refuses shows its message and changes nothing.
 TEST_P(LogOnEveryEngineTest, DirectStatementsRunAndTheirErrorsAreShown) {
-    ui.onDialog = [&](CDialogModel& model) {
-        auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
-        if (welcome == nullptr) return IDCANCEL;
-        welcome->SetCallSign("JA1ABC");
-        welcome->dataSource = GetParam().make(dir.File("Korvane.db"));
-        return IDOK;
-    };
-    ui.Answer(IDYES);
-    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(OpenNewLog());
     ui.asked.clear();
     for (int i = 0; i < 3; ++i) {
         CQsoRecord r = MakeQso("JA1XYZ", "100" + std::to_string(i), i);
@@ -134,15 +133,7 @@ TEST_P(LogOnEveryEngineTest, DirectStatementsRunAndTheirErrorsAreShown) {
 // An import runs inside the document's transaction: ｷｬﾝｾﾙ (any answer but OK) or 中断 takes back
 // every row it added, and 完了 keeps them, numbered on from the log's own.
 TEST_P(LogOnEveryEngineTest, AnImportIsRolledBackUnlessItIsCompleted) {
-    ui.onDialog = [&](CDialogModel& model) {
-        auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
-        if (welcome == nullptr) return IDCANCEL;
-        welcome->SetCallSign("JA1ABC");
-        welcome->dataSource = GetParam().make(dir.File("Korvane.db"));
-        return IDOK;
-    };
-    ui.Answer(IDYES);
-    ASSERT_TRUE(doc.OnNewDocument());
+    ASSERT_TRUE(OpenNewLog());
     ui.asked.clear();
     CQsoRecord first = MakeQso("JA1XYZ", "1001", 0);
     ASSERT_EQ(doc.StoreQso(first), 0);

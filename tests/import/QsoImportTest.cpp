@@ -30,6 +30,26 @@ CQsoRecord Qso(std::string call, const char* date, std::string freq = "7.050",
     return r;
 }
 
+// The rows as the import's items, every one selected.
+CQsoImportItems Items(std::vector<CQsoRecord>& rows) {
+    CQsoImportItems items;
+    items.count = static_cast<int>(rows.size());
+    items.record = [&rows](int item) { return &rows[static_cast<std::size_t>(item)]; };
+    return items;
+}
+
+// A second connection to the log, opened through an engine that fails where a test tells it
+// to, with the log table open on it.
+struct CFaultyLog {
+    explicit CFaultyLog(const std::string& connect) {
+        db.OpenEx(connect);
+        log.OpenLog(kTable);
+    }
+    CFaultyEngine engine;
+    CDatabase db;
+    CKorvaneSet log{&db};
+};
+
 // A log on a fresh SQLite file, its table open as the document opens it, each test's import
 // inside a transaction as the document's import frame begins one.
 class QsoImportTest : public ::testing::Test {
@@ -54,10 +74,7 @@ protected:
     CQsoImportResult Import(std::vector<CQsoRecord>& rows, bool duplicateCheck,
                             const CQsoImport::ProgressFn& progress = {},
                             const bool* abort = nullptr) {
-        CQsoImportItems items;
-        items.count = static_cast<int>(rows.size());
-        items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
-        return CQsoImport(log, kTable).Run(items, duplicateCheck, progress, abort);
+        return CQsoImport(log, kTable).Run(Items(rows), duplicateCheck, progress, abort);
     }
 
     CTempDir dir;
@@ -190,10 +207,8 @@ TEST_P(QsoImportNumbers, NumberOnFromTheHighestWithoutSkippedRows) {
         Qso("JA3CCC", "2001-01-01 10:10"), Qso("JA1AAA", "2001-01-01 10:00"),
         Qso("JA4DDD", "2001-01-01 10:15")};
     for (CQsoRecord& r : rows) r.NO = 999;
-    CQsoImportItems items;
-    items.count = 5;
+    CQsoImportItems items = Items(rows);
     items.isSelected = [](int item) { return item != 2; };
-    items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
     const CQsoImportResult result = CQsoImport(log, kTable).Run(items, true);
 
     const std::int32_t n = GetParam().first;
@@ -243,12 +258,10 @@ TEST_F(QsoImportTest, TheDateRangeOfTheSelectionTakesItsStartAndNotItsEnd) {
         Qso("JA3CCC", "2001-01-31 23:59"), Qso("JA4DDD", "2001-02-01 00:00")};
     const CImportDateRange range = CImportDateRange::Parse("2001-01-01 00:00", "2001-02-01 00:00");
     ASSERT_FALSE(range.Refusal());
-    CQsoImportItems items;
-    items.count = 4;
+    CQsoImportItems items = Items(rows);
     items.isSelected = [&](int item) {
         return range.Contains(rows[static_cast<std::size_t>(item)].DATE);
     };
-    items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
     CQsoImport(log, kTable).Run(items, false);
     EXPECT_EQ(Rows(),
               (std::vector<std::pair<std::int32_t, std::string>>{{1, "JA2BBB"}, {2, "JA3CCC"}}));
@@ -303,24 +316,17 @@ TEST_F(QsoImportTest, AnAbortWithoutTheDialogsTransactionKeepsWhatWasAdded) {
 // A failure stops the loop after the rows before it, which stay in the dialog's transaction;
 // the log recordset is not left half-way through adding a row.
 TEST_F(QsoImportTest, AFailureLeavesTheRowsBeforeItInTheTransaction) {
-    CFaultyEngine engine;
-    CDatabase faulty;
-    faulty.OpenEx("ODBC;Driver={SQLite3};Database=" + dir.File("log.db") + ";");
-    CKorvaneSet faultyLog(&faulty);
-    faultyLog.OpenLog(kTable);
+    CFaultyLog faulty("ODBC;Driver={SQLite3};Database=" + dir.File("log.db") + ";");
     std::vector<CQsoRecord> rows = {Qso("JA1AAA", "2001-01-01 10:00"),
                                     Qso("JA2BBB", "2001-01-01 10:05"),
                                     Qso("JA3CCC", "2001-01-01 10:10")};
-    CQsoImportItems items;
-    items.count = 3;
-    items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
-    CDbTransaction frame(faulty);
-    CQsoImport import(faultyLog, kTable);
-    engine.Fail(DbCall::insert, 2, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
-    EXPECT_THROW(import.Run(items, false), CDBException);
+    CDbTransaction frame(faulty.db);
+    CQsoImport import(faulty.log, kTable);
+    faulty.engine.Fail(DbCall::insert, 2, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
+    EXPECT_THROW(import.Run(Items(rows), false), CDBException);
     EXPECT_EQ(import.GetResult().imported, 1);
-    EXPECT_FALSE(faultyLog.IsAddingOrEditing());
-    EXPECT_TRUE(faulty.InTransaction());
+    EXPECT_FALSE(faulty.log.IsAddingOrEditing());
+    EXPECT_TRUE(faulty.db.InTransaction());
     frame.Commit();
     EXPECT_EQ(Rows(), (std::vector<std::pair<std::int32_t, std::string>>{{1, "JA1AAA"}}));
 }
@@ -339,10 +345,7 @@ protected:
     CQsoImportResult Import(std::vector<CQsoRecord>& rows, bool duplicateCheck,
                             const CQsoImport::ProgressFn& progress = {},
                             const bool* abort = nullptr) {
-        CQsoImportItems items;
-        items.count = static_cast<int>(rows.size());
-        items.record = [&](int item) { return &rows[static_cast<std::size_t>(item)]; };
-        return CQsoImport(log, kTable).Run(items, duplicateCheck, progress, abort);
+        return CQsoImport(log, kTable).Run(Items(rows), duplicateCheck, progress, abort);
     }
 
     // The numbers and call signs of the stored rows, as another program sees them.
@@ -404,11 +407,8 @@ TEST_P(QsoImportOnEveryEngine, ARefusedRowStopsTheImportAfterTheRowsBeforeIt) {
     std::vector<CQsoRecord> many = Many(6000);
     many[5200].CALL = many[3].CALL;                  // in the second of a server's batches
     for (CQsoRecord& record : many) record.NO = 77;  // as a file gives them
-    CQsoImportItems items;
-    items.count = static_cast<int>(many.size());
-    items.record = [&](int item) { return &many[static_cast<std::size_t>(item)]; };
     CQsoImport import(log, kTable);
-    EXPECT_THROW(import.Run(items, false), CDBException);
+    EXPECT_THROW(import.Run(Items(many), false), CDBException);
     EXPECT_EQ(import.GetResult().imported, 5200);
     ASSERT_EQ(import.GetResult().added.size(), 5200u);
     EXPECT_EQ(import.GetResult().added.back().item, 5199);
@@ -442,21 +442,14 @@ TEST_P(QsoImportOnEveryEngine, AnAbortTakesBackRowsWrittenAndRowsHeld) {
 // back: those rows are written before the import stops, and the result names exactly the rows
 // the log then holds.
 TEST_P(QsoImportOnEveryEngine, AFailureWhileRowsAreHeldLeavesTheResultExact) {
-    CFaultyEngine engine;
-    CDatabase faulty;
-    faulty.OpenEx(GetParam().make(dir.File("log.db")));
-    CKorvaneSet faultyLog(&faulty);
-    faultyLog.OpenLog(kTable);
-    CDbTransaction frame(faulty);
+    CFaultyLog faulty(GetParam().make(dir.File("log.db")));
+    CDbTransaction frame(faulty.db);
     std::vector<CQsoRecord> many = Many(100);
     for (CQsoRecord& record : many) record.NO = 77;
-    CQsoImportItems items;
-    items.count = static_cast<int>(many.size());
-    items.record = [&](int item) { return &many[static_cast<std::size_t>(item)]; };
-    CQsoImport import(faultyLog, kTable);
-    engine.Fail(DbCall::openCursor, 40, DB_ERROR_ENGINE_FAILURE, "接続が切れました。");
-    EXPECT_THROW(import.Run(items, true), CDBException);
-    EXPECT_FALSE(engine.Pending());
+    CQsoImport import(faulty.log, kTable);
+    faulty.engine.Fail(DbCall::openCursor, 40, DB_ERROR_ENGINE_FAILURE, "接続が切れました。");
+    EXPECT_THROW(import.Run(Items(many), true), CDBException);
+    EXPECT_FALSE(faulty.engine.Pending());
     const int imported = import.GetResult().imported;
     ASSERT_GT(imported, 0);
     ASSERT_EQ(import.GetResult().added.size(), static_cast<std::size_t>(imported));

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "store/KorvaneSet.h"
 #include "support/LogWindow.h"
@@ -69,16 +70,20 @@ inline void DuringImport(CImportDlgBase* dialog, int row, std::function<void()> 
     timer->start();
 }
 
-// Chooses the menu command of the program and hands the dialog it shows to handler; false
-// when the command is not offered or showed no such dialog.
+// Chooses the menu command of the program's main window and hands the dialog it shows to
+// handler; false when the command is not offered or showed no such dialog.
 template <class Dialog>
-[[nodiscard]] bool FromMenu(CLogWindow& log, int command, std::function<void(Dialog*)> handler) {
+[[nodiscard]] bool FromMenu(CMainFrame* frame, int command, std::function<void(Dialog*)> handler) {
     auto shown = std::make_shared<bool>(false);
     WhenShown<Dialog>([shown, handler](Dialog* dialog) {
         *shown = true;
         handler(dialog);
     });
-    return log.ChooseMenuCommand(command) && *shown;
+    return CLogWindow::ChooseMenuCommand(frame, command) && *shown;
+}
+template <class Dialog>
+[[nodiscard]] bool FromMenu(CLogWindow& log, int command, std::function<void(Dialog*)> handler) {
+    return FromMenu<Dialog>(log.Frame(), command, std::move(handler));
 }
 
 // The rows of the log JA1ABC in number order, each as show writes it.

@@ -75,26 +75,30 @@ public:
     }
 
     // The action of a command as a menu of the menu bar offers it; nullptr when none does.
-    QAction* MenuAction(int command) const {
-        QAction* action = Frame()->Action(command);
+    QAction* MenuAction(int command) const { return MenuAction(Frame(), command); }
+    // Chooses the command in its menu, as a click on the item does: the menus are brought up to
+    // date as before they open, and the item must be enabled. A dialog it opens runs inside.
+    bool ChooseMenuCommand(int command) { return ChooseMenuCommand(Frame(), command); }
+
+    // The same for the main window of any program a test runs.
+    static QAction* MenuAction(CMainFrame* frame, int command) {
+        QAction* action = frame->Action(command);
         if (!action) return nullptr;
-        for (QAction* top : Frame()->menuBar()->actions())
+        for (QAction* top : frame->menuBar()->actions())
             if (top->menu() && InMenu(top->menu(), action)) return action;
         return nullptr;
     }
-    // Chooses the command in its menu, as a click on the item does: the menus are brought up to
-    // date as before they open, and the item must be enabled. A dialog it opens runs inside.
-    bool ChooseMenuCommand(int command) {
-        QAction* action = MenuAction(command);
+    static bool ChooseMenuCommand(CMainFrame* frame, int command) {
+        QAction* action = MenuAction(frame, command);
         if (!action) return false;
-        Frame()->OnMenuAboutToOpen();
+        frame->OnMenuAboutToOpen();
         if (!action->isEnabled()) return false;
         action->trigger();
         // A desktop gives the window back its activation once a dialog closes; the offscreen
         // platform leaves that to the window.
-        if (!QApplication::activeModalWidget() && !Frame()->isActiveWindow()) {
-            Frame()->activateWindow();
-            return QTest::qWaitForWindowActive(Frame());
+        if (!QApplication::activeModalWidget() && !frame->isActiveWindow()) {
+            frame->activateWindow();
+            return QTest::qWaitForWindowActive(frame);
         }
         return true;
     }

@@ -27,10 +27,12 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
     return info.param.name;
 }
 
-// A small recordset with two bound fields, as the program's own recordsets bind theirs.
+// A small recordset with two bound fields, as the program's own recordsets bind theirs; the
+// name bound to nameBytes bytes.
 class CPairSet : public CRecordset {
 public:
-    using CRecordset::CRecordset;
+    explicit CPairSet(CDatabase* database, std::size_t nameBytes = 8)
+        : CRecordset(database), m_nameBytes(nameBytes) {}
     std::int32_t id = 0;
     std::string name;
     COrvDateTime when;
@@ -38,9 +40,12 @@ public:
 protected:
     void DoFieldExchange(CFieldExchange& fx) override {
         fx.Int("[ID]", id);
-        fx.Text("[Name]", name, 8);
+        fx.Text("[Name]", name, m_nameBytes);
         fx.DateTime("[WHEN]", when);
     }
+
+private:
+    std::size_t m_nameBytes;
 };
 
 // A connection to a fresh database with one table [t], on the engine Connect() names.
@@ -1150,20 +1155,7 @@ TEST_P(DatabaseTest, AHeldRowThatFailsIsThrownAfterTheRowsBeforeIt) {
 
 // A row held back is stored as the same row written alone, whatever its text holds.
 TEST_P(DatabaseTest, RowsOfAnInsertBatchAreStoredAsRowsWrittenAlone) {
-    class CWideSet : public CRecordset {
-    public:
-        using CRecordset::CRecordset;
-        std::int32_t id = 0;
-        std::string name;
-        COrvDateTime when;
-
-    protected:
-        void DoFieldExchange(CFieldExchange& fx) override {
-            fx.Int("[ID]", id);
-            fx.Text("[NAME]", name);
-            fx.DateTime("[WHEN]", when);
-        }
-    };
+    constexpr std::size_t kWide = 255;  // room for every text below
     const std::vector<std::string> texts = {"plain",
                                             "o'k \\ \"q\"",
                                             "tab\tline\nend",
@@ -1172,7 +1164,7 @@ TEST_P(DatabaseTest, RowsOfAnInsertBatchAreStoredAsRowsWrittenAlone) {
                                             "\xF0\x9F\x93\xBB radio",
                                             "",
                                             "\x01\x1F"};
-    CWideSet rs(&db);
+    CPairSet rs(&db, kWide);
     rs.Open(CRecordset::dynaset, "SELECT * FROM [t]");
     const auto add = [&rs](int id, int minute, const std::string& text) {
         rs.AddNew();
@@ -1190,7 +1182,7 @@ TEST_P(DatabaseTest, RowsOfAnInsertBatchAreStoredAsRowsWrittenAlone) {
     db.Engine().EndInsertBatch();
     db.CommitTrans();
 
-    CWideSet read(&db);
+    CPairSet read(&db, kWide);
     read.m_strSort = "[ID]";
     read.Open(CRecordset::snapshot, "SELECT * FROM [t]", CRecordset::readOnly);
     std::map<int, std::pair<std::string, std::string>> rows;

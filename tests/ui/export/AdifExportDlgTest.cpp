@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/AdifExportModel.h"
@@ -91,18 +93,8 @@ private:
         return (std::filesystem::path(m_program->Folder()) / name).string();
     }
     [[nodiscard]] bool FromMenu(std::function<void(CAdifExportDlg*)> handler) {
-        // The menus of CProgramOnLog's window, as CLogWindow chooses them.
-        auto shown = std::make_shared<bool>(false);
-        WhenShown<CAdifExportDlg>([shown, handler](CAdifExportDlg* dialog) {
-            *shown = true;
-            handler(dialog);
-        });
-        QAction* action = Program().Frame()->Action(ID_FILE_EXPORT_ADIF);
-        if (!action) return false;
-        Program().Frame()->OnMenuAboutToOpen();
-        if (!action->isEnabled()) return false;
-        action->trigger();
-        return *shown;
+        return import_test::FromMenu<CAdifExportDlg>(Program().Frame(), ID_FILE_EXPORT_ADIF,
+                                                     std::move(handler));
     }
     // The log's rows in date order, as the file holds them.
     QStringList LogRows() {

@@ -329,15 +329,7 @@ public:
     // for reading a stored row by its key, which no row still to be inserted can change.
     void ExecuteNow(std::string_view sql) {
         SQLFreeStmt(m_stmt, SQL_CLOSE);
-        SQLRETURN rc;
-        if (m_narrow) {
-            std::string text(sql);
-            rc = SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(text.data()),
-                               static_cast<SQLINTEGER>(text.size()));
-        } else {
-            CWide text = Wide(sql);
-            rc = SQLExecDirectW(m_stmt, text.data(), static_cast<SQLINTEGER>(text.size()));
-        }
+        const SQLRETURN rc = PassSql(sql, SQLExecDirect, SQLExecDirectW);
         if (rc != SQL_NO_DATA) Check(rc);
         Describe();
     }
@@ -350,16 +342,7 @@ public:
         Check(SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR,
                                std::max<SQLULEN>(1, text.size()), 0, const_cast<char*>(text.data()),
                                length, &length));
-        SQLRETURN rc;
-        if (m_narrow) {
-            std::string statement(sql);
-            rc = SQLExecDirect(m_stmt, reinterpret_cast<SQLCHAR*>(statement.data()),
-                               static_cast<SQLINTEGER>(statement.size()));
-        } else {
-            CWide statement = Wide(sql);
-            rc =
-                SQLExecDirectW(m_stmt, statement.data(), static_cast<SQLINTEGER>(statement.size()));
-        }
+        const SQLRETURN rc = PassSql(sql, SQLExecDirect, SQLExecDirectW);
         SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
         if (rc != SQL_NO_DATA) Check(rc);
         m_names.clear();
@@ -369,16 +352,7 @@ public:
     // Prepares a statement with one text parameter (a row's key), to be run many times with
     // ExecuteKey; the result's columns are described on its first run only.
     void PrepareKeyed(std::string_view sql) {
-        SQLRETURN rc;
-        if (m_narrow) {
-            std::string text(sql);
-            rc = SQLPrepare(m_stmt, reinterpret_cast<SQLCHAR*>(text.data()),
-                            static_cast<SQLINTEGER>(text.size()));
-        } else {
-            CWide text = Wide(sql);
-            rc = SQLPrepareW(m_stmt, text.data(), static_cast<SQLINTEGER>(text.size()));
-        }
-        Check(rc);
+        Check(PassSql(sql, SQLPrepare, SQLPrepareW));
         Check(SQLBindParameter(m_stmt, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
                                sizeof m_key - 1, 0, m_key, sizeof m_key, &m_keyLength));
         m_described = false;
@@ -587,6 +561,19 @@ private:
             if (rc == SQL_SUCCESS) break;  // SQL_SUCCESS_WITH_INFO: more to come
         }
         value = Narrow(text.data(), text.size());
+    }
+
+    // Hands sql to the driver through the call of its kind: narrow takes the text as it is,
+    // wide takes it in UTF-16.
+    SQLRETURN PassSql(std::string_view sql, decltype(&SQLExecDirect) narrow,
+                      decltype(&SQLExecDirectW) wide) {
+        if (m_narrow) {
+            std::string text(sql);
+            return narrow(m_stmt, reinterpret_cast<SQLCHAR*>(text.data()),
+                          static_cast<SQLINTEGER>(text.size()));
+        }
+        CWide text = Wide(sql);
+        return wide(m_stmt, text.data(), static_cast<SQLINTEGER>(text.size()));
     }
 
     void Check(SQLRETURN rc) const { ::Check(rc, SQL_HANDLE_STMT, m_stmt, m_narrow); }
