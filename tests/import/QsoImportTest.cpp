@@ -479,11 +479,8 @@ TEST_P(QsoImportOnEveryEngine, AHeldRowFailingInAnotherStatementStopsTheImportEx
             elsewhereFailed = true;
         }
     };
-    CQsoImportItems items;
-    items.count = static_cast<int>(many.size());
-    items.record = [&](int item) { return &many[static_cast<std::size_t>(item)]; };
     CQsoImport import(log, kTable);
-    EXPECT_THROW(import.Run(items, false, progress), CDBException);
+    EXPECT_THROW(import.Run(Items(many), false, progress), CDBException);
     const int imported = import.GetResult().imported;
     EXPECT_EQ(imported, 30);
     EXPECT_EQ(many[29].NO, 35);
