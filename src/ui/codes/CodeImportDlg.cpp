@@ -11,6 +11,7 @@
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
 #include "toolkit/docview/Messages.h"
+#include "ui/common/CellRows.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/common/ReportList.h"
@@ -19,31 +20,17 @@
 // ---------------------------------------------------------------------------------------------
 // Preview rows
 
-int CCodeFileRows::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_file.GetRowCount();
-}
-
-int CCodeFileRows::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : CCodeFile::kColumnCount;
-}
-
-QVariant CCodeFileRows::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return QString::fromStdString(m_file.GetCellText(index.row(), index.column()));
-}
-
-QVariant CCodeFileRows::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-    return QString::fromUtf8(CCodeFile::GetColumnTitle(section));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Dialog
 
 CCodeImportDlg::CCodeImportDlg(CImportModel& model, QWidget* parent)
     : CImportDlgBase(model.document.GetDatabase(), parent),
       m_model(model),
-      m_rows(new CCodeFileRows(m_form.File(), this)),
+      m_rows(new CCellRows(
+          {[this] { return m_form.File().GetRowCount(); }, CCodeFile::kColumnCount,
+           [this](int row, int column) { return m_form.File().GetCellText(row, column); },
+           &CCodeFile::GetColumnTitle},
+          this)),
       m_fileName(new QLineEdit(this)),
       m_header(new QCheckBox(QStringLiteral("先頭行はﾌｨｰﾙﾄﾞ名"), this)),
       m_table(new QLineEdit(this)),

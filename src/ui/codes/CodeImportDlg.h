@@ -1,35 +1,13 @@
 #pragma once
 
-#include <QAbstractTableModel>
-
 #include "codes/CodeImportForm.h"
 #include "ui/common/ImportDlgBase.h"
 
+class CCellRows;
 class CImportModel;
 class CQtUiServices;
 class QCheckBox;
 class QLineEdit;
-
-// The rows of a loaded CODE.TXT, handed to the preview a cell at a time.
-class CCodeFileRows final : public QAbstractTableModel {
-    Q_OBJECT
-
-public:
-    explicit CCodeFileRows(const CCodeFile& file, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), m_file(file) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    // The rows are about to change, and have changed.
-    void BeginReload() { beginResetModel(); }
-    void EndReload() { endResetModel(); }
-
-private:
-    const CCodeFile& m_file;
-};
 
 // "CODEﾃﾞｰﾀをｲﾝﾎﾟｰﾄ": loads CODE.TXT into a preview and imports its rows into a code table,
 // inside the document's transaction, with the progress, abort and cancel of every import dialog.
@@ -51,7 +29,7 @@ public:
 private:
     CImportModel& m_model;
     CCodeImportForm m_form;
-    CCodeFileRows* m_rows;
+    CCellRows* m_rows;
     QLineEdit* m_fileName;
     QCheckBox* m_header;
     QLineEdit* m_table;

@@ -19,44 +19,8 @@
 #include "import/QsoImport.h"
 #include "import/QsoImportForm.h"
 #include "toolkit/docview/Messages.h"
+#include "ui/common/CellRows.h"
 #include "ui/common/ReportList.h"
-
-// The list's cells, asked of the form a cell at a time: the list never holds the rows.
-class CImportCells final : public QAbstractTableModel {
-public:
-    CImportCells(const CQsoImportForm& form, QObject* parent)
-        : QAbstractTableModel(parent), m_form(form) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : m_rows;
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : CQsoImportForm::kColumnCount;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid()) return {};
-        return QString::fromStdString(m_form.CellText(index.row(), index.column()));
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-        return QString::fromUtf8(CQsoImportForm::ColumnTitle(section));
-    }
-
-    // The form holds other rows now.
-    void Reload() {
-        beginResetModel();
-        m_rows = m_form.ItemCount();
-        endResetModel();
-    }
-    // The rows' texts changed (the numbers an import gave), not their number.
-    void TextsChanged() {
-        if (m_rows > 0) emit dataChanged(index(0, 0), index(m_rows - 1, 0));
-    }
-
-private:
-    const CQsoImportForm& m_form;
-    int m_rows = 0;  // as many as when the list last learnt of them
-};
 
 namespace {
 
@@ -84,7 +48,11 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
       m_browseFilters(browseFilters),
       m_defaultSuffix(defaultSuffix),
       m_units(DialogFont("MS Pｺﾞｼｯｸ", 9)),
-      m_cells(new CImportCells(form, this)),  // asks the form nothing until a file is read
+      // Asks the form nothing until a file is read.
+      m_cells(new CCellRows({[&form] { return form.ItemCount(); }, CQsoImportForm::kColumnCount,
+                             [&form](int row, int column) { return form.CellText(row, column); },
+                             &CQsoImportForm::ColumnTitle},
+                            this)),
       m_fileName(Edit("fileName", this)),
       m_recordCount(Edit("recordCount", this)),
       m_dateFrom(nullptr),
@@ -297,6 +265,6 @@ void CQsoImportDlgBase::Import() {
     const ImportEnd end = RunImport([&](const CImportRun::ProgressFn& progress, const bool* abort) {
         return m_form.Import(*log, document.Call(), isSelected, duplicateCheck, progress, abort);
     });
-    m_cells->TextsChanged();
+    m_cells->FirstColumnChanged();
     OnImported(end);
 }

@@ -8,7 +8,7 @@
 #include "ui/common/ImportDlgBase.h"
 
 class CImportModel;
-class CImportCells;
+class CCellRows;
 class CQsoImportForm;
 class QCheckBox;
 class QLineEdit;
@@ -66,7 +66,7 @@ private:
     QString m_browseFilters;
     QString m_defaultSuffix;
     CDialogUnits m_units;
-    CImportCells* m_cells;
+    CCellRows* m_cells;
     QLineEdit* m_fileName;
     QLineEdit* m_recordCount;
     QPushButton* m_load = nullptr;

@@ -13,6 +13,7 @@
 #include "import/ImportStartPath.h"
 #include "import/ThlTextImport.h"
 #include "toolkit/docview/Messages.h"
+#include "ui/common/CellRows.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/common/ReportList.h"
@@ -20,33 +21,16 @@
 #include "util/Exception.h"
 
 // ---------------------------------------------------------------------------------------------
-// List rows
-
-int CThlTextRows::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_rows.GetSize();
-}
-
-int CThlTextRows::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : CThlTextArray::kColumnCount;
-}
-
-QVariant CThlTextRows::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return QString::fromStdString(m_rows.GetCellText(index.row(), index.column()));
-}
-
-QVariant CThlTextRows::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole || orientation != Qt::Horizontal) return {};
-    return QString::fromUtf8(CThlTextArray::GetColumnTitle(section));
-}
-
-// ---------------------------------------------------------------------------------------------
 // Dialog
 
 CThlTextImportDlg::CThlTextImportDlg(CImportModel& model, QWidget* parent)
     : CImportDlgBase(model.document.GetDatabase(), parent),
       m_model(model),
-      m_rows(new CThlTextRows(m_array, this)),
+      m_rows(
+          new CCellRows({[this] { return m_array.GetSize(); }, CThlTextArray::kColumnCount,
+                         [this](int row, int column) { return m_array.GetCellText(row, column); },
+                         &CThlTextArray::GetColumnTitle},
+                        this)),
       m_fileName(new QLineEdit(this)),
       m_apostropheOnly(new QCheckBox(QStringLiteral("' ではじまる行以外を無視"), this)),
       m_table(new QLineEdit(this)),

@@ -1,35 +1,13 @@
 #pragma once
 
-#include <QAbstractTableModel>
-
 #include "import/ThlTextArray.h"
 #include "ui/common/ImportDlgBase.h"
 
+class CCellRows;
 class CImportModel;
 class CQtUiServices;
 class QCheckBox;
 class QLineEdit;
-
-// The rows of a loaded Turbo Hamlog text export, handed to the list a cell at a time.
-class CThlTextRows final : public QAbstractTableModel {
-    Q_OBJECT
-
-public:
-    explicit CThlTextRows(const CThlTextArray& rows, QObject* parent = nullptr)
-        : QAbstractTableModel(parent), m_rows(rows) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-    // The rows are about to change, and have changed.
-    void BeginReload() { beginResetModel(); }
-    void EndReload() { endResetModel(); }
-
-private:
-    const CThlTextArray& m_rows;
-};
 
 // "ﾃｷｽﾄﾃﾞｰﾀをｲﾝﾎﾟｰﾄ": reads a Turbo Hamlog text export into the list and stores its rows in a
 // table made anew under the name typed, inside the document's transaction, with the progress,
@@ -52,7 +30,7 @@ public:
 private:
     CImportModel& m_model;
     CThlTextArray m_array;
-    CThlTextRows* m_rows;
+    CCellRows* m_rows;
     QLineEdit* m_fileName;
     QCheckBox* m_apostropheOnly;
     QLineEdit* m_table;
