@@ -1,6 +1,7 @@
 #include "ui/common/ImportDlgBase.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "import/ImportStartPath.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/common/DialogUnits.h"
@@ -196,4 +198,12 @@ std::optional<QString> CImportDlgBase::ChooseImportFile(const QString& startPath
     chooser.setFileMode(QFileDialog::ExistingFile);
     chooser.setDefaultSuffix(defaultSuffix);
     return chooser.Choose();
+}
+
+std::optional<QString> CImportDlgBase::ChooseImportFileNear(const QString& named,
+                                                            const QString& defaultSuffix,
+                                                            const QString& filters) {
+    return ChooseImportFile(QString::fromStdString(ImportStartPath(named.toStdString(),
+                                                                   QDir::homePath().toStdString())),
+                            defaultSuffix, filters);
 }

@@ -79,6 +79,9 @@ public:
     // either case). Answers the chosen full path, nothing when cancelled.
     std::optional<QString> ChooseImportFile(const QString& startPath, const QString& defaultSuffix,
                                             const QString& filters);
+    // The same starting where the file named lies (or would), else at home.
+    std::optional<QString> ChooseImportFileNear(const QString& named, const QString& defaultSuffix,
+                                                const QString& filters);
     // "ﾃｷｽﾄﾌｧｲﾙ *.TXT|*.TXT|..." as a file dialog's filters.
     static QString FileDialogFilters(const QString& filters);
 
@@ -119,8 +122,7 @@ private:
     QPushButton* m_cancel;
     bool m_importing = false;
     bool m_abort = false;
-    bool m_quitting = false;
+    bool m_quitting = false;     // the program's event loop was told to end during the run
     CImportProgress m_shown;     // the last progress reported
-    QElapsedTimer m_sinceShown;  // since the counters were last shown  // the program's event loop
-                                 // was told to end during the run
+    QElapsedTimer m_sinceShown;  // since the counters were last shown
 };

@@ -36,10 +36,7 @@ CAdifImportDlg::CAdifImportDlg(CImportModel& model, QWidget* parent)
     m_minutes->setValue(model.document.AdifDuplicateMinutes());
     du.Place(m_minutes, 62, 220, 62, 12);
 
-    CReportList* list = List();
-    list->SetListFont(nullptr, 0);
-    for (int c = 0; c < CQsoImportForm::kColumnCount; ++c)
-        list->SetColumnCharacters(c, CQsoImportForm::ColumnWidth(c));
+    List()->SetListFont(nullptr, 0);
     FinishLayout(m_refusedCount, m_minutes);
 }
 

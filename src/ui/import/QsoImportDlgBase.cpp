@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QItemSelection>
 #include <QLabel>
@@ -15,7 +14,6 @@
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
 #include "import/ImportSelection.h"
-#include "import/ImportStartPath.h"
 #include "import/QsoImport.h"
 #include "import/QsoImportForm.h"
 #include "toolkit/docview/Messages.h"
@@ -138,6 +136,9 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
 }
 
 void CQsoImportDlgBase::FinishLayout(QWidget* secondRow, QWidget* afterDuplicates) {
+    // In the list font the derived dialog chose.
+    for (int c = 0; c < CQsoImportForm::kColumnCount; ++c)
+        List()->SetColumnCharacters(c, CQsoImportForm::ColumnWidth(c));
     // The form belongs to the derived dialog, and is asked only once that is made.
     m_dateFrom->setText(QString::fromUtf8(CQsoImportForm::kDateFrom));
     m_dateTo->setText(QString::fromStdString(m_form.DateToDefault(COrvDateTime::Now())));
@@ -158,9 +159,7 @@ void CQsoImportDlgBase::FinishLayout(QWidget* secondRow, QWidget* afterDuplicate
 
 void CQsoImportDlgBase::Browse() {
     const std::optional<QString> chosen =
-        ChooseImportFile(QString::fromStdString(ImportStartPath(m_fileName->text().toStdString(),
-                                                                QDir::homePath().toStdString())),
-                         m_defaultSuffix, m_browseFilters);
+        ChooseImportFileNear(m_fileName->text(), m_defaultSuffix, m_browseFilters);
     if (!chosen || chosen->isEmpty()) return;
     m_fileName->setText(*chosen);
     Load();

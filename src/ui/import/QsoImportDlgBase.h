@@ -43,8 +43,8 @@ protected:
 
     // Opening, once the dialog's own controls of the second row are placed (secondRow: the one
     // of them the Tab key visits, or nullptr; afterDuplicates: a control of the dialog's own
-    // beside the duplicate check): the controls idle, the focus on the file name, and the Tab
-    // key going through the controls as they stand, row by row.
+    // beside the duplicate check): the list's columns sized in its font, the controls idle, the
+    // focus on the file name, and the Tab key going through the controls as they stand, row by row.
     void FinishLayout(QWidget* secondRow, QWidget* afterDuplicates = nullptr);
     const CDialogUnits& Units() const { return m_units; }
     CImportModel& Model() const { return m_model; }

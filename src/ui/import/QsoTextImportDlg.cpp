@@ -17,10 +17,7 @@ CQsoTextImportDlg::CQsoTextImportDlg(CImportModel& model, QWidget* parent)
     Units().Place(m_fieldNames, 77, 25, 113, 12);
 
     // This list keeps the dialog's own font.
-    CReportList* list = List();
-    list->SetListFont(font());
-    for (int c = 0; c < CQsoImportForm::kColumnCount; ++c)
-        list->SetColumnCharacters(c, CQsoImportForm::ColumnWidth(c));
+    List()->SetListFont(font());
     FinishLayout(m_fieldNames);
 }
 

@@ -18,10 +18,7 @@ CThlImportDlg::CThlImportDlg(CImportModel& model, QWidget* parent)
     m_updateDate->setReadOnly(true);
     Units().Place(m_updateDate, 114, 25, 78, 12);
 
-    CReportList* list = List();
-    list->SetListFont(nullptr, 0);
-    for (int c = 0; c < CQsoImportForm::kColumnCount; ++c)
-        list->SetColumnCharacters(c, CQsoImportForm::ColumnWidth(c));
+    List()->SetListFont(nullptr, 0);
     FinishLayout(m_updateDate);
 }
 

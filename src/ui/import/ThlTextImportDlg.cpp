@@ -1,7 +1,6 @@
 #include "ui/import/ThlTextImportDlg.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,7 +9,6 @@
 
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
-#include "import/ImportStartPath.h"
 #include "import/ThlTextImport.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/common/CellRows.h"
@@ -101,10 +99,8 @@ CThlTextImportDlg::CThlTextImportDlg(CImportModel& model, QWidget* parent)
 }
 
 void CThlTextImportDlg::Browse() {
-    const std::string start =
-        ImportStartPath(m_fileName->text().toStdString(), QDir::homePath().toStdString());
-    const std::optional<QString> chosen = ChooseImportFile(
-        QString::fromStdString(start), QString::fromLatin1(CThlTextImport::kDefaultSuffix),
+    const std::optional<QString> chosen = ChooseImportFileNear(
+        m_fileName->text(), QString::fromLatin1(CThlTextImport::kDefaultSuffix),
         QString::fromUtf8(CThlTextImport::kBrowseFilters));
     if (!chosen) return;
     m_fileName->setText(*chosen);
