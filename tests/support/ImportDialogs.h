@@ -32,6 +32,10 @@ Widget* Child(QDialog* dialog, const char* name) {
 inline void Click(QDialog* dialog, const char* name) {
     QTest::mouseClick(Child<QAbstractButton>(dialog, name), Qt::LeftButton);
 }
+// The examined and imported counters of an import dialog, "examined/imported".
+inline QString Counters(CImportDlgBase* dialog) {
+    return dialog->ExaminedCount()->text() + "/" + dialog->ImportedCount()->text();
+}
 inline QString Text(QDialog* dialog, const char* name) {
     return Child<QLineEdit>(dialog, name)->text();
 }

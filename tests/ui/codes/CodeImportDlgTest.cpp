@@ -126,13 +126,9 @@ private:
     std::unique_ptr<COrvProfile> m_profile;
 };
 
-template <class Widget>
-Widget* Child(CCodeImportDlg* dialog, const char* name) {
-    return dialog->findChild<Widget*>(QString::fromUtf8(name));
-}
-void Click(CCodeImportDlg* dialog, const char* name) {
-    QTest::mouseClick(Child<QAbstractButton>(dialog, name), Qt::LeftButton);
-}
+using import_test::Child;
+using import_test::Click;
+using import_test::Counters;
 void Check(CCodeImportDlg* dialog, const char* name, bool on) {
     Child<QCheckBox>(dialog, name)->setChecked(on);
 }
@@ -140,9 +136,6 @@ void Check(CCodeImportDlg* dialog, const char* name, bool on) {
 void LoadFile(CCodeImportDlg* dialog, const std::string& path) {
     Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(path));
     Click(dialog, "load");
-}
-QString Counters(CCodeImportDlg* dialog) {
-    return dialog->ExaminedCount()->text() + "/" + dialog->ImportedCount()->text();
 }
 
 using import_test::DuringImport;

@@ -13,6 +13,7 @@
 
 #include "codes/CodeSearch.h"
 #include "document/KorvaneDoc.h"
+#include "support/EnvironmentVariable.h"
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -371,7 +372,8 @@ void FormInputMethodTest::aHungFcitx5IsLeftAloneForAWhile() {
 }
 
 void FormInputMethodTest::ibusSwitchesBetweenItsEngines() {
-    qputenv("IBUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    const CEnvironmentVariable ibusAddress("IBUS_ADDRESS",
+                                           qgetenv("DBUS_SESSION_BUS_ADDRESS").toStdString());
     // No global engine yet, as when ibus-daemon has just started.
     auto* ibus = new CFakeIbus(kFakeEngines, QString());
     CServedObject served(ibus, "fake-ibus", "org.freedesktop.IBus", "/org/freedesktop/IBus");
@@ -395,12 +397,12 @@ void FormInputMethodTest::ibusSwitchesBetweenItsEngines() {
             ibus->Switches(),
             QStringList({"anthy", "xkb:jp::jpn", "anthy", "xkb:jp::jpn", "mozc-jp"}), 5000);
     }
-    qunsetenv("IBUS_ADDRESS");
 }
 
 void FormInputMethodTest::fcitx5ComesBeforeIbus() {
     // fcitx5 serves ibus's programs too; the form asks fcitx5 itself.
-    qputenv("IBUS_ADDRESS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    const CEnvironmentVariable ibusAddress("IBUS_ADDRESS",
+                                           qgetenv("DBUS_SESSION_BUS_ADDRESS").toStdString());
     auto* ibus = new CFakeIbus(kFakeEngines, "xkb:jp::jpn");
     CServedObject servedIbus(ibus, "fake-ibus", "org.freedesktop.IBus", "/org/freedesktop/IBus");
     auto* fcitx5 = new CFakeFcitx5Controller;
@@ -414,7 +416,6 @@ void FormInputMethodTest::fcitx5ComesBeforeIbus() {
         QTest::qWait(100);  // a switch of ibus would go without waiting for its answer
         QCOMPARE(ibus->Switches(), QStringList());
     }
-    qunsetenv("IBUS_ADDRESS");
 }
 
 void FormInputMethodTest::withNeitherTheFieldsStillWork() {

@@ -32,6 +32,7 @@ using import_test::AnswerMessage;
 using import_test::Cell;
 using import_test::Child;
 using import_test::Click;
+using import_test::Counters;
 using import_test::DuringImport;
 
 constexpr char kHeader[] = "ｺｰﾙｻｲﾝ ﾈｰﾑ ｺｰﾄﾞ QTH REM2\r\n";
@@ -55,10 +56,6 @@ std::string Lines(int count) {
         text += Line("JA1A" + QString::number(i).rightJustified(2, '0').toStdString(), "山田",
                      "1001", "東京都", "");
     return text;
-}
-
-QString Counters(CThlTextImportDlg* dialog) {
-    return dialog->ExaminedCount()->text() + "/" + dialog->ImportedCount()->text();
 }
 
 }  // namespace
