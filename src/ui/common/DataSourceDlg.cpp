@@ -24,16 +24,16 @@ CDataSourceDlg::CDataSourceDlg(CDataSourceChoice& choice, QWidget* parent)
       m_dataSources(new QTreeWidget(this)),
       m_connectString(new QRadioButton(QStringLiteral("接続文字列(&C)"), this)),
       m_connect(new QLineEdit(this)),
-      m_drivers(new QComboBox(this)) {
+      m_drivers(new QComboBox(this)),
+      m_kinds(new QButtonGroup(this)) {
     setWindowTitle(QStringLiteral("ﾃﾞｰﾀｿｰｽの選択"));
     setFont(DialogFont("MS Pｺﾞｼｯｸ", 10));
     const CDialogUnits du(font());
     setFixedSize(du.Size(250, 179));
 
-    auto* kinds = new QButtonGroup(this);
-    kinds->addButton(m_sqliteFile, CDataSourceChoice::sqliteFile);
-    kinds->addButton(m_odbcDataSource, CDataSourceChoice::odbcDataSource);
-    kinds->addButton(m_connectString, CDataSourceChoice::connectString);
+    m_kinds->addButton(m_sqliteFile, CDataSourceChoice::sqliteFile);
+    m_kinds->addButton(m_odbcDataSource, CDataSourceChoice::odbcDataSource);
+    m_kinds->addButton(m_connectString, CDataSourceChoice::connectString);
 
     m_sqliteFile->setObjectName(QStringLiteral("sqliteFile"));
     du.Place(m_sqliteFile, 7, 7, 236, 10);
@@ -121,8 +121,8 @@ CDataSourceDlg::CDataSourceDlg(CDataSourceChoice& choice, QWidget* parent)
 }
 
 void CDataSourceDlg::Choose(int kind) {
-    QRadioButton* const buttons[] = {m_sqliteFile, m_odbcDataSource, m_connectString};
-    if (kind >= 0 && kind < 3 && buttons[kind]->isEnabled()) buttons[kind]->setChecked(true);
+    QAbstractButton* const button = m_kinds->button(kind);
+    if (button && button->isEnabled()) button->setChecked(true);
 }
 
 void CDataSourceDlg::Browse() {
@@ -149,12 +149,9 @@ void CDataSourceDlg::PickDriver(int index) {
 }
 
 void CDataSourceDlg::accept() {
-    if (m_odbcDataSource->isChecked())
-        m_choice.kind = CDataSourceChoice::odbcDataSource;
-    else if (m_connectString->isChecked())
-        m_choice.kind = CDataSourceChoice::connectString;
-    else
-        m_choice.kind = CDataSourceChoice::sqliteFile;
+    const int kind = m_kinds->checkedId();
+    m_choice.kind =
+        kind < 0 ? CDataSourceChoice::sqliteFile : static_cast<CDataSourceChoice::Kind>(kind);
     m_choice.file = m_file->text().toStdString();
     // The data source shown selected: a list that only got the focus has a current row that
     // is not.

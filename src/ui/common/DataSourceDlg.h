@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class CDataSourceChoice;
+class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -38,4 +39,5 @@ private:
     QRadioButton* m_connectString;
     QLineEdit* m_connect;
     QComboBox* m_drivers;
+    QButtonGroup* m_kinds;  // the three radio buttons, each with its kind as id
 };
