@@ -261,6 +261,14 @@ QString Fcitx5Call(const char* method) {
     return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
 }
 
+// fcitx5's Qt frontend makes the window's input context when the window gets the focus; then
+// entering QTH opens it.
+[[nodiscard]] bool EnterQthUnderFcitx5(CBusFormLog& log) {
+    if (!QTest::qWaitFor([] { return Fcitx5State() > 0; }, 10000)) return false;
+    log.form.OnCommand(kFocusQth);
+    return QTest::qWaitFor([] { return Fcitx5State() == 2; }, 5000);
+}
+
 // What ibus-daemon itself says the global engine is; empty for none, "error ..." when it did not
 // answer.
 QString IbusGlobalEngine(const QDBusConnection& ibus) {
@@ -453,10 +461,7 @@ void FormInputMethodTest::fcitx5FollowsTheFields() {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     CBusFormLog log;
     QVERIFY(log.ready);
-    // fcitx5's Qt frontend makes the window's input context when the window gets the focus.
-    QTRY_VERIFY_WITH_TIMEOUT(Fcitx5State() > 0, 10000);
-    log.form.OnCommand(kFocusQth);
-    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    QVERIFY(EnterQthUnderFcitx5(log));
     QCOMPARE(Fcitx5Call("CurrentInputMethod"), japanese);
     log.form.OnCommand(kFocusCall);
     QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 1, 5000);
@@ -490,9 +495,7 @@ void FormInputMethodTest::fcitx5TypesKanaOnlyWhereItIsOpen() {
         QSKIP("no Japanese engine for fcitx5 is installed (Debian: fcitx5-anthy)");
     CBusFormLog log;
     QVERIFY(log.ready);
-    QTRY_VERIFY_WITH_TIMEOUT(Fcitx5State() > 0, 10000);
-    log.form.OnCommand(kFocusQth);
-    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    QVERIFY(EnterQthUnderFcitx5(log));
     QVERIFY(PressXKeys("ka{Return}"));  // composed, then committed
     QTRY_COMPARE_WITH_TIMEOUT(log.Field("QTH")->text(), QStringLiteral("か"), 5000);
     log.form.OnCommand(kFocusCall);
@@ -515,9 +518,7 @@ void FormInputMethodTest::fcitx5KeepsAnotherWindowsState() {
              "fcitx5 is not running: run this test through private-desktop.sh --fcitx5");
     CBusFormLog log;
     QVERIFY(log.ready);
-    QTRY_VERIFY_WITH_TIMEOUT(Fcitx5State() > 0, 10000);
-    log.form.OnCommand(kFocusQth);
-    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    QVERIFY(EnterQthUnderFcitx5(log));
     // Another window, with an input context of its own that starts inactive.
     QLineEdit other;
     other.show();
