@@ -1,5 +1,6 @@
 #include "support/FaultyEngine.h"
 
+#include "support/ForwardingConnection.h"
 #include "toolkit/db/ConnectString.h"
 
 struct CFaultyEngine::State {
@@ -77,45 +78,37 @@ private:
     std::unique_ptr<IDbCursor> m_inner;
 };
 
-class CFaultyConnection final : public IDbConnection {
+class CFaultyConnection final : public CForwardingConnection {
 public:
     CFaultyConnection(std::shared_ptr<State> state, std::unique_ptr<IDbConnection> inner)
-        : m_state(std::move(state)), m_inner(std::move(inner)) {}
+        : CForwardingConnection(std::move(inner)), m_state(std::move(state)) {}
 
-    std::string CompletedConnectString() const override {
-        return m_inner->CompletedConnectString();
-    }
-    bool CanTransact() const override { return m_inner->CanTransact(); }
     void BeginTrans() override {
         m_state->Enter(DbCall::begin);
-        m_inner->BeginTrans();
+        Inner().BeginTrans();
     }
     void CommitTrans() override {
         m_state->Enter(DbCall::commit);
-        m_inner->CommitTrans();
+        Inner().CommitTrans();
     }
     void Rollback() override {
         m_state->Enter(DbCall::rollback);
-        m_inner->Rollback();
+        Inner().Rollback();
     }
     void ExecuteSQL(std::string_view sql) override {
         m_state->Enter(DbCall::execute);
         m_state->statements.emplace_back(sql);
-        m_inner->ExecuteSQL(sql);
+        Inner().ExecuteSQL(sql);
     }
-    void BeginInsertBatch() override { m_inner->BeginInsertBatch(); }
-    void EndInsertBatch() override { m_inner->EndInsertBatch(); }
-    std::size_t InsertsNotWritten() const override { return m_inner->InsertsNotWritten(); }
     std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                           bool readOnly) override {
         m_state->Enter(DbCall::openCursor);
         m_state->statements.emplace_back(sql);
-        return std::make_unique<CFaultyCursor>(m_state, m_inner->OpenCursor(sql, kind, readOnly));
+        return std::make_unique<CFaultyCursor>(m_state, Inner().OpenCursor(sql, kind, readOnly));
     }
 
 private:
     std::shared_ptr<State> m_state;
-    std::unique_ptr<IDbConnection> m_inner;
 };
 
 }  // namespace

@@ -2,31 +2,19 @@
 
 #include <memory>
 
+#include "support/ForwardingConnection.h"
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 
 namespace {
 
-class CCompletingConnection final : public IDbConnection {
+class CCompletingConnection final : public CForwardingConnection {
 public:
     CCompletingConnection(std::unique_ptr<IDbConnection> inner, std::string completed)
-        : m_inner(std::move(inner)), m_completed(std::move(completed)) {}
+        : CForwardingConnection(std::move(inner)), m_completed(std::move(completed)) {}
     std::string CompletedConnectString() const override { return m_completed; }
-    bool CanTransact() const override { return m_inner->CanTransact(); }
-    void BeginTrans() override { m_inner->BeginTrans(); }
-    void CommitTrans() override { m_inner->CommitTrans(); }
-    void Rollback() override { m_inner->Rollback(); }
-    void ExecuteSQL(std::string_view sql) override { m_inner->ExecuteSQL(sql); }
-    void BeginInsertBatch() override { m_inner->BeginInsertBatch(); }
-    void EndInsertBatch() override { m_inner->EndInsertBatch(); }
-    std::size_t InsertsNotWritten() const override { return m_inner->InsertsNotWritten(); }
-    std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
-                                          bool readOnly) override {
-        return m_inner->OpenCursor(sql, kind, readOnly);
-    }
 
 private:
-    std::unique_ptr<IDbConnection> m_inner;
     std::string m_completed;
 };
 
