@@ -37,12 +37,7 @@ std::string ConnectWithPassword(std::string_view connect, std::string_view passw
     if (out.back() != ';') out += ';';
     // Always in braces: PostgreSQL's driver takes a bare value as %-encoded, so "a%41" would
     // reach the server as "aA".
-    std::string braced = "{";
-    for (const char c : password) {
-        braced += c;
-        if (c == '}') braced += '}';
-    }
-    return out + "PWD=" + braced + "};";
+    return out + "PWD=" + CConnectString::BraceValue(password) + ";";
 }
 
 bool NeedsPassword(const CDBException& e) {
