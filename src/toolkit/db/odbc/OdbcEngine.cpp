@@ -1062,11 +1062,7 @@ private:
         for (std::size_t i = 0; i < m_insertColumns.size(); ++i) {
             const std::string quoted = ColumnName(m_insertColumns[i]);
             columns += (i ? "," : "") + quoted;
-            std::string name;
-            for (std::size_t c = 1; c + 1 < quoted.size(); ++c) {
-                name += quoted[c];
-                if (quoted[c] == '"') ++c;  // a doubled quote is one
-            }
+            const std::string name = SqlUnquoteName(quoted);
             std::string key;
             JsonValue(key, std::string_view(name));
             m_jsonKeys.push_back(key + ':');
