@@ -4,9 +4,14 @@
 #include "toolkit/db/DBException.h"
 #include "util/OrvText.h"
 
+namespace {
+
+// "PWD" and "Password", in any case: the keys drivers take a password under.
 bool IsPasswordKey(std::string_view key) {
     return OrvEqualsNoCase(key, "PWD") || OrvEqualsNoCase(key, "Password");
 }
+
+}  // namespace
 
 std::string ConnectWithoutPassword(std::string_view connect) {
     const CConnectString parsed = CConnectString::Parse(connect);
