@@ -90,17 +90,19 @@ const std::vector<CEngineConnect>& EngineConnects() {
 }
 
 const CEngineConnect& SqliteThroughOdbc() {
-    static const CEngineConnect engine{"SqliteOdbc", &SqliteOdbcFile, &WithoutSqliteOdbc, true};
+    static const CEngineConnect engine{"SqliteOdbc", &SqliteOdbcFile, &WithoutSqliteOdbc, true,
+                                       true};
     return engine;
 }
 
 const CEngineConnect& PostgresThroughOdbc() {
-    static const CEngineConnect engine{"PostgresOdbc", &PostgresFile, &WithoutPostgres, false};
+    static const CEngineConnect engine{"PostgresOdbc", &PostgresFile, &WithoutPostgres, false,
+                                       true};
     return engine;
 }
 
 const CEngineConnect& BuiltInSqlite() {
-    static const CEngineConnect engine{"BuiltInSqlite", &SqliteFile, &Always, true};
+    static const CEngineConnect engine{"BuiltInSqlite", &SqliteFile, &Always, true, false};
     return engine;
 }
 

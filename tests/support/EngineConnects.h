@@ -16,6 +16,9 @@ struct CEngineConnect {
     // Whether a new row can take the key of a row deleted before (SQLite's rowid can; a
     // PostgreSQL row version never comes back).
     bool keysComeBack;
+    // Whether the rows a cursor inserts in an insert batch are held back and written many in
+    // one statement (the engines through ODBC do; the built-in engine writes each at once).
+    bool holdsInserts;
 };
 
 // Every engine the database and store tests run on: the built-in SQLite engine, SQLite through

@@ -4,9 +4,14 @@
 #include "toolkit/db/DBException.h"
 #include "util/OrvText.h"
 
+namespace {
+
+// "PWD" and "Password", in any case: the keys drivers take a password under.
 bool IsPasswordKey(std::string_view key) {
     return OrvEqualsNoCase(key, "PWD") || OrvEqualsNoCase(key, "Password");
 }
+
+}  // namespace
 
 std::string ConnectWithoutPassword(std::string_view connect) {
     const CConnectString parsed = CConnectString::Parse(connect);
@@ -37,12 +42,7 @@ std::string ConnectWithPassword(std::string_view connect, std::string_view passw
     if (out.back() != ';') out += ';';
     // Always in braces: PostgreSQL's driver takes a bare value as %-encoded, so "a%41" would
     // reach the server as "aA".
-    std::string braced = "{";
-    for (const char c : password) {
-        braced += c;
-        if (c == '}') braced += '}';
-    }
-    return out + "PWD=" + braced + "};";
+    return out + "PWD=" + CConnectString::BraceValue(password) + ";";
 }
 
 bool NeedsPassword(const CDBException& e) {

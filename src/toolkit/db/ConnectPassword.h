@@ -10,9 +10,6 @@ class CDBException;
 // it when the driver asks, or the driver finds it in its own store (a DSN, PostgreSQL's
 // password file).
 
-// "PWD" and "Password", in any case: the keys drivers take a password under.
-bool IsPasswordKey(std::string_view key);
-
 // The connection string without any password pair, as it may be stored or shown; the text
 // unchanged when it holds none.
 std::string ConnectWithoutPassword(std::string_view connect);

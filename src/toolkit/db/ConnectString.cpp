@@ -80,6 +80,10 @@ std::string CConnectString::QuoteValue(std::string_view value) {
                        (value.empty() || (value.front() != ' ' && value.front() != '\t' &&
                                           value.back() != ' ' && value.back() != '\t'));
     if (plain) return std::string(value);
+    return BraceValue(value);
+}
+
+std::string CConnectString::BraceValue(std::string_view value) {
     std::string out = "{";
     for (const char c : value) {
         out += c;

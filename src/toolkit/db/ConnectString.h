@@ -14,6 +14,8 @@ public:
     // A value as it goes into a connection string: in braces, with "}" doubled, when it holds
     // ";", a brace or blanks at either end (a path of the operator's); as it is otherwise.
     static std::string QuoteValue(std::string_view value);
+    // A value in braces, with "}" doubled, whatever it holds.
+    static std::string BraceValue(std::string_view value);
 
     // The value of a key (any case), braces removed and "}}" undone; empty when the key is
     // missing.

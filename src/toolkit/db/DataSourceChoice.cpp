@@ -9,12 +9,7 @@ void CDataSourceChoice::ListOdbc() {
 
 std::string CDataSourceChoice::DriverConnectString(std::string_view driver) {
     // Always in braces: driver names hold blanks and parentheses ("PostgreSQL Unicode").
-    std::string braced = "{";
-    for (const char c : driver) {
-        braced += c;
-        if (c == '}') braced += '}';
-    }
-    return "ODBC;Driver=" + braced + "};";
+    return "ODBC;Driver=" + CConnectString::BraceValue(driver) + ";";
 }
 
 std::string CDataSourceChoice::Problem() const {

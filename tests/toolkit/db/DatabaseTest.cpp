@@ -1110,9 +1110,11 @@ TEST_P(DatabaseTest, RowsOfAnInsertBatchAreSeenByTheNextStatementAndEndWithTheTr
     AddIds(rs, {2, 3});
     EXPECT_EQ(rs.id, 1);  // the current row, shown again after each addition
     EXPECT_EQ(rs.name, "stored");
+    EXPECT_EQ(db.Engine().InsertsNotWritten(), GetParam().holdsInserts ? 2u : 0u);
     CPairSet count(&db);
     count.Open(CRecordset::snapshot, "SELECT count(*) AS [ID] FROM [t]", CRecordset::readOnly);
     EXPECT_EQ(count.id, 3);
+    EXPECT_EQ(db.Engine().InsertsNotWritten(), 0u);
     AddIds(rs, {4});
     db.Rollback();
     EXPECT_EQ(CommittedIds(connect), std::vector<int>{1});
@@ -1142,6 +1144,9 @@ TEST_P(DatabaseTest, AHeldRowThatFailsIsThrownAfterTheRowsBeforeIt) {
     } catch (const CDBException& e) {
         thrown = true;
         EXPECT_FALSE(e.ErrorMessage().empty());
+        // Held, the second 2 fails with the 3 after it; written at once, it fails alone and the
+        // 3 is never inserted.
+        EXPECT_EQ(db.Engine().InsertsNotWritten(), GetParam().holdsInserts ? 2u : 0u);
         db.Engine().EndInsertBatch();
     }
     EXPECT_TRUE(thrown);

@@ -20,6 +20,18 @@ std::string SqlQuoteName(std::string_view name) {
     return out;
 }
 
+std::string SqlDoubleQuoteName(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out += '"';
+    for (char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    out += '"';
+    return out;
+}
+
 std::string SqlQuoteText(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
@@ -258,13 +270,7 @@ std::string SqlRewriteAccessForms(std::string_view sql) {
                 continue;
             }
         } else if (t.kind == SqlTokenKind::bracket && text.find("]]") != std::string_view::npos) {
-            std::string name = SqlUnquoteName(text);
-            out += '"';
-            for (char c : name) {
-                out += c;
-                if (c == '"') out += '"';
-            }
-            out += '"';
+            out += SqlDoubleQuoteName(SqlUnquoteName(text));
             continue;
         }
         out += text;

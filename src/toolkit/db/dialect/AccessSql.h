@@ -12,6 +12,9 @@
 
 // "[name]", with a "]" inside the name doubled.
 std::string SqlQuoteName(std::string_view name);
+// "\"name\"", with a "\"" inside the name doubled: the standard form, for an engine that knows
+// no brackets.
+std::string SqlDoubleQuoteName(std::string_view name);
 // "'text'", with a "'" inside the text doubled.
 std::string SqlQuoteText(std::string_view text);
 // A name as written in SQL without its brackets or quotes ("[NO]" -> "NO").

@@ -37,16 +37,6 @@ const CKnownColumn* KnownColumn(std::string_view name) {
 
 constexpr std::string_view kCollateC = " COLLATE \"C\"";
 
-std::string QuoteName(std::string_view name) {
-    std::string out = "\"";
-    for (const char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    out += '"';
-    return out;
-}
-
 // Whether a quoted token ends with its closing quote rather than with the statement: the
 // closing character stands alone, every one before it is doubled.
 bool IsClosed(std::string_view token, char close) {
@@ -479,13 +469,13 @@ private:
                 case SqlTokenKind::dquoted:
                     if (const auto name = NameOf(k)) {
                         const CKnownColumn* column = KnownColumn(*name);
-                        m_out[All(k)] = QuoteName(column ? column->name : *name);
+                        m_out[All(k)] = SqlDoubleQuoteName(column ? column->name : *name);
                     }
                     break;
                 case SqlTokenKind::word:
                     if (const CKnownColumn* column = KnownColumn(text);
                         column != nullptr && !IsOtherThanAName(k))
-                        m_out[All(k)] = QuoteName(column->name);
+                        m_out[All(k)] = SqlDoubleQuoteName(column->name);
                     break;
                 case SqlTokenKind::hash:
                     if (text.size() >= 2 && text.back() == '#') {

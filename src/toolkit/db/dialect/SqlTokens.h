@@ -11,7 +11,7 @@
 enum class SqlTokenKind { word, bracket, quoted, dquoted, number, punct, comment, space, hash };
 
 // A token is the bytes [begin, end) of the statement. An unclosed quote, bracket or comment runs
-// to the end of the statement; a "#" without a closing "#" is a punct of one byte.
+// to the end of the statement; a "#" without a closing "#" is a hash token of one byte.
 struct CSqlToken {
     SqlTokenKind kind;
     std::size_t begin;

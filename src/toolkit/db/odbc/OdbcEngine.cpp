@@ -737,14 +737,6 @@ void RefuseAfterFailedHeldWrite(const CSession& session) {
 struct CKeyOf {
     CDialect dialect;
 
-    // The key as one column. PostgreSQL packs it itself: a walk of a large table then moves a
-    // number per row instead of two texts; a block beyond the 23 bits answers NULL.
-    std::string Columns() const {
-        if (dialect != CDialect::postgres) return "rowid";
-        return "CASE WHEN (ctid::text::point)[0] < 8388608 THEN "
-               "((ctid::text::point)[0]::bigint << 41) | ((ctid::text::point)[1]::bigint << 32) | "
-               "xmin::text::bigint END";
-    }
     // The key of the row the statement stands on, in its column first.
     std::int64_t Read(CStatement& stmt, std::size_t first) const {
         const CDbValue column = stmt.Value(first);
@@ -757,12 +749,14 @@ struct CKeyOf {
             throw CDBException(SQL_ERROR, "行のキーを読み取れません。");
         return value;
     }
-    // The keys of a walk of the table, in few bytes: PostgreSQL answers the place and the
-    // writer as the texts they are, packed here, which costs the server far less than packing
-    // them itself for every row.
+    // The key's columns, for a walk of the table and for an update's RETURNING: PostgreSQL
+    // answers the place and the writer as the texts they are, packed here (Pack), which costs
+    // the server far less than packing them itself for every row.
     std::string WalkColumns() const {
         return dialect == CDialect::postgres ? "ctid::text, xmin::text" : "rowid";
     }
+    // The column that orders rows by their keys' places.
+    std::string OrderColumn() const { return dialect == CDialect::postgres ? "ctid" : "rowid"; }
     // The key of a place "(block,line)" and a writer; throws when they do not fit the 64 bits.
     static std::int64_t Pack(std::string_view place, std::string_view writer) {
         std::uint64_t block = 0, line = 0, xmin = 0;
@@ -816,7 +810,7 @@ public:
         if (!select.where.empty()) keySql += " WHERE " + Rewrite(dialect, select.where);
         // Rows of equal values come in the order of their keys, so that every walk gives the
         // same order.
-        const std::string tieBreak = dialect == CDialect::postgres ? "ctid" : "rowid";
+        const std::string tieBreak = m_key.OrderColumn();
         keySql += " ORDER BY " + (select.orderBy.empty()
                                       ? tieBreak
                                       : Rewrite(dialect, select.orderBy) + ", " + tieBreak);
@@ -937,7 +931,7 @@ public:
         for (std::size_t i = 0; i < values.size(); ++i)
             sql += (i ? "," : "") + ColumnName(values[i].column) + "=" + Literal(values[i].value);
         sql += m_key.Where(key);
-        if (m_session->dialect == CDialect::postgres) sql += " RETURNING " + m_key.Columns();
+        if (m_session->dialect == CDialect::postgres) sql += " RETURNING " + m_key.WalkColumns();
         CWriteScope write(*m_session);
         RequireAsRead(key, asRead);
         CStatement stmt(*m_session);
@@ -945,7 +939,8 @@ public:
         std::int64_t now = key;
         if (m_session->dialect == CDialect::postgres) {
             if (!stmt.Fetch()) ThrowRowChanged();
-            now = m_key.Read(stmt, 0);
+            const std::string place = stmt.Text(0);
+            now = CKeyOf::Pack(place, stmt.Text(1));
             if (stmt.Fetch()) ThrowRowChanged();
         } else if (stmt.RowCount() != 1) {
             ThrowRowChanged();
@@ -1062,11 +1057,7 @@ private:
         for (std::size_t i = 0; i < m_insertColumns.size(); ++i) {
             const std::string quoted = ColumnName(m_insertColumns[i]);
             columns += (i ? "," : "") + quoted;
-            std::string name;
-            for (std::size_t c = 1; c + 1 < quoted.size(); ++c) {
-                name += quoted[c];
-                if (quoted[c] == '"') ++c;  // a doubled quote is one
-            }
+            const std::string name = SqlUnquoteName(quoted);
             std::string key;
             JsonValue(key, std::string_view(name));
             m_jsonKeys.push_back(key + ':');

@@ -129,6 +129,8 @@ TEST(AccessSqlLikeRanges, FixedPrefixesWithoutLettersGetARange) {
 TEST(AccessSqlQuote, NamesAndTexts) {
     EXPECT_EQ(SqlQuoteName("7K1ABC"), "[7K1ABC]");
     EXPECT_EQ(SqlQuoteName("A]B"), "[A]]B]");
+    EXPECT_EQ(SqlDoubleQuoteName("A\"B"), "\"A\"\"B\"");
+    EXPECT_EQ(SqlUnquoteName(SqlDoubleQuoteName("A\"B")), "A\"B");
     EXPECT_EQ(SqlQuoteText("O'Hara"), "'O''Hara'");
     EXPECT_EQ(SqlUnquoteName("[A]]B]"), "A]B");
     EXPECT_EQ(SqlUnquoteName("[No]"), "No");
