@@ -824,8 +824,11 @@ public:
             m_columns = probe.ColumnNames();
             m_columns.erase(m_columns.begin(),
                             m_columns.begin() + static_cast<std::ptrdiff_t>(m_first));
-            probe.Execute("SELECT * FROM " + m_table + " WHERE 1=0");
-            m_tableColumns = probe.ColumnNames();
+            // Only writes name the table's columns: a read-only cursor spares the round trip.
+            if (!m_readOnly) {
+                probe.Execute("SELECT * FROM " + m_table + " WHERE 1=0");
+                m_tableColumns = probe.ColumnNames();
+            }
         }
         Requery();
     }
