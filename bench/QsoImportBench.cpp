@@ -39,10 +39,7 @@ using bench::CGapMeter;
 using bench::Clock;
 using bench::kCall;
 using bench::Ms;
-
-std::string Connect(const std::filesystem::path& file) {
-    return "ODBC;Driver={SQLite3};Database=" + file.string() + ";";
-}
+using bench::SqliteConnect;
 
 void Remove(const std::filesystem::path& file) {
     std::error_code ignored;
@@ -76,7 +73,7 @@ CQsoImportResult TimedImport(const std::filesystem::path& file, std::vector<CQso
                              bool duplicateCheck, Frame frame, bench::CSamples& time,
                              bench::CSamples& gap) {
     CDatabase db;
-    db.OpenEx(Connect(file));
+    db.OpenEx(SqliteConnect(file));
     CKorvaneSet log(&db);
     log.OpenLog(kCall);  // the document's log recordset, open before the dialog
     const auto start = Clock::now();
@@ -99,7 +96,7 @@ CQsoImportResult TimedImport(const std::filesystem::path& file, std::vector<CQso
 CQsoImportResult TimedAbort(const std::filesystem::path& file, std::vector<CQsoRecord>& rows,
                             bench::CSamples& figure) {
     CDatabase db;
-    db.OpenEx(Connect(file));
+    db.OpenEx(SqliteConnect(file));
     CKorvaneSet log(&db);
     log.OpenLog(kCall);
     CDbTransaction frame(db);
@@ -122,7 +119,7 @@ CCodeImportResult TimedCodeImport(const std::filesystem::path& file,
                                   const std::vector<CCodeRow>& rows,
                                   const CCodeImportOptions& options, bench::CSamples& gap) {
     CDatabase db;
-    db.OpenEx(Connect(file));
+    db.OpenEx(SqliteConnect(file));
     CDbTransaction frame(db);
     CGapMeter meter;
     const CCodeImport::ProgressFn progress = [&](const CImportProgress&) { meter.Tick(); };
@@ -184,7 +181,7 @@ CAdifImportResult TimedAdifImport(const std::filesystem::path& file, const std::
                                   bool duplicateCheck, Frame frame, bench::CSamples& time,
                                   bench::CSamples* read, bench::CSamples& gap) {
     CDatabase db;
-    db.OpenEx(Connect(file));
+    db.OpenEx(SqliteConnect(file));
     CKorvaneSet log(&db);
     log.OpenLog(kCall);
     const auto start = Clock::now();
