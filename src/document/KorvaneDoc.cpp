@@ -60,7 +60,9 @@ CKorvaneDoc::~CKorvaneDoc() {
     m_pDatabase.reset();
 }
 
-void CKorvaneDoc::ReportDbError(const CException& e) const { OrvMessage("%s", e.ErrorMessage()); }
+void CKorvaneDoc::ReportDbError(const CException& e, std::string_view password) const {
+    OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
+}
 
 void CKorvaneDoc::DeleteContents() {
     UpdateAllViews(nullptr, HintLeaveRecord, m_nRows);
@@ -235,7 +237,7 @@ int CKorvaneDoc::Connect() {
             return 0;
         } catch (const CDBException& e) {
             if (!NeedsPassword(e)) {
-                OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
+                ReportDbError(e, password);
                 return 1;
             }
             CPasswordModel ask;
@@ -246,7 +248,7 @@ int CKorvaneDoc::Connect() {
             // An empty answer goes to the driver too: its refusal asks again, with its words.
             password = ask.password;
         } catch (const CException& e) {
-            OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
+            ReportDbError(e, password);
             return 1;
         }
     }
