@@ -468,7 +468,6 @@ void CKorvaneDoc::MakeDefault(const CQsoRecord& record) {
 }
 
 void CKorvaneDoc::SetAdifDuplicateMinutes(int minutes) {
-    minutes = std::clamp(minutes, 0, CAdifImport::kLargestWindowMinutes);
     if (minutes == m_adifDuplicateMinutes) return;
     m_adifDuplicateMinutes = minutes;
     SetModifiedFlag(true);
