@@ -562,9 +562,9 @@ void CKorvaneDoc::ExportAdif() {
     const std::filesystem::path settings = GetPathName();
     const std::filesystem::path file =
         std::filesystem::path(SettingsFileName(m_strCall)).replace_extension(".adi");
-    CAdifExportModel model(
-        *m_pDatabase, *m_pLogSet, m_strCall, LogSelection(), COrvDateTime::Now(),
-        (settings.has_parent_path() ? settings.parent_path() / file : file).string());
+    // Without a folder the parent is empty, and the name alone stays.
+    CAdifExportModel model(*m_pDatabase, *m_pLogSet, m_strCall, LogSelection(), COrvDateTime::Now(),
+                           (settings.parent_path() / file).string());
     UiServices().ShowDialog(model);
 }
 
