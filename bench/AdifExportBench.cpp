@@ -34,12 +34,9 @@ using bench::CGapMeter;
 using bench::Clock;
 using bench::kCall;
 using bench::Ms;
+using bench::SqliteConnect;
 
 constexpr const char* kTimestamp = "20261220 120000";
-
-std::string Connect(const std::filesystem::path& file) {
-    return "ODBC;Driver={SQLite3};Database=" + file.string() + ";";
-}
 
 std::string ReadAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -142,7 +139,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     bench::CBenchFolder folder("korvane-bench-adif-export");
     const std::filesystem::path file = folder.path / "log.db";
-    const std::string connect = Connect(file);
+    const std::string connect = SqliteConnect(file);
     const std::filesystem::path out = folder.path / "export.adi";
     const std::filesystem::path bareOut = folder.path / "bare.adi";
 

@@ -37,6 +37,11 @@ inline double Ms(Clock::time_point since) {
 
 inline constexpr const char* kCall = "JA1BENCH";
 
+// The connection string of the SQLite database file the benchmarks' logs live in.
+inline std::string SqliteConnect(const std::filesystem::path& file) {
+    return "ODBC;Driver={SQLite3};Database=" + file.string() + ";";
+}
+
 // The longest stretch a run goes without calling its progress: from the meter's making to the
 // first call, between two calls, and from the last call until Longest is asked.
 class CGapMeter {
@@ -100,7 +105,7 @@ class CBenchFolder {
 public:
     explicit CBenchFolder(const std::string& prefix)
         : path(std::filesystem::temp_directory_path() / (prefix + "-" + std::to_string(getpid()))),
-          connect("ODBC;Driver={SQLite3};Database=" + (path / "Korvane.db").string() + ";") {
+          connect(SqliteConnect(path / "Korvane.db")) {
         std::filesystem::create_directories(path);
         ui.connect = connect;
         SetUiServices(&ui);

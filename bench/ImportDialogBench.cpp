@@ -211,7 +211,5 @@ int main(int argc, char** argv) {
     }
 
     bench::PrintTable("Import dialogs", figures);
-    for (const bench::Figure& f : figures)
-        if (!f.checked) return 1;
-    return 0;
+    return bench::ChecksHold(figures) ? 0 : 1;
 }

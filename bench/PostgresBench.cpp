@@ -219,7 +219,5 @@ int main(int argc, char** argv) {
     } catch (const CException&) {
         // The server goes with its data when the caller stops it.
     }
-    for (const bench::Figure& f : figures)
-        if (!f.checked) return 1;
-    return 0;
+    return bench::ChecksHold(figures) ? 0 : 1;
 }

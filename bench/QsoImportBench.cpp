@@ -29,6 +29,7 @@
 #include "codes/CodeImport.h"
 #include "import/AdifImport.h"
 #include "import/AdifReader.h"
+#include "import/ImportRun.h"
 #include "import/QsoImport.h"
 #include "store/KorvaneSet.h"
 #include "toolkit/db/Database.h"
@@ -39,10 +40,7 @@ using bench::CGapMeter;
 using bench::Clock;
 using bench::kCall;
 using bench::Ms;
-
-std::string Connect(const std::filesystem::path& file) {
-    return "ODBC;Driver={SQLite3};Database=" + file.string() + ";";
-}
+using bench::SqliteConnect;
 
 void Remove(const std::filesystem::path& file) {
     std::error_code ignored;
@@ -69,6 +67,24 @@ CQsoImportItems Items(std::vector<CQsoRecord>& rows) {
 // rolled back as ｷｬﾝｾﾙ does, or outside any, in a batch of its own that Run commits.
 enum class Frame { commit, rollBack, none };
 
+// Runs run in frame with a progress call that only measures, as both import dialogs do: answers
+// what run answers; the longest gap between progress calls, run's start and end included, goes
+// into gap, and the time from start to the transaction's end into time.
+template <typename Run>
+auto InFrame(CDatabase& db, Frame frame, Clock::time_point start, bench::CSamples& time,
+             bench::CSamples& gap, Run&& run) {
+    std::optional<CDbTransaction> transaction;
+    if (frame != Frame::none) transaction.emplace(db);
+    CGapMeter meter;
+    const CImportRun::ProgressFn progress = [&](const CImportProgress&) { meter.Tick(); };
+    auto result = run(progress);
+    gap.Add(meter.Longest());
+    if (frame == Frame::commit) transaction->Commit();
+    transaction.reset();
+    time.Add(Ms(start));
+    return result;
+}
+
 // The import as the dialog runs it, with a progress call that only measures. Answers the
 // result; the time from the transaction's start to its end goes into time, the longest gap
 // between progress calls, Run's start and end included, into gap.
@@ -76,21 +92,12 @@ CQsoImportResult TimedImport(const std::filesystem::path& file, std::vector<CQso
                              bool duplicateCheck, Frame frame, bench::CSamples& time,
                              bench::CSamples& gap) {
     CDatabase db;
-    db.OpenEx(Connect(file));
+    db.OpenEx(SqliteConnect(file));
     CKorvaneSet log(&db);
     log.OpenLog(kCall);  // the document's log recordset, open before the dialog
-    const auto start = Clock::now();
-    std::optional<CDbTransaction> transaction;
-    if (frame != Frame::none) transaction.emplace(db);
-    CGapMeter meter;
-    const CQsoImport::ProgressFn progress = [&](const CImportProgress&) { meter.Tick(); };
-    const CQsoImportResult result =
-        CQsoImport(log, kCall).Run(Items(rows), duplicateCheck, progress);
-    gap.Add(meter.Longest());
-    if (frame == Frame::commit) transaction->Commit();
-    transaction.reset();
-    time.Add(Ms(start));
-    return result;
+    return InFrame(db, frame, Clock::now(), time, gap, [&](const CQsoImport::ProgressFn& progress) {
+        return CQsoImport(log, kCall).Run(Items(rows), duplicateCheck, progress);
+    });
 }
 
 // The import inside the dialog's transaction, with the abort flag set in the progress call of
@@ -99,7 +106,7 @@ CQsoImportResult TimedImport(const std::filesystem::path& file, std::vector<CQso
 CQsoImportResult TimedAbort(const std::filesystem::path& file, std::vector<CQsoRecord>& rows,
                             bench::CSamples& figure) {
     CDatabase db;
-    db.OpenEx(Connect(file));
+    db.OpenEx(SqliteConnect(file));
     CKorvaneSet log(&db);
     log.OpenLog(kCall);
     CDbTransaction frame(db);
@@ -122,7 +129,7 @@ CCodeImportResult TimedCodeImport(const std::filesystem::path& file,
                                   const std::vector<CCodeRow>& rows,
                                   const CCodeImportOptions& options, bench::CSamples& gap) {
     CDatabase db;
-    db.OpenEx(Connect(file));
+    db.OpenEx(SqliteConnect(file));
     CDbTransaction frame(db);
     CGapMeter meter;
     const CCodeImport::ProgressFn progress = [&](const CImportProgress&) { meter.Tick(); };
@@ -184,24 +191,16 @@ CAdifImportResult TimedAdifImport(const std::filesystem::path& file, const std::
                                   bool duplicateCheck, Frame frame, bench::CSamples& time,
                                   bench::CSamples* read, bench::CSamples& gap) {
     CDatabase db;
-    db.OpenEx(Connect(file));
+    db.OpenEx(SqliteConnect(file));
     CKorvaneSet log(&db);
     log.OpenLog(kCall);
     const auto start = Clock::now();
     std::vector<CAdifImportRow> rows = AdifImportRows(AdifReadFile(adi), "bench.adi");
     if (read) read->Add(Ms(start));
-    std::optional<CDbTransaction> transaction;
-    if (frame != Frame::none) transaction.emplace(db);
-    CGapMeter meter;
-    const CAdifImport::ProgressFn progress = [&](const CImportProgress&) { meter.Tick(); };
-    const CAdifImportResult result =
-        CAdifImport(log, kCall)
+    return InFrame(db, frame, start, time, gap, [&](const CAdifImport::ProgressFn& progress) {
+        return CAdifImport(log, kCall)
             .Run(rows, {}, duplicateCheck, CAdifImport::kDefaultWindowMinutes, progress);
-    gap.Add(meter.Longest());
-    if (frame == Frame::commit) transaction->Commit();
-    transaction.reset();
-    time.Add(Ms(start));
-    return result;
+    });
 }
 
 void Copy(const std::filesystem::path& from, const std::filesystem::path& to) {

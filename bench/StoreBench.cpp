@@ -30,10 +30,7 @@ using bench::CBareDb;
 using bench::Clock;
 using bench::kCall;
 using bench::Ms;
-
-std::string Connect(const std::string& file) {
-    return "ODBC;Driver={SQLite3};Database=" + file + ";";
-}
+using bench::SqliteConnect;
 
 void RemoveDb(const std::string& file) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
@@ -45,7 +42,7 @@ std::string SortedLog() { return CKorvaneSet::SelectAllStatement(kCall); }
 // recordset open on the empty table and then on the full one, every 997th row visited.
 int MemoryChild(const std::string& file) {
     CDatabase db;
-    db.OpenEx(Connect(file));
+    db.OpenEx(SqliteConnect(file));
     try {
         db.ExecuteSQL(CKorvaneSet::CreateTableStatement("EMPTY"));
     } catch (const CDBException&) {
@@ -132,7 +129,7 @@ bool RunSize(long n, const std::filesystem::path& folder) {
             [&](int) {
                 RemoveDb(logFile);
                 CDatabase db;
-                db.OpenEx(Connect(logFile));
+                db.OpenEx(SqliteConnect(logFile));
                 db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kCall));
                 CKorvaneSet::EnsureIndexes(db, kCall);
                 CKorvaneSet log(&db);
@@ -158,7 +155,7 @@ bool RunSize(long n, const std::filesystem::path& folder) {
             large ? 9 : 11,
             [&](int) {
                 CDatabase db;
-                db.OpenEx(Connect(logFile));
+                db.OpenEx(SqliteConnect(logFile));
                 CKorvaneSet log(&db);
                 log.m_strSort = "[DATE] DESC";
                 const auto start = Clock::now();
@@ -183,7 +180,7 @@ bool RunSize(long n, const std::filesystem::path& folder) {
 
     // From here on one connection each, kept open.
     CDatabase db;
-    db.OpenEx(Connect(logFile));
+    db.OpenEx(SqliteConnect(logFile));
     CKorvaneSet log(&db);
     log.m_strSort = "[DATE] DESC";
     log.Open(CRecordset::dynaset, SortedLog(), CRecordset::useBookmarks);
@@ -303,7 +300,7 @@ bool RunSize(long n, const std::filesystem::path& folder) {
             runs,
             [&](int r) {
                 CDatabase fresh;
-                fresh.OpenEx(Connect(logFile));
+                fresh.OpenEx(SqliteConnect(logFile));
                 run(ProgramLookup, fresh, quiet.measured, busy.measured, r);
             },
             [&](int r) {

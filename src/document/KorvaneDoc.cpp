@@ -60,7 +60,9 @@ CKorvaneDoc::~CKorvaneDoc() {
     m_pDatabase.reset();
 }
 
-void CKorvaneDoc::ReportDbError(const CException& e) const { OrvMessage("%s", e.ErrorMessage()); }
+void CKorvaneDoc::ReportDbError(const CException& e, std::string_view password) const {
+    OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
+}
 
 void CKorvaneDoc::DeleteContents() {
     UpdateAllViews(nullptr, HintLeaveRecord, m_nRows);
@@ -235,7 +237,7 @@ int CKorvaneDoc::Connect() {
             return 0;
         } catch (const CDBException& e) {
             if (!NeedsPassword(e)) {
-                OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
+                ReportDbError(e, password);
                 return 1;
             }
             CPasswordModel ask;
@@ -246,7 +248,7 @@ int CKorvaneDoc::Connect() {
             // An empty answer goes to the driver too: its refusal asks again, with its words.
             password = ask.password;
         } catch (const CException& e) {
-            OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
+            ReportDbError(e, password);
             return 1;
         }
     }
@@ -466,7 +468,6 @@ void CKorvaneDoc::MakeDefault(const CQsoRecord& record) {
 }
 
 void CKorvaneDoc::SetAdifDuplicateMinutes(int minutes) {
-    minutes = std::clamp(minutes, 0, CAdifImport::kLargestWindowMinutes);
     if (minutes == m_adifDuplicateMinutes) return;
     m_adifDuplicateMinutes = minutes;
     SetModifiedFlag(true);
@@ -561,9 +562,9 @@ void CKorvaneDoc::ExportAdif() {
     const std::filesystem::path settings = GetPathName();
     const std::filesystem::path file =
         std::filesystem::path(SettingsFileName(m_strCall)).replace_extension(".adi");
-    CAdifExportModel model(
-        *m_pDatabase, *m_pLogSet, m_strCall, LogSelection(), COrvDateTime::Now(),
-        (settings.has_parent_path() ? settings.parent_path() / file : file).string());
+    // Without a folder the parent is empty, and the name alone stays.
+    CAdifExportModel model(*m_pDatabase, *m_pLogSet, m_strCall, LogSelection(), COrvDateTime::Now(),
+                           (settings.parent_path() / file).string());
     UiServices().ShowDialog(model);
 }
 

@@ -187,7 +187,8 @@ private:
     void RequeryLog();
     // Makes the row current again after a save, wherever the requery put it.
     void ShowStoredRow(const CDbBookmark& row);
-    void ReportDbError(const CException& e) const;
+    // Shows the database's message, with password (the one just tried, if any) hidden.
+    void ReportDbError(const CException& e, std::string_view password = {}) const;
     bool IsLogBrowsable() const;
     void EditHistory(HistoryIndex index);
     void EditBackground();

@@ -49,7 +49,8 @@ public:
 
     CAdifImport(CKorvaneSet& logSet, std::string table);
 
-    // isSelected empty: every record. The numbers given go into the rows' QSOs. A database
+    // isSelected empty: every record. windowMinutes is held to 0 ... kLargestWindowMinutes,
+    // wherever it came from. The numbers given go into the rows' QSOs. A database
     // failure throws CDBException after the rows added before it; GetResult() then tells what
     // was done.
     CAdifImportResult Run(std::vector<CAdifImportRow>& rows,

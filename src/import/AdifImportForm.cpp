@@ -105,6 +105,4 @@ int CAdifImportForm::Import(CKorvaneSet& log, const std::string& table,
     return m_result.imported;
 }
 
-void CAdifImportForm::SetWindowMinutes(int minutes) {
-    m_windowMinutes = std::clamp(minutes, 0, CAdifImport::kLargestWindowMinutes);
-}
+void CAdifImportForm::SetWindowMinutes(int minutes) { m_windowMinutes = minutes; }

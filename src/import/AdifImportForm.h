@@ -30,7 +30,7 @@ public:
                const bool* abort) override;
 
     // Minutes either side of a QSO's time in which the log's QSO of the same call sign is the
-    // same QSO; clamped to 0 ... CAdifImport::kLargestWindowMinutes.
+    // same QSO; CAdifImport::Run holds it to 0 ... CAdifImport::kLargestWindowMinutes.
     void SetWindowMinutes(int minutes);
     int WindowMinutes() const { return m_windowMinutes; }
 

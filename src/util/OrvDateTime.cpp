@@ -124,12 +124,15 @@ bool COrvDateTime::SetDateTime(int year, int month, int day, int hour, int minut
 COrvDateTime COrvDateTime::AddHours(int hours) const {
     Parts at{};
     if (!GetParts(at)) return *this;
-    const int total = at.hour + hours;
-    const int days = total >= 0 ? total / 24 : -((23 - total) / 24);
-    Parts day{};
-    if (!COrvDateTime(COrvDateTime(at.year, at.month, at.day).GetDays() + days).GetParts(day))
-        return Invalid();
-    return COrvDateTime(day.year, day.month, day.day, total - days * 24, at.minute, at.second);
+    const std::int64_t total = static_cast<std::int64_t>(at.hour) + hours;
+    const std::int64_t days = FloorDiv(total, 24);
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    CivilFromDays(DaysFromCivil(at.year, at.month, at.day) + days, year, month, day);
+    // A day past the years a date can hold makes the value invalid.
+    return COrvDateTime(year, month, day, static_cast<int>(total - days * 24), at.minute,
+                        at.second);
 }
 
 bool COrvDateTime::GetParts(Parts& parts) const {

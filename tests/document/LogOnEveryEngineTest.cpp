@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "document/KorvaneDoc.h"
 #include "form/QsoStatus.h"
 #include "import/QsoImport.h"
 #include "store/KorvaneSet.h"
 #include "support/EngineConnects.h"
+#include "support/NewLog.h"
 #include "support/RecordingView.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -41,18 +43,10 @@ protected:
     }
 
     // Makes log JA1ABC at the welcome dialog on the engine's data source, Yes to creating its
-    // table; whether the log opened. What the program asked stays in ui.asked.
-    [[nodiscard]] bool OpenNewLog() {
-        const std::string source = GetParam().make(dir.File("Korvane.db"));
-        ui.onDialog = [source](CDialogModel& model) {
-            auto* welcome = dynamic_cast<CWelcomeModel*>(&model);
-            if (welcome == nullptr) return IDCANCEL;
-            welcome->SetCallSign("JA1ABC");
-            welcome->dataSource = source;
-            return IDOK;
-        };
-        ui.Answer(IDYES);
-        return doc.OnNewDocument();
+    // table; whether the log opened. What the program asked on the way goes to asked.
+    [[nodiscard]] bool OpenNewLog(std::vector<CScriptedUi::Asked>* asked = nullptr) {
+        return MakeNewLog(doc, ui, dir.Path(), "JA1ABC", GetParam().make(dir.File("Korvane.db")),
+                          asked);
     }
 
     CTempDir dir;
@@ -70,11 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Engines, LogOnEveryEngineTest, ::testing::ValuesIn(Engi
 // and the worked status counts the code and the code with one letter after it, not a longer
 // code, whatever order the database compares text in.
 TEST_P(LogOnEveryEngineTest, ANewLogIsCreatedSearchedAndItsStatusComputed) {
-    ASSERT_TRUE(OpenNewLog());
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].text, "テーブル JA1ABC を作成しますか？");
+    std::vector<CScriptedUi::Asked> asked;
+    ASSERT_TRUE(OpenNewLog(&asked));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "テーブル JA1ABC を作成しますか？");
     EXPECT_EQ(doc.RowCount(), 0);
-    ui.asked.clear();
 
     int minute = 0;
     for (const char* code : {"1001", "1001A", "10011", "1000Z"}) {
@@ -113,7 +107,6 @@ TEST_P(LogOnEveryEngineTest, ANewLogIsCreatedSearchedAndItsStatusComputed) {
 // database refuses shows its message and changes nothing.
 TEST_P(LogOnEveryEngineTest, DirectStatementsRunAndTheirErrorsAreShown) {
     ASSERT_TRUE(OpenNewLog());
-    ui.asked.clear();
     for (int i = 0; i < 3; ++i) {
         CQsoRecord r = MakeQso("JA1XYZ", "100" + std::to_string(i), i);
         ASSERT_EQ(doc.StoreQso(r), 0);
@@ -134,7 +127,6 @@ TEST_P(LogOnEveryEngineTest, DirectStatementsRunAndTheirErrorsAreShown) {
 // every row it added, and 完了 keeps them, numbered on from the log's own.
 TEST_P(LogOnEveryEngineTest, AnImportIsRolledBackUnlessItIsCompleted) {
     ASSERT_TRUE(OpenNewLog());
-    ui.asked.clear();
     CQsoRecord first = MakeQso("JA1XYZ", "1001", 0);
     ASSERT_EQ(doc.StoreQso(first), 0);
 
