@@ -16,6 +16,7 @@
 #include "store/KorvaneSet.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/Recordset.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "util/OrvText.h"
 
@@ -152,19 +153,9 @@ std::optional<std::int64_t> SecondsOf(const COrvDateTime& date) {
 
 // "YYYY-MM-DD HH:MM:SS" as a row stores its date, in seconds; nothing for any other text.
 std::optional<std::int64_t> StoredSeconds(std::string_view text) {
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
-        text[13] != ':' || text[16] != ':')
-        return std::nullopt;
-    int parts[6] = {};
-    const std::size_t at[6] = {0, 5, 8, 11, 14, 17};
-    const std::size_t width[6] = {4, 2, 2, 2, 2, 2};
-    for (int p = 0; p < 6; ++p) {
-        for (std::size_t i = at[p]; i < at[p] + width[p]; ++i) {
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-            parts[p] = parts[p] * 10 + (text[i] - '0');
-        }
-    }
-    return SecondsOf(COrvDateTime(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]));
+    COrvDateTime date;
+    if (!ReadStoredDate(text, date)) return std::nullopt;
+    return SecondsOf(date);
 }
 
 // The call signs and dates of the log's rows for the window check: a record is there when a
