@@ -430,7 +430,6 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
                                  const ProgressFn& progress, const bool* abort) {
     m_result = CQsoImportResult();
     CDatabase& database = *m_logSet.GetDatabase();
-    const bool inCallersTransaction = database.CanTransact() && database.InTransaction();
     CImportBatch batch(database);
     CImportRun run(progress, abort);
 
@@ -466,12 +465,7 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
         }
         // Also when the abort came while the log's rows were read for the last record.
         m_result.aborted = run.Aborted();
-        if (m_result.aborted && inCallersTransaction) {
-            // What the operator stops is the dialog's work: every row it added goes.
-            database.Rollback();
-            m_result.rolledBack = true;
-            database.BeginTrans();
-        }
+        if (m_result.aborted) batch.RollBackCallersWork(m_result.rolledBack);
         inserts.End();
         // A failure of held rows that reached another statement's caller meanwhile.
         if (database.Engine().InsertsNotWritten() > 0)

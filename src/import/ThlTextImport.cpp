@@ -74,7 +74,6 @@ CThlTextImportResult CThlTextImport::Run(const std::string& table,
     m_result = CThlTextImportResult();
     if (const auto refusal = RefusalMessage(table, rows.size(), m_logTable))
         throw COrvException("%s", *refusal);
-    const bool inCallersTransaction = m_database.CanTransact() && m_database.InTransaction();
     CImportBatch batch(m_database);
     CImportRun run(progress, abort);
     {
@@ -114,12 +113,7 @@ CThlTextImportResult CThlTextImport::Run(const std::string& table,
         }
         target.Close();
     }
-    if (m_result.aborted && inCallersTransaction) {
-        // What the operator stops is the dialog's work: every table and row it made goes.
-        m_database.Rollback();
-        m_result.rolledBack = true;
-        m_database.BeginTrans();
-    }
+    if (m_result.aborted) batch.RollBackCallersWork(m_result.rolledBack);
     batch.Commit();
     return m_result;
 }
