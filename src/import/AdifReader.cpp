@@ -31,26 +31,6 @@ std::size_t SequenceLength(unsigned char c) {
     return 0;
 }
 
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = SequenceLength(c);
-        if (length == 0 || text.size() - i < length) return false;
-        std::uint32_t value = length == 1 ? c : c & (0xFFu >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k) {
-            if (!IsContinuation(text[i + k])) return false;
-            value = value << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        }
-        const std::uint32_t least = length == 1   ? 0
-                                    : length == 2 ? 0x80
-                                    : length == 3 ? 0x800
-                                                  : 0x10000;
-        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
-
 // A character reference as UTF-8: one that names no character (NUL, a surrogate, past
 // U+10FFFF) gives U+FFFD.
 void AppendReference(std::string& out, std::uint32_t cp) {
@@ -77,7 +57,7 @@ public:
     CReader(std::string_view bytes, std::string_view fileName) : m_fileName(fileName) {
         if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
         m_text = bytes;
-        m_file.cp932 = !IsUtf8(bytes);
+        m_file.cp932 = !OrvIsUtf8(bytes);
     }
 
     CAdifFile ReadAdi();
