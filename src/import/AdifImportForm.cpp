@@ -48,17 +48,6 @@ COrvDateTime CAdifImportForm::DateOf(int item) const {
     return row.IsQso() ? row.qso.DATE : COrvDateTime::Invalid();
 }
 
-CQsoImportItems CAdifImportForm::ImportItems(std::function<bool(int item)> isSelected) {
-    CQsoImportItems items;
-    items.count = ItemCount();
-    items.isSelected = std::move(isSelected);
-    items.record = [this](int item) -> CQsoRecord* {
-        CAdifImportRow& row = m_rows[static_cast<std::size_t>(item)];
-        return row.IsQso() ? &row.qso : nullptr;
-    };
-    return items;
-}
-
 int CAdifImportForm::Import(CKorvaneSet& log, const std::string& table,
                             std::function<bool(int item)> isSelected, bool duplicateCheck,
                             const CImportRun::ProgressFn& progress, const bool* abort) {
