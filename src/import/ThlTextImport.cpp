@@ -6,7 +6,6 @@
 #include "import/ImportStore.h"
 #include "import/ThlTextArray.h"
 #include "store/KorvaneSet.h"
-#include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "util/OrvException.h"
@@ -78,12 +77,7 @@ CThlTextImportResult CThlTextImport::Run(const std::string& table,
     CImportRun run(progress, abort);
     {
         CKorvaneSet target(&m_database);
-        try {
-            target.DropTable(table);
-        } catch (const CDBException&) {
-            // Most often the table is not there yet.
-        }
-        target.CreateTable(table);
+        target.RecreateTable(table);
         target.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(table),
                     CRecordset::useBookmarks);
 
@@ -103,9 +97,7 @@ CThlTextImportResult CThlTextImport::Run(const std::string& table,
             }
             {
                 CImportAddGuard guard(target);
-                target.AddNew();
-                target.m_record.CopyFrom(record);
-                target.Update();
+                target.AddRecord(record, record.NO);
             }
             if (checked) calls->Added(record.CALL);
             run.CountImported();
