@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "import/ImportText.h"
 #include "util/OrvException.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
@@ -15,9 +16,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxNameLength = 100;
 constexpr std::size_t kMaxLengthDigits = 20;
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlnum(char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
@@ -161,7 +159,7 @@ bool CReader::ParseTag(std::size_t at, CTag& tag) const {
 // Where data can end: the end of the file, white space or the start of a tag.
 bool CReader::IsGoodEnd(std::size_t pos) const {
     if (pos >= m_text.size()) return pos == m_text.size();
-    if (IsSpace(m_text[pos])) return true;
+    if (ImportIsBlank(m_text[pos])) return true;
     CTag tag;
     return m_text[pos] == '<' && ParseTag(pos, tag) && (tag.hasLength || IsEndTag(tag));
 }
@@ -340,7 +338,7 @@ bool ParseXmlTag(std::string_view s, std::size_t at, CXmlTag& tag) {
     if (i == nameStart) return false;
     tag.name = s.substr(nameStart, i - nameStart);
     for (;;) {
-        while (i < s.size() && IsSpace(s[i])) ++i;
+        while (i < s.size() && ImportIsBlank(s[i])) ++i;
         if (i >= s.size()) return false;
         if (s[i] == '>') {
             tag.end = i + 1;
@@ -356,10 +354,10 @@ bool ParseXmlTag(std::string_view s, std::size_t at, CXmlTag& tag) {
         while (i < s.size() && IsXmlNameChar(s[i])) ++i;
         if (i == attrStart) return false;
         const std::string_view attr = s.substr(attrStart, i - attrStart);
-        while (i < s.size() && IsSpace(s[i])) ++i;
+        while (i < s.size() && ImportIsBlank(s[i])) ++i;
         if (i >= s.size() || s[i] != '=') return false;
         ++i;
-        while (i < s.size() && IsSpace(s[i])) ++i;
+        while (i < s.size() && ImportIsBlank(s[i])) ++i;
         if (i >= s.size() || (s[i] != '"' && s[i] != '\'')) return false;
         const char quote = s[i++];
         const std::size_t close = s.find(quote, i);
@@ -503,7 +501,7 @@ AdifFormat AdifFormatOf(std::string_view path, std::string_view bytes) {
     if (path.size() >= 4 && OrvEqualsNoCase(path.substr(path.size() - 4), ".adx"))
         return AdifFormat::adx;
     if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
-    while (!bytes.empty() && IsSpace(bytes.front())) bytes.remove_prefix(1);
+    bytes = ImportTrim(bytes);
     if (StartsWithNoCase(bytes, 0, "<?xml") || StartsWithNoCase(bytes, 0, "<ADX"))
         return AdifFormat::adx;
     return AdifFormat::adi;
