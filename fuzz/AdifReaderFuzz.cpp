@@ -13,11 +13,10 @@
 #include "import/AdifQso.h"
 #include "import/AdifReader.h"
 #include "import/AdifWriter.h"
+#include "import/ImportStore.h"
 #include "store/QsoRecord.h"
 
 namespace {
-
-constexpr std::size_t kColumnBytes = 255;
 
 bool IsUpperName(const std::string& name) {
     for (const char c : name)
@@ -37,7 +36,7 @@ void CheckQso(const CQsoRecord& qso) {
     const std::string* texts[] = {&qso.CALL, &qso.PTBL, &qso.HIS,  &qso.MY,   &qso.FREQ,
                                   &qso.MODE, &qso.GL,   &qso.CODE, &qso.NAME, &qso.QTH,
                                   &qso.QSL,  &qso.SEND, &qso.RCV,  &qso.REM1, &qso.REM2};
-    for (const std::string* text : texts) fuzz::CheckText(*text, kColumnBytes, "AdifToQso");
+    for (const std::string* text : texts) fuzz::CheckText(*text, kImportTextBytes, "AdifToQso");
     fuzz::Check(!qso.CALL.empty(), "AdifToQso", "a QSO without a call sign was taken");
     fuzz::Check(qso.DATE.IsValid(), "AdifToQso", "a QSO without a valid date was taken");
 }

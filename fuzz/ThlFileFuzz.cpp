@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "FuzzSupport.h"
+#include "import/ImportStore.h"
 #include "import/ThlException.h"
 #include "import/ThlFile.h"
 #include "import/ThlQso.h"
@@ -33,7 +34,6 @@ constexpr unsigned kCompactHeader = 1u << 1;
 constexpr unsigned kLowerCase = 1u << 2;
 constexpr unsigned kNoExtension = 1u << 3;
 constexpr std::size_t kSignatureLength = 12;
-constexpr std::size_t kColumnBytes = 255;
 
 std::uint32_t Le(const std::string& bytes, std::size_t at, int size) {
     std::uint32_t value = 0;
@@ -94,9 +94,9 @@ void CheckRecord(const CThlFile& file, std::int32_t index) {
     record.IsDeleted();
     record.GetTextOffset();
     // A length byte each: 255 bytes at the most.
-    fuzz::CheckText(texts.GetQth(), kColumnBytes, "GetQth");
-    fuzz::CheckText(texts.GetRem1(), kColumnBytes, "GetRem1");
-    fuzz::CheckText(texts.GetRem2(), kColumnBytes, "GetRem2");
+    fuzz::CheckText(texts.GetQth(), kImportTextBytes, "GetQth");
+    fuzz::CheckText(texts.GetRem1(), kImportTextBytes, "GetRem1");
+    fuzz::CheckText(texts.GetRem2(), kImportTextBytes, "GetRem2");
 
     // Every field fits its column, so SetFromThl takes each text whole.
     CQsoRecord qso;

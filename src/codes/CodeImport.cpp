@@ -198,14 +198,7 @@ CCodeImportResult CCodeImport::Run(const std::vector<CCodeRow>& rows,
 void CCodeImport::AddRows(const std::vector<CCodeRow>& rows, const CCodeImportOptions& options,
                           CImportRun& run, CCodeImportResult& result) {
     CCodeSet target(&m_database);
-    if (options.createTable) {
-        try {
-            target.DropTable(options.table);
-        } catch (const CDBException&) {
-            // Most often the table is not there yet.
-        }
-        target.CreateTable(options.table);
-    }
+    if (options.createTable) target.RecreateTable(options.table);
     // The place-name lookup and a duplicate check that has to ask find codes by it.
     CreateIndex(CodeIndexStatement(options.table));
     const std::string select = CCodeSet::SelectAllStatement(options.table);

@@ -5,15 +5,16 @@
 
 #include "import/AdifWriter.h"
 #include "store/KorvaneSet.h"
+#include "util/OrvPath.h"
 #include "util/OrvString.h"
 
 namespace {
 
-// The file as the messages name it: a name typed without a folder is in the program's folder.
+// The file as the messages name it: a name typed without a folder is in the program's folder;
+// without a current folder, the name as typed.
 std::string FullPath(const std::string& name) {
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(name, error);
-    return error ? name : full.lexically_normal().string();
+    std::string full = OrvGetFullPath(name);
+    return full.empty() ? name : full;
 }
 
 }  // namespace

@@ -237,6 +237,5 @@ CLogExportResult ExportLog(CDatabase& database, std::string_view call, const CLo
     result.written = AdifExport(
         path, [&reader](CQsoRecord& qso) { return reader.Next(qso); }, run, createdTimestamp);
     result.aborted = run.Aborted();
-    if (result.aborted) result.written = 0;
     return result;
 }

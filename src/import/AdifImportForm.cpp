@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "import/QsoTextArray.h"
 #include "toolkit/docview/Messages.h"
 #include "util/OrvString.h"
 
@@ -37,59 +38,14 @@ std::string CAdifImportForm::CellText(int item, int column) const {
         if (column == 0) return OrvFormat("%i*", item + 1);
         return column == 13 ? row.outcome.refusal : std::string();
     }
-    switch (column) {
-        case 0:
-            return OrvFormat("%i", item + 1);
-        case 1:
-            return r.PTBL.empty() ? r.CALL : r.CALL + "/" + r.PTBL;
-        case 2:
-            return r.NAME;
-        case 3:
-            return r.CODE;
-        case 4:
-            return r.QTH;
-        case 5:
-            return r.DATE.Format("%y-%m-%d %H:%M");
-        case 6:
-            return r.HIS;
-        case 7:
-            return r.MY;
-        case 8:
-            return r.FREQ;
-        case 9:
-            return r.MODE;
-        case 10:
-            return r.QSL;
-        case 11:
-            return r.SEND;
-        case 12:
-            return r.RCV;
-        case 13:
-            return r.REM1;
-        case 14:
-            return r.REM2;
-        case 15:
-            return r.GL;
-        default:
-            return {};
-    }
+    if (column == 0) return OrvFormat("%i", item + 1);
+    return QsoCellText(r, column, true);
 }
 
 COrvDateTime CAdifImportForm::DateOf(int item) const {
     if (item < 0 || item >= ItemCount()) return COrvDateTime::Invalid();
     const CAdifImportRow& row = m_rows[static_cast<std::size_t>(item)];
     return row.IsQso() ? row.qso.DATE : COrvDateTime::Invalid();
-}
-
-CQsoImportItems CAdifImportForm::ImportItems(std::function<bool(int item)> isSelected) {
-    CQsoImportItems items;
-    items.count = ItemCount();
-    items.isSelected = std::move(isSelected);
-    items.record = [this](int item) -> CQsoRecord* {
-        CAdifImportRow& row = m_rows[static_cast<std::size_t>(item)];
-        return row.IsQso() ? &row.qso : nullptr;
-    };
-    return items;
 }
 
 int CAdifImportForm::Import(CKorvaneSet& log, const std::string& table,

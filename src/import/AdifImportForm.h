@@ -24,7 +24,6 @@ public:
     // no QSO carries "*" and its Rem1 says why.
     std::string CellText(int item, int column) const override;
     COrvDateTime DateOf(int item) const override;
-    CQsoImportItems ImportItems(std::function<bool(int item)> isSelected) override;
     int Import(CKorvaneSet& log, const std::string& table, std::function<bool(int item)> isSelected,
                bool duplicateCheck, const CImportRun::ProgressFn& progress,
                const bool* abort) override;

@@ -5,21 +5,13 @@
 #include <utility>
 
 #include "import/ImportStore.h"
+#include "import/ImportText.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool AllDigits(std::string_view text) {
     for (const char c : text)
@@ -183,7 +175,7 @@ bool IsJapaneseCode(std::string_view code) {
 }
 
 std::string QslMark(std::string_view status) {
-    const std::string letter = OrvAsciiUpper(Trim(status));
+    const std::string letter = OrvAsciiUpper(ImportTrim(status));
     if (letter == "Y") return "*";  // sent or received, as the log marks it
     if (letter == "N") return "";
     return letter;
@@ -294,8 +286,8 @@ const std::string& Value(const std::string* value) {
 }  // namespace
 
 std::string AdifModeToLog(std::string_view mode, std::string_view submode) {
-    const std::string m = OrvAsciiUpper(Trim(mode));
-    const std::string s = OrvAsciiUpper(Trim(submode));
+    const std::string m = OrvAsciiUpper(ImportTrim(mode));
+    const std::string s = OrvAsciiUpper(ImportTrim(submode));
     for (const CModeRow& row : kModes)
         if (m == row.mode && s == row.submode) return row.log;
     for (const CModeRow& row : kModes)
@@ -304,7 +296,7 @@ std::string AdifModeToLog(std::string_view mode, std::string_view submode) {
 }
 
 CAdifMode AdifModeFromLog(std::string_view logMode) {
-    const std::string log = OrvAsciiUpper(Trim(logMode));
+    const std::string log = OrvAsciiUpper(ImportTrim(logMode));
     for (const CModeRow& row : kModes)
         if (log == row.log) return {row.mode, row.submode};
     return {log, ""};
@@ -328,14 +320,14 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
         return result;
     };
 
-    const std::string call = OrvAsciiUpper(Trim(OneLine(Value(record.Find("CALL")))));
+    const std::string call = OrvAsciiUpper(ImportTrim(OneLine(Value(record.Find("CALL")))));
     if (call.empty()) return refuse("%s の %i 件目のﾚｺｰﾄﾞにはｺｰﾙｻｲﾝがありません｡");
-    const std::string date(Trim(Value(record.Find("QSO_DATE"))));
+    const std::string date(ImportTrim(Value(record.Find("QSO_DATE"))));
     if (date.empty()) return refuse("%s の %i 件目のﾚｺｰﾄﾞには日付がありません｡");
     if (date.size() != 8 || !AllDigits(date))
         return refuse("%s の %i 件目のﾚｺｰﾄﾞの日付が不正です｡");
     const std::string* timeField = record.Find("TIME_ON");
-    std::string time(Trim(Value(timeField)));
+    std::string time(ImportTrim(Value(timeField)));
     if (time.empty()) {
         result.notes.push_back(OrvFormat(
             "%s の %i 件目のﾚｺｰﾄﾞには時刻がないため 00:00 UTC としました｡", file, record.number));
@@ -361,7 +353,7 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
     qso.CALL = texts.Column(fields.CALL, "CALL");
     qso.PTBL = texts.Column(fields.PTBL, "PTBL");
     // A call sign cut short may end in blanks, which a call sign read back would not keep.
-    if (qso.PTBL.empty()) qso.CALL = std::string(Trim(qso.CALL));
+    if (qso.PTBL.empty()) qso.CALL = std::string(ImportTrim(qso.CALL));
     qso.DATE = when;
     qso.HIS = texts.Column(Value(record.Find("RST_SENT")), "HIS");
     qso.MY = texts.Column(Value(record.Find("RST_RCVD")), "MY");
@@ -370,10 +362,10 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
     if (const std::string* own = record.Find(kAppFreq)) {
         freq = *own;
     } else {
-        const std::string_view number = Trim(Value(record.Find("FREQ")));
+        const std::string_view number = ImportTrim(Value(record.Find("FREQ")));
         if (IsFrequencyNumber(number)) {
             freq = LogFrequency(number);
-        } else if (const char* band = BandFrequency(Trim(Value(record.Find("BAND"))))) {
+        } else if (const char* band = BandFrequency(ImportTrim(Value(record.Find("BAND"))))) {
             freq = band;
         }
     }
@@ -390,7 +382,7 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
     if (const std::string* own = record.Find(kAppCode)) {
         code = *own;
     } else {
-        const std::string_view cnty = Trim(Value(record.Find("CNTY")));
+        const std::string_view cnty = ImportTrim(Value(record.Find("CNTY")));
         if (IsJapaneseCode(cnty)) code = cnty;
     }
     qso.CODE = texts.Column(code, "CODE");
@@ -435,7 +427,7 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
     const std::string call = qso.PTBL.empty() ? qso.CALL : qso.CALL + "/" + qso.PTBL;
     add("CALL", call);
     CQsoRecord split;
-    SplitCall(OrvAsciiUpper(Trim(call)), nullptr, split);
+    SplitCall(OrvAsciiUpper(ImportTrim(call)), nullptr, split);
     if (split.CALL != qso.CALL || split.PTBL != qso.PTBL) addOwn(kAppPtbl, qso.PTBL);
 
     COrvDateTime::Parts at{};
@@ -452,7 +444,7 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
         put("TIME_ON", std::string_view(time, sizeof time));
     }
 
-    const std::string_view freq = Trim(qso.FREQ);
+    const std::string_view freq = ImportTrim(qso.FREQ);
     if (IsFrequencyNumber(freq)) {
         add("BAND", AdifBandOf(FrequencyValue(freq)));
         add("FREQ", freq);
@@ -460,7 +452,7 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
     if (!qso.FREQ.empty() && (!IsFrequencyNumber(freq) || LogFrequency(freq) != qso.FREQ))
         addOwn(kAppFreq, qso.FREQ);
 
-    if (!Trim(qso.MODE).empty()) {
+    if (!ImportTrim(qso.MODE).empty()) {
         const CAdifMode mode = AdifModeFromLog(qso.MODE);
         add("MODE", mode.mode);
         add("SUBMODE", mode.submode);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "import/ImportText.h"
 #include "util/OrvException.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
@@ -15,9 +16,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::size_t kMaxNameLength = 100;
 constexpr std::size_t kMaxLengthDigits = 20;
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsAlnum(char c) { return IsDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
@@ -29,26 +27,6 @@ std::size_t SequenceLength(unsigned char c) {
     if (c >= 0xE0 && c <= 0xEF) return 3;
     if (c >= 0xF0 && c <= 0xF4) return 4;
     return 0;
-}
-
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = SequenceLength(c);
-        if (length == 0 || text.size() - i < length) return false;
-        std::uint32_t value = length == 1 ? c : c & (0xFFu >> (length + 1));
-        for (std::size_t k = 1; k < length; ++k) {
-            if (!IsContinuation(text[i + k])) return false;
-            value = value << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-        }
-        const std::uint32_t least = length == 1   ? 0
-                                    : length == 2 ? 0x80
-                                    : length == 3 ? 0x800
-                                                  : 0x10000;
-        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
 }
 
 // A character reference as UTF-8: one that names no character (NUL, a surrogate, past
@@ -77,7 +55,7 @@ public:
     CReader(std::string_view bytes, std::string_view fileName) : m_fileName(fileName) {
         if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
         m_text = bytes;
-        m_file.cp932 = !IsUtf8(bytes);
+        m_file.cp932 = !OrvIsUtf8(bytes);
     }
 
     CAdifFile ReadAdi();
@@ -181,7 +159,7 @@ bool CReader::ParseTag(std::size_t at, CTag& tag) const {
 // Where data can end: the end of the file, white space or the start of a tag.
 bool CReader::IsGoodEnd(std::size_t pos) const {
     if (pos >= m_text.size()) return pos == m_text.size();
-    if (IsSpace(m_text[pos])) return true;
+    if (ImportIsBlank(m_text[pos])) return true;
     CTag tag;
     return m_text[pos] == '<' && ParseTag(pos, tag) && (tag.hasLength || IsEndTag(tag));
 }
@@ -360,7 +338,7 @@ bool ParseXmlTag(std::string_view s, std::size_t at, CXmlTag& tag) {
     if (i == nameStart) return false;
     tag.name = s.substr(nameStart, i - nameStart);
     for (;;) {
-        while (i < s.size() && IsSpace(s[i])) ++i;
+        while (i < s.size() && ImportIsBlank(s[i])) ++i;
         if (i >= s.size()) return false;
         if (s[i] == '>') {
             tag.end = i + 1;
@@ -376,10 +354,10 @@ bool ParseXmlTag(std::string_view s, std::size_t at, CXmlTag& tag) {
         while (i < s.size() && IsXmlNameChar(s[i])) ++i;
         if (i == attrStart) return false;
         const std::string_view attr = s.substr(attrStart, i - attrStart);
-        while (i < s.size() && IsSpace(s[i])) ++i;
+        while (i < s.size() && ImportIsBlank(s[i])) ++i;
         if (i >= s.size() || s[i] != '=') return false;
         ++i;
-        while (i < s.size() && IsSpace(s[i])) ++i;
+        while (i < s.size() && ImportIsBlank(s[i])) ++i;
         if (i >= s.size() || (s[i] != '"' && s[i] != '\'')) return false;
         const char quote = s[i++];
         const std::size_t close = s.find(quote, i);
@@ -523,7 +501,7 @@ AdifFormat AdifFormatOf(std::string_view path, std::string_view bytes) {
     if (path.size() >= 4 && OrvEqualsNoCase(path.substr(path.size() - 4), ".adx"))
         return AdifFormat::adx;
     if (bytes.substr(0, kBom.size()) == kBom) bytes.remove_prefix(kBom.size());
-    while (!bytes.empty() && IsSpace(bytes.front())) bytes.remove_prefix(1);
+    bytes = ImportTrim(bytes);
     if (StartsWithNoCase(bytes, 0, "<?xml") || StartsWithNoCase(bytes, 0, "<ADX"))
         return AdifFormat::adx;
     return AdifFormat::adi;

@@ -16,17 +16,24 @@ namespace {
 // Large writes: an export of a million QSOs is a few hundred megabytes.
 constexpr std::size_t kBufferBytes = 1 << 20;
 
+// Appends "<NAME:length>value", the length in bytes.
+void AppendTag(std::string& text, std::string_view name, std::string_view value) {
+    char length[16];
+    const auto written = std::to_chars(length, length + sizeof length, value.size()).ptr - length;
+    text += '<';
+    text += name;
+    text += ':';
+    text.append(length, static_cast<std::size_t>(written));
+    text += '>';
+    text += value;
+}
+
 }  // namespace
 
 std::string AdifTag(std::string_view name, std::string_view value) {
     std::string tag;
     tag.reserve(name.size() + value.size() + 8);
-    tag += '<';
-    tag += name;
-    tag += ':';
-    tag += std::to_string(value.size());
-    tag += '>';
-    tag += value;
+    AppendTag(tag, name, value);
     return tag;
 }
 
@@ -47,16 +54,8 @@ std::string AdifRecordText(const std::vector<CAdifField>& fields) {
 }
 
 void AdifAppendRecordText(std::string& text, const std::vector<CAdifField>& fields) {
-    char length[16];
     for (const CAdifField& field : fields) {
-        text += '<';
-        text += field.name;
-        text += ':';
-        const auto written =
-            std::to_chars(length, length + sizeof length, field.value.size()).ptr - length;
-        text.append(length, static_cast<std::size_t>(written));
-        text += '>';
-        text += field.value;
+        AppendTag(text, field.name, field.value);
         text += ' ';
     }
     text += "<EOR>\n";

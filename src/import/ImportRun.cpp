@@ -3,7 +3,10 @@
 #include "toolkit/db/Database.h"
 
 CImportBatch::CImportBatch(CDatabase& database) : m_database(database) {
-    if (m_database.CanTransact() && !m_database.InTransaction()) {
+    if (!m_database.CanTransact()) return;
+    if (m_database.InTransaction()) {
+        m_inCallersTransaction = true;
+    } else {
         m_database.BeginTrans();
         m_active = true;
     }
@@ -36,4 +39,11 @@ void CImportBatch::Commit() {
         throw;
     }
     m_active = false;
+}
+
+void CImportBatch::RollBackCallersWork(bool& rolledBack) {
+    if (!m_inCallersTransaction) return;
+    m_database.Rollback();
+    rolledBack = true;
+    m_database.BeginTrans();
 }

@@ -48,10 +48,11 @@ private:
 
 // Keeps the records of an import that runs outside a caller's transaction in one transaction of
 // its own, committed however the import ends: the records added stay, as they would one by one,
-// at the cost of one commit. Inside a caller's transaction it does nothing; the caller commits or
-// rolls back. Like every transaction of the program it takes the write lock when it begins
-// (CDatabase::BeginTrans), waiting while another program writes: what it reads before it adds
-// its rows (the next number, the rows a duplicate replaces) stays true until it commits.
+// at the cost of one commit. Inside a caller's transaction it commits nothing: the caller commits
+// or rolls back, save that an aborted import rolls it back (RollBackCallersWork). Like every
+// transaction of the program it takes the write lock when it begins (CDatabase::BeginTrans),
+// waiting while another program writes: what it reads before it adds its rows (the next number,
+// the rows a duplicate replaces) stays true until it commits.
 class CImportBatch {
 public:
     explicit CImportBatch(CDatabase& database);
@@ -63,7 +64,14 @@ public:
     // batch is then rolled back, and the connection can begin again.
     void Commit();
 
+    // For an aborted import inside a caller's transaction: what the operator stops is the
+    // dialog's work, so every table and row it made goes, and the caller's transaction begins
+    // again. rolledBack is set once the rollback is done, so that it tells so even when the
+    // new transaction fails to begin. Outside a caller's transaction it does nothing.
+    void RollBackCallersWork(bool& rolledBack);
+
 private:
     CDatabase& m_database;
     bool m_active = false;
+    bool m_inCallersTransaction = false;
 };

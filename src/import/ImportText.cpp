@@ -2,15 +2,9 @@
 
 #include "util/OrvText.h"
 
-namespace {
-
-constexpr bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
-
 std::string_view ImportTrim(std::string_view cp932) {
-    while (!cp932.empty() && IsBlank(cp932.front())) cp932.remove_prefix(1);
-    while (!cp932.empty() && IsBlank(cp932.back())) cp932.remove_suffix(1);
+    while (!cp932.empty() && ImportIsBlank(cp932.front())) cp932.remove_prefix(1);
+    while (!cp932.empty() && ImportIsBlank(cp932.back())) cp932.remove_suffix(1);
     return cp932;
 }
 

@@ -16,6 +16,7 @@
 #include "store/KorvaneSet.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
+#include "toolkit/db/Recordset.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "util/OrvText.h"
 
@@ -103,21 +104,20 @@ public:
     bool Contains(const CQsoRecord& record) const { return m_rows.Contains(Key(record)); }
     void Added(const CQsoRecord& record) { m_rows.Insert(Key(record)); }
 
-    // A row of kColumns; false for one the filter must decide (a number stored by another
-    // program).
-    bool Take(const std::vector<CDbValue>& row) {
+    // A row of kColumns; one the filter must decide (a number stored by another program) is
+    // left out.
+    void Take(const std::vector<CDbValue>& row) {
         std::string key;
-        if (row.size() != 5) return false;
+        if (row.size() != 5) return;
         for (const CDbValue& value : row) {
             if (const auto* text = std::get_if<std::string>(&value))
                 Append(key, *text);
             else if (std::holds_alternative<std::monostate>(value))
                 Append(key, {});
             else
-                return false;
+                return;
         }
         m_rows.Insert(key);
-        return true;
     }
     bool Seal(CImportRun&) { return true; }
     void Clear() { m_rows.Clear(); }
@@ -152,19 +152,9 @@ std::optional<std::int64_t> SecondsOf(const COrvDateTime& date) {
 
 // "YYYY-MM-DD HH:MM:SS" as a row stores its date, in seconds; nothing for any other text.
 std::optional<std::int64_t> StoredSeconds(std::string_view text) {
-    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
-        text[13] != ':' || text[16] != ':')
-        return std::nullopt;
-    int parts[6] = {};
-    const std::size_t at[6] = {0, 5, 8, 11, 14, 17};
-    const std::size_t width[6] = {4, 2, 2, 2, 2, 2};
-    for (int p = 0; p < 6; ++p) {
-        for (std::size_t i = at[p]; i < at[p] + width[p]; ++i) {
-            if (text[i] < '0' || text[i] > '9') return std::nullopt;
-            parts[p] = parts[p] * 10 + (text[i] - '0');
-        }
-    }
-    return SecondsOf(COrvDateTime(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5]));
+    COrvDateTime date;
+    if (!ReadStoredDate(text, date)) return std::nullopt;
+    return SecondsOf(date);
 }
 
 // The call signs and dates of the log's rows for the window check: a record is there when a
@@ -197,20 +187,19 @@ public:
     // A row added meanwhile is found by the filter: keeping the rows sorted would cost more.
     void Added(const CQsoRecord&) {}
 
-    bool Take(const std::vector<CDbValue>& row) {
-        if (row.size() != 2) return false;
+    void Take(const std::vector<CDbValue>& row) {
+        if (row.size() != 2) return;
         const auto* date = std::get_if<std::string>(&row[1]);
         const std::optional<std::int64_t> seconds = date ? StoredSeconds(*date) : std::nullopt;
-        if (!seconds) return false;
+        if (!seconds) return;
         std::string_view call;
         if (const auto* text = std::get_if<std::string>(&row[0]))
             call = *text;
         else if (!std::holds_alternative<std::monostate>(row[0]))
-            return false;
+            return;
         const std::uint64_t hash = Hash(call);
         m_buckets[BucketOf(hash)].push_back({hash, *seconds, m_bytes.size(), call.size()});
         m_bytes.append(call);
-        return true;
     }
     // Sorts the rows read; false when the operator stopped the import meanwhile.
     bool Seal(CImportRun& run) {
@@ -325,25 +314,27 @@ private:
 // The finder of the rule the import was given.
 class CDuplicates {
 public:
-    CDuplicates(CDatabase& database, const std::string& table, CImportRun& run, int windowMinutes) {
-        if (windowMinutes < 0)
-            m_sameValues.emplace(database, table, run, CSameValues());
-        else
-            m_withinWindow.emplace(database, table, run, CCallWithinWindow(windowMinutes));
-    }
+    CDuplicates(CDatabase& database, const std::string& table, CImportRun& run, int windowMinutes)
+        : m_finder(Make(database, table, run, windowMinutes)) {}
     bool Holds(const CQsoRecord& record) {
-        return m_sameValues ? m_sameValues->Holds(record) : m_withinWindow->Holds(record);
+        return std::visit([&record](auto& finder) { return finder.Holds(record); }, m_finder);
     }
     void Added(const CQsoRecord& record) {
-        if (m_sameValues)
-            m_sameValues->Added(record);
-        else
-            m_withinWindow->Added(record);
+        std::visit([&record](auto& finder) { finder.Added(record); }, m_finder);
     }
 
 private:
-    std::optional<CDuplicateFinder<CSameValues>> m_sameValues;
-    std::optional<CDuplicateFinder<CCallWithinWindow>> m_withinWindow;
+    using Finder = std::variant<CDuplicateFinder<CSameValues>, CDuplicateFinder<CCallWithinWindow>>;
+
+    static Finder Make(CDatabase& database, const std::string& table, CImportRun& run,
+                       int windowMinutes) {
+        if (windowMinutes < 0)
+            return Finder(std::in_place_index<0>, database, table, run, CSameValues());
+        return Finder(std::in_place_index<1>, database, table, run,
+                      CCallWithinWindow(windowMinutes));
+    }
+
+    Finder m_finder;
 };
 
 // The rows an import adds may reach the table many at a time (an engine that writes a row a
@@ -439,7 +430,6 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
                                  const ProgressFn& progress, const bool* abort) {
     m_result = CQsoImportResult();
     CDatabase& database = *m_logSet.GetDatabase();
-    const bool inCallersTransaction = database.CanTransact() && database.InTransaction();
     CImportBatch batch(database);
     CImportRun run(progress, abort);
 
@@ -475,12 +465,7 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
         }
         // Also when the abort came while the log's rows were read for the last record.
         m_result.aborted = run.Aborted();
-        if (m_result.aborted && inCallersTransaction) {
-            // What the operator stops is the dialog's work: every row it added goes.
-            database.Rollback();
-            m_result.rolledBack = true;
-            database.BeginTrans();
-        }
+        if (m_result.aborted) batch.RollBackCallersWork(m_result.rolledBack);
         inserts.End();
         // A failure of held rows that reached another statement's caller meanwhile.
         if (database.Engine().InsertsNotWritten() > 0)

@@ -20,6 +20,10 @@ bool CQsoImportForm::Load(std::string_view path) {
     return false;
 }
 
+CQsoImportItems CQsoImportForm::ImportItems(std::function<bool(int item)> /*isSelected*/) {
+    return {};
+}
+
 int CQsoImportForm::Import(CKorvaneSet& log, const std::string& table,
                            std::function<bool(int item)> isSelected, bool duplicateCheck,
                            const CImportRun::ProgressFn& progress, const bool* abort) {

@@ -36,8 +36,9 @@ public:
     virtual std::string CellText(int item, int column) const = 0;
     // The date the date selection compares; status invalid when the item has none.
     virtual COrvDateTime DateOf(int item) const = 0;
-    // The items for CQsoImport: every selected one that holds a QSO.
-    virtual CQsoImportItems ImportItems(std::function<bool(int item)> isSelected) = 0;
+    // The items for CQsoImport: every selected one that holds a QSO. None here: only a form
+    // whose Import is this base's needs them.
+    virtual CQsoImportItems ImportItems(std::function<bool(int item)> isSelected);
     // 取り込み: the selected items into the log's QSO table named table, through its log
     // recordset; answers the rows added. Throws what the engine throws, after the rows added
     // before the failure.

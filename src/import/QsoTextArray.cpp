@@ -136,12 +136,8 @@ const CQsoRecord& CQsoTextArray::GetAt(int row) const {
     return m_rows[static_cast<std::size_t>(row)];
 }
 
-std::string CQsoTextArray::GetCellText(int row, int column) const {
-    if (row < 0 || row >= GetSize()) return {};
-    const CQsoRecord& r = m_rows[static_cast<std::size_t>(row)];
+std::string QsoCellText(const CQsoRecord& r, int column, bool hisFirst) {
     switch (column) {
-        case 0:
-            return OrvFormat("%i*", r.NO);
         case 1:
             return r.PTBL.empty() ? r.CALL : r.CALL + "/" + r.PTBL;
         case 2:
@@ -152,12 +148,11 @@ std::string CQsoTextArray::GetCellText(int row, int column) const {
             return r.QTH;
         case 5:
             // Format answers nothing for a date that could not be read.
-            return r.DATE.IsValid() && r.DATE.GetDays() == 0.0 ? std::string()
-                                                               : r.DATE.Format("%y-%m-%d %H:%M");
+            return r.DATE.Format("%y-%m-%d %H:%M");
         case 6:
-            return r.MY;
+            return hisFirst ? r.HIS : r.MY;
         case 7:
-            return r.HIS;
+            return hisFirst ? r.MY : r.HIS;
         case 8:
             return r.FREQ;
         case 9:
@@ -177,6 +172,15 @@ std::string CQsoTextArray::GetCellText(int row, int column) const {
         default:
             return {};
     }
+}
+
+std::string CQsoTextArray::GetCellText(int row, int column) const {
+    if (row < 0 || row >= GetSize()) return {};
+    const CQsoRecord& r = m_rows[static_cast<std::size_t>(row)];
+    if (column == 0) return OrvFormat("%i*", r.NO);
+    // A date of day 0 shows as a blank cell in this list.
+    if (column == 5 && r.DATE.IsValid() && r.DATE.GetDays() == 0.0) return {};
+    return QsoCellText(r, column, false);
 }
 
 const char* CQsoTextArray::GetColumnTitle(int column) {

@@ -6,6 +6,12 @@
 
 #include "store/QsoRecord.h"
 
+// The text of a record in columns 1 to 15 of a QSO list (Call, Name, Code, QTH, Date, His and
+// My or My and His, Freq, Mode, Q, S, R, Rem1, Rem2, G.L.); empty for any other column, the row
+// number of column 0 being the list's own. The date reads "%y-%m-%d %H:%M", nothing for one
+// that could not be read. hisFirst puts HIS in column 6 and MY in 7, else MY comes first.
+std::string QsoCellText(const CQsoRecord& record, int column, bool hisFirst);
+
 // The QSOs of a text QSO file: CP932 text (or its PVRO-compressed form), one QSO per line, the
 // 17 columns of the QSO table separated by TABs in table order NO, CALL, PTBL, CODE, GL, FREQ,
 // MODE, NAME, QSL, SEND, RCV, DATE, HIS, MY, QTH, REM1, REM2; the last field takes the rest of

@@ -6,7 +6,6 @@
 #include "import/ImportStore.h"
 #include "import/ThlTextArray.h"
 #include "store/KorvaneSet.h"
-#include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "util/OrvException.h"
@@ -74,17 +73,11 @@ CThlTextImportResult CThlTextImport::Run(const std::string& table,
     m_result = CThlTextImportResult();
     if (const auto refusal = RefusalMessage(table, rows.size(), m_logTable))
         throw COrvException("%s", *refusal);
-    const bool inCallersTransaction = m_database.CanTransact() && m_database.InTransaction();
     CImportBatch batch(m_database);
     CImportRun run(progress, abort);
     {
         CKorvaneSet target(&m_database);
-        try {
-            target.DropTable(table);
-        } catch (const CDBException&) {
-            // Most often the table is not there yet.
-        }
-        target.CreateTable(table);
+        target.RecreateTable(table);
         target.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(table),
                     CRecordset::useBookmarks);
 
@@ -104,9 +97,7 @@ CThlTextImportResult CThlTextImport::Run(const std::string& table,
             }
             {
                 CImportAddGuard guard(target);
-                target.AddNew();
-                target.m_record.CopyFrom(record);
-                target.Update();
+                target.AddRecord(record, record.NO);
             }
             if (checked) calls->Added(record.CALL);
             run.CountImported();
@@ -114,12 +105,7 @@ CThlTextImportResult CThlTextImport::Run(const std::string& table,
         }
         target.Close();
     }
-    if (m_result.aborted && inCallersTransaction) {
-        // What the operator stops is the dialog's work: every table and row it made goes.
-        m_database.Rollback();
-        m_result.rolledBack = true;
-        m_database.BeginTrans();
-    }
+    if (m_result.aborted) batch.RollBackCallersWork(m_result.rolledBack);
     batch.Commit();
     return m_result;
 }

@@ -46,6 +46,15 @@ void CExtRecordset::DropTable(std::string_view table) {
     Database().ExecuteSQL("DROP TABLE " + SqlQuoteName(table));
 }
 
+void CExtRecordset::RecreateTable(std::string_view table) {
+    try {
+        DropTable(table);
+    } catch (const CDBException&) {
+        // Most often the table is not there yet.
+    }
+    CreateTable(table);
+}
+
 long CExtRecordset::CountRows() {
     if (!IsOpen()) return 0;
     if (IsRecordCountFinal()) return GetRecordCount();

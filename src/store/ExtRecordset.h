@@ -31,6 +31,9 @@ public:
     // "CREATE TABLE [name] ( columns )" and "DROP TABLE [name]"; database errors propagate.
     void CreateTable(std::string_view table);
     void DropTable(std::string_view table);
+    // Drops the table, a failure to (most often: it is not there yet) passing unseen, and
+    // creates it anew; a failing create propagates.
+    void RecreateTable(std::string_view table);
 
     // The number of rows (0 when not open), leaving the recordset on the row it was on.
     long CountRows();

@@ -286,6 +286,15 @@ std::string OrvCutUtf8(std::string_view utf8, std::size_t maxBytes) {
     return std::string(utf8.substr(0, i));
 }
 
+bool OrvIsUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8Unit unit = NextUtf8(text, i);
+        if (!unit.valid) return false;
+        i += unit.length;
+    }
+    return true;
+}
+
 std::string OrvAsciiUpper(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = AsciiUpper(c);

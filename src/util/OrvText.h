@@ -39,6 +39,10 @@ constexpr bool OrvIsCp932LeadByte(unsigned char c) {
 // character.
 std::string OrvCutUtf8(std::string_view utf8, std::size_t maxBytes);
 
+// True when the text is well-formed UTF-8 throughout: no overlong form, no surrogate, nothing
+// above U+10FFFF, no sequence cut short.
+bool OrvIsUtf8(std::string_view text);
+
 // ASCII-only case folding and comparison (SQL names, INI keys); other bytes compare as they are.
 std::string OrvAsciiUpper(std::string_view text);
 std::string OrvAsciiLower(std::string_view text);

@@ -192,6 +192,34 @@ INSTANTIATE_TEST_SUITE_P(
                     CutCase{"MalformedByteCountsOne", "\xFF\xFFz", 2, "\xFF\xFF", "\xFF\xFF"}),
     CaseName<CutCase>);
 
+struct Utf8Case {
+    const char* name;
+    std::string text;
+    bool wellFormed;
+};
+
+void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
+
+class IsUtf8 : public testing::TestWithParam<Utf8Case> {};
+
+TEST_P(IsUtf8, TellsWellFormedText) {
+    EXPECT_EQ(OrvIsUtf8(GetParam().text), GetParam().wellFormed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, IsUtf8,
+    testing::Values(
+        Utf8Case{"Empty", "", true}, Utf8Case{"AsciiWithNul", std::string("a\0b", 3), true},
+        Utf8Case{"OneToFourBytes", "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80", true},
+        Utf8Case{"LargestAndBeforeSurrogates", "\xF4\x8F\xBF\xBF\xED\x9F\xBF", true},
+        Utf8Case{"Cp932", "\x82\xA0", false}, Utf8Case{"OverlongTwoBytes", "\xC1\xBF", false},
+        Utf8Case{"OverlongThreeBytes", "\xE0\x9F\xBF", false},
+        Utf8Case{"OverlongFourBytes", "\xF0\x8F\xBF\xBF", false},
+        Utf8Case{"Surrogate", "\xED\xA0\x80", false},
+        Utf8Case{"AboveLargest", "\xF4\x90\x80\x80", false},
+        Utf8Case{"CutShort", "a\xE3\x81", false}, Utf8Case{"ContinuationAlone", "\x80", false}),
+    CaseName<Utf8Case>);
+
 struct CutPositionCase {
     const char* name;
     std::string cp932;

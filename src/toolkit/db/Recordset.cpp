@@ -9,10 +9,7 @@
 #include "toolkit/db/dialect/AccessSql.h"
 #include "util/OrvText.h"
 
-namespace {
-
-// "YYYY-MM-DD HH:MM:SS", the stored form, read without the general parser: every visited row
-// passes through here.
+// Read without the general parser: every visited row passes through here.
 bool ReadStoredDate(std::string_view s, COrvDateTime& out) {
     if (s.size() != 19 || s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != ':' ||
         s[16] != ':')
@@ -32,6 +29,8 @@ bool ReadStoredDate(std::string_view s, COrvDateTime& out) {
     out = COrvDateTime(y, mo, d, h, mi, se);
     return out.IsValid();
 }
+
+namespace {
 
 std::string NumberText(const CDbValue& v) {
     char buffer[32];

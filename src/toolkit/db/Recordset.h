@@ -14,6 +14,10 @@
 class CDatabase;
 class CRecordset;
 
+// A date in the stored form "YYYY-MM-DD HH:MM:SS"; false for any other text or a date that is
+// not valid.
+bool ReadStoredDate(std::string_view text, COrvDateTime& out);
+
 // Moves the columns of the current row to and from the fields of a recordset's field buffer.
 // A recordset names its columns and fields once, in DoFieldExchange; the exchange is run to
 // learn the names, to load a row into the fields and to collect the fields for a write.
