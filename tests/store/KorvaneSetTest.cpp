@@ -107,6 +107,38 @@ TEST_P(KorvaneSetTest, RecordRoundTripsThroughTheTable) {
     EXPECT_EQ(read.DATE.Format("%Y-%m-%d %H:%M"), "2024-01-09 12:34");
 }
 
+// The form's state of a record written (added, or edited over its row) stays in no row read
+// afterwards: a row read is never modified, whichever was written last.
+TEST_P(KorvaneSetTest, ARowReadCarriesNoFormStateOfTheRecordWrittenBefore) {
+    CQsoRecord typed = MakeQso("JA1AAA", 1);
+    typed.modified = 1;
+    typed.focusControl = 1013;
+    typed.caret = 4;
+    Save(typed);
+    Save(MakeQso("JA1BBB", 2));
+    log.SetAbsolutePosition(1);
+    CQsoRecord edited;
+    log.GetCurrentRecord(edited);
+    edited.NAME = "山田";
+    edited.modified = 1;
+    edited.focusControl = 1012;
+    log.Edit();
+    log.m_record.CopyFrom(edited);
+    log.Update();
+    log.Requery();
+    for (const long position : {1L, 2L}) {
+        log.SetAbsolutePosition(position);
+        CQsoRecord read;
+        read.modified = 1;
+        log.GetCurrentRecord(read);
+        EXPECT_EQ(read.modified, 0) << position;
+        EXPECT_EQ(read.focusControl, 0) << position;
+        EXPECT_EQ(read.caret, 0) << position;
+    }
+    log.SetAbsolutePosition(1);
+    EXPECT_EQ(log.m_record.NAME, "山田");
+}
+
 // A record read from a row keeps, with its bookmark, the row as read: written back through the
 // log recordset it goes only over that row, never over the QSO another program saved on the
 // row's key after deleting it (SQLite gives a deleted last row's key to the next insert, and the
