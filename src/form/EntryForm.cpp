@@ -104,19 +104,15 @@ void CEntryForm::TextShown(int control, std::string_view text) {
     if (IsField(control)) m_texts[Index(control)] = text;
 }
 
-CEntryForm::CTexts CEntryForm::ReadTexts() const {
-    // Each text as the field shows it: what the operator typed was cut as it was typed, and a
-    // stored row's longer text is kept whole unless the operator edits it.
-    return m_texts;
-}
-
 void CEntryForm::WriteTexts(const CTexts& texts) {
     m_texts = texts;
     if (m_view) m_view->ShowTexts();
 }
 
 void CEntryForm::StoreForm(CQsoRecord& r) const {
-    const CTexts t = ReadTexts();
+    // Each text as the field shows it: what the operator typed was cut as it was typed, and a
+    // stored row's longer text is kept whole unless the operator edits it.
+    const CTexts& t = m_texts;
     r.NO = ParseQsoNumber(t[Index(ctlNo)]);
     r.DATE = DateFromTexts(t[Index(ctlDate)], t[Index(ctlTime)]);
     for (const CTextField& field : kTextFields) r.*field.member = t[Index(field.control)];
@@ -285,7 +281,7 @@ std::optional<std::string> CEntryForm::PlaceName(std::string_view code) const {
 
 void CEntryForm::CompleteCall() {
     if (m_locked) return;
-    CTexts texts = ReadTexts();
+    CTexts texts = m_texts;
     CDateTimeTexts date{texts[Index(ctlDate)], texts[Index(ctlTime)]};
     FillEmptyDateTime(date, m_clock());
     texts[Index(ctlDate)] = date.date;
@@ -300,7 +296,7 @@ void CEntryForm::CompleteCall() {
         StoreForm(record);
         if (m_doc.RunSearch(i, record) <= 0) continue;
         m_doc.Capture(i, record, placeName);
-        texts = ReadTexts();
+        texts = m_texts;
         // Rows from other programs may hold more than a field takes: cut as typing would.
         const auto take = [&texts](int control, const std::string& text) {
             texts[Index(control)] = LimitFieldText(*FindFormField(control), text);
@@ -326,7 +322,7 @@ void CEntryForm::CompleteCall() {
 
 void CEntryForm::CompleteCode() {
     if (m_locked) return;
-    CTexts texts = ReadTexts();
+    CTexts texts = m_texts;
     if (texts[Index(ctlCode)].empty()) return;
     if (std::optional<std::string> name = PlaceName(texts[Index(ctlCode)])) {
         texts[Index(ctlQth)] = LimitFieldText(*FindFormField(ctlQth), *name);
@@ -342,7 +338,7 @@ void CEntryForm::CompleteCode() {
 
 void CEntryForm::SearchCode() {
     if (m_locked) return;
-    CTexts texts = ReadTexts();
+    CTexts texts = m_texts;
     CCodeSearchModel search;
     search.database = m_doc.GetDatabase();
     if (!search.database) return;
@@ -406,7 +402,7 @@ void CEntryForm::TakeHistoryEntry(int list, std::string_view entry) {
 
 void CEntryForm::FieldLeft(int control, int caret) {
     if (!m_locked) {
-        const CTexts texts = ReadTexts();
+        const CTexts& texts = m_texts;
         if (control == ctlCall || control == ctlPtbl)
             FeedCallHistory(m_doc.History(historyCall), texts[Index(ctlCall)],
                             texts[Index(ctlPtbl)]);
