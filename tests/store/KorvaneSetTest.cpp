@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "store/KorvaneSet.h"
 #include "support/EngineConnects.h"
@@ -126,6 +127,7 @@ TEST_P(KorvaneSetTest, ARowReadCarriesNoFormStateOfTheRecordWrittenBefore) {
     log.m_record.CopyFrom(edited);
     log.Update();
     log.Requery();
+    std::string edit;  // the edited row's name, wherever the engine now keeps the row
     for (const long position : {1L, 2L}) {
         log.SetAbsolutePosition(position);
         CQsoRecord read;
@@ -134,9 +136,9 @@ TEST_P(KorvaneSetTest, ARowReadCarriesNoFormStateOfTheRecordWrittenBefore) {
         EXPECT_EQ(read.modified, 0) << position;
         EXPECT_EQ(read.focusControl, 0) << position;
         EXPECT_EQ(read.caret, 0) << position;
+        if (read.CALL == "JA1AAA") edit = read.NAME;
     }
-    log.SetAbsolutePosition(1);
-    EXPECT_EQ(log.m_record.NAME, "山田");
+    EXPECT_EQ(edit, "山田");
 }
 
 // A record read from a row keeps, with its bookmark, the row as read: written back through the
