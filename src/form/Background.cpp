@@ -63,9 +63,10 @@ std::vector<CBackgroundFill> BackgroundFills(int type, int startColor, int endCo
     return fills;
 }
 
-FormControlColors FormControlColorsOf(int control, int backgroundType) {
+FormControlColors FormControlColorsOf(int control, int backgroundType, bool locked) {
     if (control == ctlNo) return FormControlColors::standard;
-    if (IsRingField(control)) return FormControlColors::blackOnWhite;
+    if (IsRingField(control))
+        return locked ? FormControlColors::lockedRow : FormControlColors::blackOnWhite;
     return backgroundType == backgroundNone ? FormControlColors::standard
                                             : FormControlColors::darkBlueOnPaint;
 }

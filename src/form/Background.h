@@ -61,13 +61,18 @@ std::vector<CBackgroundFill> BackgroundFills(int type, int startColor, int endCo
 enum class FormControlColors {
     standard,         // the toolkit's own colours
     blackOnWhite,     // black text on white, enabled or not
+    lockedRow,        // dark text on light grey: a stored row's field that takes no typing
     darkBlueOnPaint,  // dark blue text, no background of its own: the painted one shows through
 };
 // For control 1000 to 1027 of the form, or any other number (0) for a label: No. keeps the
-// standard colours, the 17 ring fields are black on white whatever the type, labels and check
-// boxes are dark blue over any type but 0.
-FormControlColors FormControlColorsOf(int control, int backgroundType);
+// standard colours, the 17 ring fields are black on white whatever the type, or dark on light
+// grey while a stored row locks them, labels and check boxes are dark blue over any type but 0.
+FormControlColors FormControlColorsOf(int control, int backgroundType, bool locked = false);
 inline constexpr CRgb kFormLabelColor{0, 0, 127};
+// A locked field's text and background: apart from the white of a field that takes typing, and
+// as readable (a contrast ratio of about 12.8:1).
+inline constexpr CRgb kLockedFieldText{0x20, 0x20, 0x20};
+inline constexpr CRgb kLockedFieldBase{0xE4, 0xE4, 0xE4};
 
 // Whether the background dialog draws its labels and radio buttons in black over its preview,
 // without a background of their own: for any type but 0.

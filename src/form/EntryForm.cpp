@@ -60,23 +60,48 @@ const std::string& CEntryForm::Text(int control) const { return m_texts[Index(co
 
 void CEntryForm::TextEdited(int control, std::string_view text) {
     if (!IsField(control)) return;
+    // A locked row takes no text, however it came: the field shows the row again.
+    if (m_locked) {
+        if (m_view) m_view->ShowTexts();
+        return;
+    }
     // A NUL (pasted, or sent by an input method) would cut a statement short: fields hold none.
-    std::string& field = m_texts[Index(control)];
-    field = text;
-    std::erase(field, '\0');
+    std::string after(text);
+    std::erase(after, '\0');
+    const std::optional<CFieldEdit> edit =
+        ApplyFieldEdit(*FindFormField(control), Text(control), after);
+    if (!edit) {
+        if (m_view) m_view->ShowTexts();
+        return;
+    }
     m_modified = 1;
+    const std::string_view inserted =
+        std::string_view(edit->text)
+            .substr(edit->insertedStart, edit->insertedEnd - edit->insertedStart);
+    const std::size_t slash = control == ctlCall ? inserted.find('/') : std::string_view::npos;
+    if (slash == std::string_view::npos) {
+        m_texts[Index(control)] = edit->text;
+        if (edit->text != text && m_view) m_view->ShowTexts();
+        return;
+    }
+    // "/" in Call starts the portable suffix: what follows it goes there, as if typed into the
+    // empty suffix, and the typing goes on in the suffix.
+    const std::string call =
+        edit->text.substr(0, edit->insertedStart + slash) + edit->text.substr(edit->insertedEnd);
+    const std::optional<CFieldEdit> callEdit =
+        ApplyFieldEdit(*FindFormField(ctlCall), Text(ctlCall), call);
+    m_texts[Index(ctlCall)] = callEdit ? callEdit->text : Text(ctlCall);
+    // A "/" alone leaves the suffix as it was, selected, so that what is typed next replaces it.
+    const std::string_view rest = inserted.substr(slash + 1);
+    const std::optional<CFieldEdit> suffix =
+        rest.empty() ? std::nullopt : ApplyFieldEdit(*FindFormField(ctlPtbl), "", rest);
+    if (suffix) m_texts[Index(ctlPtbl)] = suffix->text;
+    if (m_view) m_view->ShowTexts();
+    MoveFocus(ctlPtbl, suffix ? FormCaret::caretEnd : FormCaret::selectAll);
 }
 
 void CEntryForm::TextShown(int control, std::string_view text) {
     if (IsField(control)) m_texts[Index(control)] = text;
-}
-
-CEntryForm::CTexts CEntryForm::ReadTexts() const {
-    // As the data exchange reads the controls: each text cut to its field's limit.
-    CTexts texts;
-    for (int control = ctlNo; control <= ctlRcv; ++control)
-        texts[Index(control)] = LimitFieldText(*FindFormField(control), Text(control));
-    return texts;
 }
 
 void CEntryForm::WriteTexts(const CTexts& texts) {
@@ -85,7 +110,9 @@ void CEntryForm::WriteTexts(const CTexts& texts) {
 }
 
 void CEntryForm::StoreForm(CQsoRecord& r) const {
-    const CTexts t = ReadTexts();
+    // Each text as the field shows it: what the operator typed was cut as it was typed, and a
+    // stored row's longer text is kept whole unless the operator edits it.
+    const CTexts& t = m_texts;
     r.NO = ParseQsoNumber(t[Index(ctlNo)]);
     r.DATE = DateFromTexts(t[Index(ctlDate)], t[Index(ctlTime)]);
     for (const CTextField& field : kTextFields) r.*field.member = t[Index(field.control)];
@@ -110,7 +137,8 @@ void CEntryForm::LoadQso() {
     t[Index(ctlTime)] = date.time;
     for (const CTextField& field : kTextFields) t[Index(field.control)] = r.*field.member;
     WriteTexts(t);
-    m_modified = r.modified;
+    // A stored row comes as the table holds it: nothing in it is the operator's yet.
+    m_modified = m_doc.CurrentSlot() == 0 ? 0 : r.modified;
     m_focusControl = r.focusControl;
     m_caret = r.caret;
     ShowStatus(r.statusKind);
@@ -148,7 +176,9 @@ void CEntryForm::SetLocked(bool locked) {
 // Saving, leaving and discarding
 
 void CEntryForm::Save() {
-    // Without a log nothing can be saved: no question that offers it.
+    // A locked row holds nothing but what is stored. Without a log nothing can be saved: no
+    // question that offers it.
+    if (m_locked && ShowsStoredRow()) return;
     if (m_doc.IsLogOpen() && !m_doc.NoBeforeCheck() &&
         UiServices().MessageBox(kSaveQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON1) !=
             IDYES)
@@ -169,12 +199,12 @@ void CEntryForm::SaveQso() {
     m_modified = 0;
     if (slot == 0) return;
     record.CopyFrom(m_doc.DefaultQso());
+    // The next contact starts in Call, its text selected, wherever the save was made.
+    record.focusControl = 0;
+    record.caret = 0;
     // The new row moved the work slots one position on: until the slot is selected again the
     // position names the row or the slot before this one, whose kept edits the leave hint must
-    // not overwrite. The focus stays where the save was made.
-    RememberFocus();
-    record.focusControl = m_focusControl;
-    record.caret = m_caret;
+    // not overwrite.
     m_skipLeave = true;
     m_doc.GoToWorkSlot(slot);
     m_skipLeave = false;
@@ -199,8 +229,9 @@ void CEntryForm::Leave() {
         m_modified = 0;
         return;
     }
-    if (m_modified && UiServices().MessageBox(kLeaveRowQuestion, mb::YESNO | mb::ICONQUESTION |
-                                                                     mb::DEFBUTTON2) == IDYES)
+    if (m_modified && !m_locked &&
+        UiServices().MessageBox(kLeaveRowQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) ==
+            IDYES)
         Save();
     m_modified = 0;
 }
@@ -249,7 +280,8 @@ std::optional<std::string> CEntryForm::PlaceName(std::string_view code) const {
 }
 
 void CEntryForm::CompleteCall() {
-    CTexts texts = ReadTexts();
+    if (m_locked) return;
+    CTexts texts = m_texts;
     CDateTimeTexts date{texts[Index(ctlDate)], texts[Index(ctlTime)]};
     FillEmptyDateTime(date, m_clock());
     texts[Index(ctlDate)] = date.date;
@@ -264,7 +296,7 @@ void CEntryForm::CompleteCall() {
         StoreForm(record);
         if (m_doc.RunSearch(i, record) <= 0) continue;
         m_doc.Capture(i, record, placeName);
-        texts = ReadTexts();
+        texts = m_texts;
         // Rows from other programs may hold more than a field takes: cut as typing would.
         const auto take = [&texts](int control, const std::string& text) {
             texts[Index(control)] = LimitFieldText(*FindFormField(control), text);
@@ -289,7 +321,8 @@ void CEntryForm::CompleteCall() {
 }
 
 void CEntryForm::CompleteCode() {
-    CTexts texts = ReadTexts();
+    if (m_locked) return;
+    CTexts texts = m_texts;
     if (texts[Index(ctlCode)].empty()) return;
     if (std::optional<std::string> name = PlaceName(texts[Index(ctlCode)])) {
         texts[Index(ctlQth)] = LimitFieldText(*FindFormField(ctlQth), *name);
@@ -304,7 +337,8 @@ void CEntryForm::CompleteCode() {
 }
 
 void CEntryForm::SearchCode() {
-    CTexts texts = ReadTexts();
+    if (m_locked) return;
+    CTexts texts = m_texts;
     CCodeSearchModel search;
     search.database = m_doc.GetDatabase();
     if (!search.database) return;
@@ -321,6 +355,7 @@ void CEntryForm::SearchCode() {
 }
 
 void CEntryForm::FillDateTimeNow() {
+    if (m_locked) return;
     CDateTimeTexts date;
     OverwriteDateTime(date, m_clock());
     CTexts texts = m_texts;
@@ -339,26 +374,35 @@ const CHistoryList& CEntryForm::HistoryOfList(int list) { return m_doc.History(H
 
 void CEntryForm::TakeHistoryEntry(int list, std::string_view entry) {
     const CHistoryDrop* drop = FindHistoryDrop(list);
-    if (!drop) return;
+    if (!drop || m_locked) return;
+    // Each text cut to its field as it is set, so that the field shows what is stored and the
+    // history gains what the field shows.
+    const auto limit = [](int control, std::string_view text) {
+        return LimitFieldText(*FindFormField(control), text);
+    };
     CTexts texts = m_texts;
+    std::string taken(entry);
     if (list == ctlListCall) {
         const auto [call, suffix] = SplitCallEntry(entry);
-        texts[Index(ctlCall)] = call;
-        texts[Index(ctlPtbl)] = suffix;
+        texts[Index(ctlCall)] = limit(ctlCall, call);
+        texts[Index(ctlPtbl)] = limit(ctlPtbl, suffix);
+        if (texts[Index(ctlCall)] != call || texts[Index(ctlPtbl)] != suffix)
+            taken = JoinCallEntry(texts[Index(ctlCall)], texts[Index(ctlPtbl)]);
     } else {
-        texts[Index(drop->field)] = entry;
+        texts[Index(drop->field)] = limit(drop->field, entry);
+        taken = texts[Index(drop->field)];
     }
     WriteTexts(texts);
     // Also when the entry equals the text already there.
     m_modified = 1;
     const HistoryIndex history = HistoryOf(list);
-    if (!m_doc.HistoryFixed(history)) AddToHistory(m_doc.History(history), entry);
+    if (!m_doc.HistoryFixed(history)) AddToHistory(m_doc.History(history), taken);
     MoveFocus(drop->field, FormCaret::caretEnd);
 }
 
 void CEntryForm::FieldLeft(int control, int caret) {
     if (!m_locked) {
-        const CTexts texts = ReadTexts();
+        const CTexts& texts = m_texts;
         if (control == ctlCall || control == ctlPtbl)
             FeedCallHistory(m_doc.History(historyCall), texts[Index(ctlCall)],
                             texts[Index(ctlPtbl)]);

@@ -113,11 +113,14 @@ public:
     void SetView(IEntryFormView* view) { m_view = view; }
     void SetClock(CClock clock);
 
-    // The texts as the controls hold them (a loaded record's text may exceed a field's limit;
-    // the limit applies when the form is stored).
+    // The texts as the controls hold them and as they are stored (a loaded record's text may
+    // exceed a field's limit and is kept whole; only what the operator types is cut).
     const CTexts& Texts() const { return m_texts; }
     const std::string& Text(int control) const;
-    // The operator changed a field's text (typing, pasting, deleting): the form is modified.
+    // The operator changed a field's text (typing, pasting, a drop, an input method's commit):
+    // the form keeps what ApplyFieldEdit leaves of it and is modified; a "/" typed in Call goes on
+    // in the portable suffix. A locked row and a refused edit keep the text they had, and the
+    // window is told to show it again.
     void TextEdited(int control, std::string_view text);
     // The window shows a written text otherwise than it was written (bytes it cannot show):
     // the form keeps what the window holds, as its data exchange would read it.
@@ -191,7 +194,6 @@ public:
     void RestoreFocus();
 
 private:
-    CTexts ReadTexts() const;
     void WriteTexts(const CTexts& texts);
     void SetLocked(bool locked);
     void SaveQso();

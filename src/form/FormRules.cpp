@@ -89,6 +89,54 @@ std::string LimitFieldText(const CFormField& field, std::string_view utf8) {
     return OrvCutCp932(utf8, field.maxBytes);
 }
 
+namespace {
+
+bool InsideCharacter(std::string_view text, std::size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+std::optional<CFieldEdit> ApplyFieldEdit(const CFormField& field, std::string_view before,
+                                         std::string_view after) {
+    // The edit replaced what lies between the longest common front and back, each ending at a
+    // whole character.
+    std::size_t start = 0;
+    while (start < before.size() && start < after.size() && before[start] == after[start]) ++start;
+    while (start > 0 && (InsideCharacter(before, start) || InsideCharacter(after, start))) --start;
+    std::size_t back = 0;
+    while (back < before.size() - start && back < after.size() - start &&
+           before[before.size() - 1 - back] == after[after.size() - 1 - back])
+        ++back;
+    while (back > 0 && (InsideCharacter(before, before.size() - back) ||
+                        InsideCharacter(after, after.size() - back)))
+        --back;
+    const std::string_view head = after.substr(0, start);
+    const std::string_view tail = after.substr(after.size() - back);
+    std::string inserted(after.substr(start, after.size() - back - start));
+    if (!FieldTakesTyped(field, inserted)) return std::nullopt;
+    if (field.input == FieldInput::upperCase) {
+        for (char& c : inserted)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    const bool toSuffix = field.control == ctlCall && inserted.find('/') != std::string::npos;
+    if (field.maxBytes != 0 && !toSuffix && !inserted.empty()) {
+        const std::size_t kept = OrvCp932Length(head) + OrvCp932Length(tail);
+        std::string cut = kept < field.maxBytes ? OrvCutCp932(inserted, field.maxBytes - kept) : "";
+        if (cut.empty()) return std::nullopt;
+        inserted = std::move(cut);
+    }
+    // Cut to fit, so only its digits are still in question.
+    if (field.input == FieldInput::digitsOnly && !FieldAccepts(field, inserted))
+        return std::nullopt;
+    CFieldEdit edit;
+    edit.text.reserve(head.size() + inserted.size() + tail.size());
+    edit.text.append(head).append(inserted).append(tail);
+    edit.insertedStart = start;
+    edit.insertedEnd = start + inserted.size();
+    return edit;
+}
+
 int WorkSlotOfFunctionKey(int number, bool shift) {
     if (number < 1 || number > 20) return 0;
     return shift ? number + 20 : number;

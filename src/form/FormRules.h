@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,8 +71,26 @@ bool FieldAccepts(const CFormField& field, std::string_view utf8);
 // Whether the operator may type or paste inserted into the field: anything, except in an
 // ASCII-only field, where only printable ASCII.
 bool FieldTakesTyped(const CFormField& field, std::string_view inserted);
-// The text as the form's data exchange reads it: cut to the byte limit.
+// A text cut to the field's byte limit, never inside a character: what the form sets into a field
+// from elsewhere (a captured value, a place name, a history entry), so that the field shows what
+// is stored.
 std::string LimitFieldText(const CFormField& field, std::string_view utf8);
+
+// What an edit of the operator (typing, pasting, a drop, an input method's commit) leaves in a
+// field that held before and that the edit made after. Only the part the edit put in is looked
+// at, so that a stored row's text stays as it stands: refused (no value) when that part holds a
+// character the field never takes, or when none of it fits; turned into capitals in an
+// upper-case field; cut at a character so that the whole keeps within the field's limit (a text
+// already beyond it may be shortened, never lengthened). In Call a "/" and what follows it are
+// kept uncut: the form moves them into the portable suffix. The range of what was put in is
+// given in bytes of text.
+struct CFieldEdit {
+    std::string text;
+    std::size_t insertedStart = 0;
+    std::size_t insertedEnd = 0;  // also the caret after the edit
+};
+std::optional<CFieldEdit> ApplyFieldEdit(const CFormField& field, std::string_view before,
+                                         std::string_view after);
 
 // The work slot of F1 to F20 (1 to 20) and of Shift+F1 to Shift+F20 (21 to 40); 0 for any
 // other function key number.

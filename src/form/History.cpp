@@ -64,15 +64,8 @@ void FeedCallHistory(CHistoryList& history, std::string_view callText,
                      std::string_view suffixText) {
     const std::string_view call = Trim(callText);
     if (call.empty()) return;
-    if (suffixText.empty()) {
-        AddToHistory(history, call);
-        return;
-    }
-    RemoveFirst(history, call);
-    std::string entry(call);
-    entry += '/';
-    entry += suffixText;
-    AddToHistory(history, entry);
+    if (!suffixText.empty()) RemoveFirst(history, call);
+    AddToHistory(history, JoinCallEntry(call, suffixText));
 }
 
 void FeedTrimmedHistory(CHistoryList& history, std::string_view text) {
@@ -91,6 +84,15 @@ std::pair<std::string, std::string> SplitCallEntry(std::string_view entry) {
     const std::size_t slash = entry.find('/');
     if (slash == std::string_view::npos) return {std::string(entry), std::string()};
     return {std::string(entry.substr(0, slash)), std::string(entry.substr(slash + 1))};
+}
+
+std::string JoinCallEntry(std::string_view call, std::string_view suffix) {
+    std::string entry(call);
+    if (!suffix.empty()) {
+        entry += '/';
+        entry += suffix;
+    }
+    return entry;
 }
 
 std::string HistoryToEditText(const CHistoryList& history) {

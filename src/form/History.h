@@ -46,6 +46,8 @@ std::string PickHistoryEntry(CHistoryList& history, int index, bool fixed);
 // A Call history entry as the Call and suffix texts: split at the first "/", the suffix empty
 // when there is none ("A/B/C" gives "A" and "B/C").
 std::pair<std::string, std::string> SplitCallEntry(std::string_view entry);
+// The Call history entry of a call and a suffix: "call/suffix", or the call alone without one.
+std::string JoinCallEntry(std::string_view call, std::string_view suffix);
 
 // The history edit dialog's text: every entry followed by CR LF, front first.
 std::string HistoryToEditText(const CHistoryList& history);

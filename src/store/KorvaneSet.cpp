@@ -40,6 +40,11 @@ void CKorvaneSet::DoFieldExchange(CFieldExchange& fx) {
 
 void CKorvaneSet::GetCurrentRecord(CQsoRecord& target) {
     target.CopyFrom(m_record);
+    // A row as the table holds it: the form state of the record last written through the buffer
+    // is no part of it.
+    target.modified = 0;
+    target.focusControl = 0;
+    target.caret = 0;
     target.position = static_cast<std::int32_t>(CurrentPosition());
     target.bookmark = CanBookmark() && IsOnRow() ? GetBookmark() : CDbBookmark{};
 }

@@ -13,7 +13,8 @@ class CKorvaneSet : public CExtRecordset {
 public:
     explicit CKorvaneSet(CDatabase* database);
 
-    // Copies the current row into target, with its 1-based position and its bookmark.
+    // Copies the current row into target, with its 1-based position and its bookmark; its form
+    // state (modified, focus, caret) is that of a row just read: none.
     void GetCurrentRecord(CQsoRecord& target);
     // Whether column index (0 to 16, table order) is NULL in the current row; true otherwise.
     bool IsColumnNull(int index) const;

@@ -151,8 +151,12 @@ TEST(BackgroundControlColors, FieldsLabelsAndNo) {
     for (const int type : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(FormControlColorsOf(ctlNo, type), FormControlColors::standard);
-        for (int control = ctlCall; control <= ctlRcv; ++control)
+        for (int control = ctlCall; control <= ctlRcv; ++control) {
             EXPECT_EQ(FormControlColorsOf(control, type), FormControlColors::blackOnWhite);
+            EXPECT_EQ(FormControlColorsOf(control, type, true), FormControlColors::lockedRow);
+        }
+        EXPECT_EQ(FormControlColorsOf(ctlNo, type, true), FormControlColors::standard);
+        EXPECT_EQ(FormControlColorsOf(0, type, true), FormControlColorsOf(0, type));
         const FormControlColors other =
             type == 0 ? FormControlColors::standard : FormControlColors::darkBlueOnPaint;
         EXPECT_EQ(FormControlColorsOf(0, type), other);  // a label

@@ -212,14 +212,127 @@ TEST_F(EntryFormTest, StoreFormHintKeepsTheEditsAndTheLiveModifiedFlag) {
     EXPECT_TRUE(Asked().empty());
 }
 
-TEST_F(EntryFormTest, StoringCutsEachTextToItsFieldLimit) {
+TEST_F(EntryFormTest, ALoadedLongerTextIsKeptWholeAndOnlyTypedTextIsCut) {
     CQsoRecord& slot = doc.Slot(1);
     slot.NAME = "山田太郎花子様";  // 14 bytes in a 12-byte field
     doc.GoToWorkSlot(1);
     EXPECT_EQ(form.Text(ctlName), "山田太郎花子様");  // shown as the record has it
     CQsoRecord stored;
     form.StoreForm(stored);
+    EXPECT_EQ(stored.NAME, "山田太郎花子様");
+    // Typed into, it may be shortened, but what is typed beyond the limit is refused.
+    Type(ctlName, "山田太郎花子様x");
+    EXPECT_EQ(form.Text(ctlName), "山田太郎花子様");
+    Type(ctlName, "山田太郎花子");
+    EXPECT_EQ(form.Text(ctlName), "山田太郎花子");
+    // A typed text is cut as it is typed, and the window shows the cut.
+    const int shown = view.textsShown;
+    Type(ctlQth, "東京都千代田区丸の内一丁目一番地");
+    EXPECT_EQ(form.Text(ctlQth), "東京都千代田区丸の内一丁目一");
+    EXPECT_GT(view.textsShown, shown);
+    form.StoreForm(stored);
     EXPECT_EQ(stored.NAME, "山田太郎花子");
+    EXPECT_EQ(stored.QTH, "東京都千代田区丸の内一丁目一");
+}
+
+// Imports store calls and modes beyond the form's limits; a row edited elsewhere keeps them.
+TEST_F(EntryFormTest, ModifyingAStoredRowKeepsItsLongerTextsAsStored) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"VK9/VK3TKB", "RTTY"}, {"FR/T/F6KDF", "PSK31"}, {"ja1abc/p", "ssb"}};
+    for (const auto& [call, mode] : rows) {
+        CQsoRecord r;
+        r.CALL = call;
+        r.MODE = mode;
+        r.FREQ = "14.080";
+        r.DATE = COrvDateTime(2024, 5, 1, 12, 0, 0);
+        ASSERT_EQ(doc.StoreQso(r), 0);
+    }
+    for (long position = 1; position <= 3; ++position) {
+        SCOPED_TRACE(position);
+        const CQsoRecord before = Row(position);
+        doc.MoveTo(position);
+        form.Modify();
+        Enter(ctlRem1);
+        Type(ctlRem1, "tnx");
+        ui.Answer(IDYES);
+        form.Save();
+        const CQsoRecord after = Row(position);
+        EXPECT_EQ(after.REM1, "tnx");
+        EXPECT_EQ(after.CALL, before.CALL);
+        EXPECT_EQ(after.MODE, before.MODE);
+        EXPECT_EQ(form.Text(ctlCall), before.CALL);
+    }
+    EXPECT_EQ(ui.unexpected, 0);
+}
+
+TEST_F(EntryFormTest, ASlashTypedInCallStartsThePortableSuffix) {
+    Enter(ctlCall);
+    Type(ctlCall, "JA1ABC");
+    view.moves.clear();
+    Type(ctlCall, "JA1ABC/");
+    EXPECT_EQ(form.Text(ctlCall), "JA1ABC");
+    EXPECT_EQ(form.Text(ctlPtbl), "");
+    EXPECT_EQ(view.moves, (std::vector<CMove>{{ctlPtbl, FormCaret::selectAll, 0}}));
+    Type(ctlPtbl, "3");
+    EXPECT_EQ(form.Text(ctlPtbl), "3");
+
+    // In one go (a paste, an input method's commit): the call cut to its field, the rest to
+    // the suffix, cut to its own, and the typing goes on after it.
+    Type(ctlCall, "");
+    view.moves.clear();
+    Type(ctlCall, "ja1abcd/p/q2");
+    EXPECT_EQ(form.Text(ctlCall), "JA1ABC");
+    EXPECT_EQ(form.Text(ctlPtbl), "P/Q");
+    EXPECT_EQ(view.moves, (std::vector<CMove>{{ctlPtbl, FormCaret::caretEnd, 0}}));
+    EXPECT_TRUE(form.IsModified());
+}
+
+// A locked row takes no edit by any way the form offers, so that neither a save nor leaving it
+// has anything to store or ask about.
+TEST_F(EntryFormTest, ALockedRowTakesNoEditsAndLeavesWithoutAQuestion) {
+    AddRow("JA3AAA", 1, "", "", "");
+    AddRow("JA3BBB", 2, "", "", "");
+    doc.History(historyRem) = {"tnx"};
+    doc.SetHistoryFixed(historyRem, 0);
+    doc.MoveTo(1);
+    ASSERT_TRUE(form.IsLocked());
+    const int shown = view.textsShown;
+    Type(ctlName, "山田");
+    EXPECT_EQ(form.Text(ctlName), "");
+    EXPECT_GT(view.textsShown, shown);  // the window shows the row again
+    form.FillDateTimeNow();
+    form.TakeHistoryEntry(ctlListRem1, "tnx");
+    form.CompleteCall();
+    EXPECT_EQ(form.Text(ctlDate), "2024-05-01");
+    EXPECT_EQ(form.Text(ctlRem1), "");
+    EXPECT_FALSE(form.IsModified());
+    form.Save();
+    doc.MoveTo(2);
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_EQ(Row(1).NAME, "");
+    EXPECT_EQ(Row(1).REM1, "");
+}
+
+// The main window stores the form before a menu opens: the row slot held the modified flag
+// through its save, and every row read afterwards came modified.
+TEST_F(EntryFormTest, ASavedRowLeavesEveryRowShownAfterItClean) {
+    AddRow("JA3AAA", 1, "", "", "");
+    AddRow("JA3BBB", 2, "", "", "");
+    doc.MoveTo(1);
+    form.Modify();
+    Type(ctlName, "Taro");
+    doc.UpdateAllViews(nullptr, HintStoreForm, 0);
+    ui.Answer(IDYES);
+    form.Save();
+    ASSERT_EQ(Row(1).NAME, "Taro");
+    ui.asked.clear();
+    for (const long position : {2L, 1L, 2L}) {
+        doc.MoveTo(position);
+        EXPECT_FALSE(form.IsModified()) << position;
+    }
+    form.Discard();
+    EXPECT_EQ(doc.CurrentSlot(), 1);
+    EXPECT_TRUE(Asked().empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,8 +359,9 @@ TEST_F(EntryFormTest, SaveAsksFirstStoresAndRefillsTheSlotFromTheDefault) {
     EXPECT_EQ(form.Text(ctlHis), "59");
     EXPECT_EQ(form.Text(ctlMode), "A3J");
     EXPECT_FALSE(form.IsModified());
-    // The focus goes back where the save was made; the window clamps the caret.
-    EXPECT_EQ(view.moves, (std::vector<CMove>{{ctlRem1, FormCaret::caretAt, 4}}));
+    // The next contact starts in Call, its text selected, wherever the save was made.
+    EXPECT_EQ(view.moves, (std::vector<CMove>{{ctlCall, FormCaret::selectAll, 0}}));
+    EXPECT_EQ(doc.Slot(1).focusControl, 0);
     EXPECT_EQ(other.hints, (std::vector<std::string>{"7:1", "6:0", "8:0", "1:2", "8:0"}));
     EXPECT_EQ(ui.unexpected, 0);
 }
@@ -729,6 +843,44 @@ INSTANTIATE_TEST_SUITE_P(Entries, EntryFormTakeTest,
                                                      ctlCall,
                                                      {{ctlCall, "A"}, {ctlPtbl, "B/C"}},
                                                      {"A/B/C", "JA1X"}},
+                                           CTakeCase{"ALongerSuffixIsCutAsItIsSet",
+                                                     ctlListCall,
+                                                     historyCall,
+                                                     false,
+                                                     {"JA1X", "JA2BBB/AB/C"},
+                                                     "JA2BBB/AB/C",
+                                                     ctlCall,
+                                                     {{ctlCall, "JA2BBB"}, {ctlPtbl, "AB/"}},
+                                                     {"JA2BBB/AB/", "JA1X", "JA2BBB/AB/C"}},
+                                           CTakeCase{"ALongerCallIsCutAsItIsSet",
+                                                     ctlListCall,
+                                                     historyCall,
+                                                     true,
+                                                     {"JA1ABCDE"},
+                                                     "JA1ABCDE",
+                                                     ctlCall,
+                                                     {{ctlCall, "JA1ABC"}, {ctlPtbl, ""}},
+                                                     {"JA1ABCDE"}},
+                                           CTakeCase{"ALongerModeIsCutAsItIsSet",
+                                                     ctlListMode,
+                                                     historyMode,
+                                                     false,
+                                                     {"CW", "PSK31"},
+                                                     "PSK31",
+                                                     ctlMode,
+                                                     {{ctlMode, "PSK"}},
+                                                     {"PSK", "CW", "PSK31"}},
+                                           CTakeCase{"ALongerRemarkIsCutAsItIsSet",
+                                                     ctlListRem2,
+                                                     historyRem,
+                                                     false,
+                                                     {std::string(45, 'x') + "いつもありがとう"},
+                                                     std::string(45, 'x') + "いつもありがとう",
+                                                     ctlRem2,
+                                                     // 53 bytes: the next character needs two
+                                                     {{ctlRem2, std::string(45, 'x') + "いつもあ"}},
+                                                     {std::string(45, 'x') + "いつもあ",
+                                                      std::string(45, 'x') + "いつもありがとう"}},
                                            CTakeCase{"AnEntryWithoutASlashEmptiesTheSuffix",
                                                      ctlListCall,
                                                      historyCall,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,54 @@ TEST(FormRulesTest, AsciiOnlyFieldsRefuseWhatAnInputMethodCommits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(FieldTakesTyped(*FindFormField(c.control), c.typed), c.taken);
+    }
+}
+
+// Only what an edit puts in is checked, converted and cut; what the field held stays, also
+// beyond the limit.
+TEST(FormRulesTest, AnEditIsJudgedByWhatItPutsIn) {
+    struct Case {
+        const char* name;
+        int control;
+        const char* before;
+        const char* after;
+        std::optional<std::string> kept;
+        std::size_t caret;
+    };
+    const Case cases[] = {
+        {"typed letters become capitals", ctlCall, "JA", "JA1a", "JA1A", 4},
+        {"a key beyond the limit is refused", ctlCall, "JA1ABC", "JA1ABCD", std::nullopt, 0},
+        {"a paste is cut to what fits", ctlCall, "JA", "JA1abcdef", "JA1ABC", 6},
+        {"a paste in the middle is cut there", ctlCall, "JAC", "JA1ABCDC", "JA1ABC", 5},
+        {"a replaced selection frees its bytes", ctlCall, "JA1ABC", "JA1XYZW", "JA1XYZ", 6},
+        {"a stored longer call stays as it is", ctlCall, "VK9/VK3TKB", "VK9/VK3TKB", "VK9/VK3TKB",
+         10},
+        {"and may be shortened", ctlCall, "VK9/VK3TKB", "VK9/VK3TK", "VK9/VK3TK", 9},
+        {"but not lengthened", ctlCall, "VK9/VK3TKB", "VK9/VK3TKBx", std::nullopt, 0},
+        {"nor changed by a replaced character", ctlMode, "RTTY", "RTTx", std::nullopt, 0},
+        {"lower case kept where it was stored", ctlMode, "psk31", "psk3", "psk3", 4},
+        {"a slash in Call is kept uncut for the suffix", ctlCall, "JA1ABC", "JA1ABC/3p",
+         "JA1ABC/3P", 9},
+        {"a slash in the suffix is cut as any text", ctlPtbl, "", "a/bc", "A/B", 3},
+        {"a double-byte character is never split", ctlName, "山田太郎花", "山田太郎花子様",
+         "山田太郎花子", 18},
+        {"a half-width kana fills the last byte", ctlName, "山田太郎花a", "山田太郎花aｺﾞ",
+         "山田太郎花aｺ", 19},
+        {"one wrong character refuses a commit", ctlCall, "", "JA1か", std::nullopt, 0},
+        {"digits only", ctlHis, "5", "5a", std::nullopt, 0},
+        {"nothing fits before a full stored text", ctlHis, "5NN", "95NN", std::nullopt, 0},
+        {"a digit after a stored text that is no number", ctlHis, "5N", "5N9", "5N9", 3},
+        {"a text in front of a stored one is checked alone", ctlRem1, "x", "山x", "山x", 3},
+        {"Freq has no limit", ctlFreq, "7", "7.02500000001", "7.02500000001", 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<CFieldEdit> edit =
+            ApplyFieldEdit(*FindFormField(c.control), c.before, c.after);
+        ASSERT_EQ(edit.has_value(), c.kept.has_value());
+        if (!edit) continue;
+        EXPECT_EQ(edit->text, *c.kept);
+        EXPECT_EQ(edit->insertedEnd, c.caret);
     }
 }
 

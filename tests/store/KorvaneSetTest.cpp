@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "store/KorvaneSet.h"
 #include "support/EngineConnects.h"
@@ -105,6 +106,39 @@ TEST_P(KorvaneSetTest, RecordRoundTripsThroughTheTable) {
     EXPECT_EQ(read.position, 1);
     EXPECT_TRUE(read.bookmark.valid);
     EXPECT_EQ(read.DATE.Format("%Y-%m-%d %H:%M"), "2024-01-09 12:34");
+}
+
+// The form's state of a record written (added, or edited over its row) stays in no row read
+// afterwards: a row read is never modified, whichever was written last.
+TEST_P(KorvaneSetTest, ARowReadCarriesNoFormStateOfTheRecordWrittenBefore) {
+    CQsoRecord typed = MakeQso("JA1AAA", 1);
+    typed.modified = 1;
+    typed.focusControl = 1013;
+    typed.caret = 4;
+    Save(typed);
+    Save(MakeQso("JA1BBB", 2));
+    log.SetAbsolutePosition(1);
+    CQsoRecord edited;
+    log.GetCurrentRecord(edited);
+    edited.NAME = "山田";
+    edited.modified = 1;
+    edited.focusControl = 1012;
+    log.Edit();
+    log.m_record.CopyFrom(edited);
+    log.Update();
+    log.Requery();
+    std::string edit;  // the edited row's name, wherever the engine now keeps the row
+    for (const long position : {1L, 2L}) {
+        log.SetAbsolutePosition(position);
+        CQsoRecord read;
+        read.modified = 1;
+        log.GetCurrentRecord(read);
+        EXPECT_EQ(read.modified, 0) << position;
+        EXPECT_EQ(read.focusControl, 0) << position;
+        EXPECT_EQ(read.caret, 0) << position;
+        if (read.CALL == "JA1AAA") edit = read.NAME;
+    }
+    EXPECT_EQ(edit, "山田");
 }
 
 // A record read from a row keeps, with its bookmark, the row as read: written back through the

@@ -42,6 +42,16 @@ void ApplyBlackOnWhite(QWidget* field) {
     field->setPalette(palette);
 }
 
+void ApplyLockedColors(QWidget* field) {
+    QPalette palette;
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, ToQColor(kLockedFieldBase));
+        palette.setColor(group, QPalette::Text, ToQColor(kLockedFieldText));
+    }
+    field->setPalette(palette);
+}
+
 void ApplyReadOnlyColors(QWidget* field) {
     QPalette palette = field->palette();
     for (const QPalette::ColorGroup group :

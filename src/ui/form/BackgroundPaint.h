@@ -20,8 +20,11 @@ bool PaintBackground(QPainter& painter, const QSize& client, int type, int start
 // The colours a label or a check box of the form takes: dark blue text over the painted
 // background for any type but 0, the standard ones for type 0.
 void ApplyFormLabelColors(QWidget* label, int backgroundType);
-// Black text on white, in every state: the form's ring fields, also while a stored row locks them.
+// Black text on white, in every state: the form's ring fields that take typing.
 void ApplyBlackOnWhite(QWidget* field);
+// The locked look of a stored row's ring fields, in every state (kLockedFieldText on
+// kLockedFieldBase).
+void ApplyLockedColors(QWidget* field);
 // The standard text over the window's own colour, as a field that shows and never takes typing
 // (No.) looks: as readable as any text, and apart from the fields that take typing.
 void ApplyReadOnlyColors(QWidget* field);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,37 +26,30 @@
 
 namespace {
 
-// Upper case, digits only, ASCII only and the byte limit, applied to every edit of a field: an
-// edit that breaks a rule is refused as a whole, whether typed, pasted or committed by an input
-// method. Only the characters the operator puts in are checked and become capitals; a text the
-// form writes (a stored row, a capture, a history entry) stays as it is.
+// The form's rules for an edit of a field (ApplyFieldEdit), applied to every edit, whether typed,
+// pasted, dropped or committed by an input method: what the operator puts in is checked, turned
+// into capitals and cut where the operator sees it; a text the form writes (a stored row, a
+// capture, a history entry) stays as it is.
 class CFieldValidator final : public QValidator {
 public:
     CFieldValidator(const CFormField& field, QObject* parent, const bool& writing)
         : QValidator(parent), m_field(field), m_writing(writing) {}
 
-    State validate(QString& input, int&) const override {
+    State validate(QString& input, int& pos) const override {
         if (m_writing) {
             m_shown = input;
             return Acceptable;
         }
-        // What the edit put in: the part between what it kept of the text before, at the front
-        // and at the back. (The field already holds the new text when it asks.)
-        qsizetype start = 0;
-        while (start < m_shown.size() && start < input.size() && m_shown[start] == input[start])
-            ++start;
-        qsizetype end = input.size();
-        qsizetype kept = m_shown.size();
-        while (end > start && kept > start && m_shown[kept - 1] == input[end - 1]) {
-            --end;
-            --kept;
+        // The field already holds the new text when it asks.
+        const std::string after = input.toStdString();
+        const std::optional<CFieldEdit> edit =
+            ApplyFieldEdit(m_field, m_shown.toStdString(), after);
+        if (!edit) return Invalid;
+        if (edit->text != after) {
+            input = QString::fromStdString(edit->text);
+            pos = static_cast<int>(
+                QString::fromStdString(edit->text.substr(0, edit->insertedEnd)).size());
         }
-        if (!FieldTakesTyped(m_field, input.mid(start, end - start).toStdString())) return Invalid;
-        if (m_field.input == FieldInput::upperCase) {
-            // Character by character, so that the text keeps its length and the caret its place.
-            for (qsizetype i = start; i < end; ++i) input[i] = input[i].toUpper();
-        }
-        if (!FieldAccepts(m_field, input.toStdString())) return Invalid;
         m_shown = input;
         return Acceptable;
     }
@@ -285,6 +279,10 @@ void CKorvaneView::ShowLocked(bool locked) {
         QLineEdit* field = m_fields[static_cast<std::size_t>(Index(control))];
         field->setReadOnly(locked);
         field->setFocusPolicy(locked ? Qt::ClickFocus : Qt::StrongFocus);
+        if (FormControlColorsOf(control, backgroundNone, locked) == FormControlColors::lockedRow)
+            ApplyLockedColors(field);
+        else
+            ApplyBlackOnWhite(field);
     }
     if (locked && focusHere) setFocus(Qt::OtherFocusReason);
     m_writing = writing;
@@ -579,6 +577,11 @@ bool CKorvaneView::eventFilter(QObject* watched, QEvent* event) {
     if (lockedField &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride))
         return QWidget::eventFilter(watched, event);
+    // A read-only line edit still takes an input method's commit: a locked field takes none.
+    if (lockedField && event->type() == QEvent::InputMethod) {
+        static_cast<QInputMethodEvent*>(event)->ignore();
+        return true;
+    }
     switch (event->type()) {
         case QEvent::ShortcutOverride: {
             // The form's keys come to the form before any shortcut of the main window; the

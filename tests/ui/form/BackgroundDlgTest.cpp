@@ -361,8 +361,8 @@ void BackgroundDlgTest::labelsAreDarkBlueOverAPaintedBackgroundAndFieldsBlackOnW
     const QPoint inside = call->geometry().topLeft() + QPoint(3, call->height() / 2);
     QCOMPARE(image.pixelColor(inside), QColor(51, 153, 255));
 
-    // The ring fields are black on white, also disabled on a locked stored row; No. keeps the
-    // standard colours.
+    // The ring fields of a work slot are black on white in every state; No. keeps the standard
+    // colours.
     for (const char* name : {"Call", "Ptbl", "Rem2", "Rcv"}) {
         QLineEdit* field = Log().Field(name);
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
@@ -370,7 +370,8 @@ void BackgroundDlgTest::labelsAreDarkBlueOverAPaintedBackgroundAndFieldsBlackOnW
             QCOMPARE(field->palette().color(group, QPalette::Text), QColor(Qt::black));
         }
     }
-    // A stored row shown locked: its fields are white over the painted background.
+    // A stored row shown locked: its fields have the locked look of their own over the painted
+    // background, neither white nor the paint.
     CQsoRecord row;
     row.CALL = "JA2XYZ";
     row.DATE = COrvDateTime(2024, 5, 1, 12, 0, 0);
@@ -381,7 +382,8 @@ void BackgroundDlgTest::labelsAreDarkBlueOverAPaintedBackgroundAndFieldsBlackOnW
     QCOMPARE(locked->text(), QStringLiteral("JA2XYZ"));
     const QImage lockedImage = FormImage();
     const QPoint inField(locked->geometry().right() - 4, locked->geometry().center().y());
-    QCOMPARE(lockedImage.pixelColor(inField), QColor(Qt::white));
+    QCOMPARE(lockedImage.pixelColor(inField),
+             QColor(kLockedFieldBase.red, kLockedFieldBase.green, kLockedFieldBase.blue));
     QLineEdit* no = Log().Field("No");
     // No. keeps the standard colours, as a field that only shows: the window's text and colour.
     QCOMPARE(no->palette().color(QPalette::Active, QPalette::Text),

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMutex>
 #include <QMutexLocker>
@@ -21,6 +22,7 @@
 #ifdef KORVANE_TEST_XTEST
 #include "support/XTestKeys.h"
 #endif
+#include "toolkit/docview/CommandIds.h"
 #include "ui/codes/CodeSearchDlg.h"
 #include "ui/form/FormInputMethod.h"
 #include "ui/form/KorvaneView.h"
@@ -241,6 +243,20 @@ private:
     CWorkingDir m_cwd{m_dir.Path()};
 };
 
+// The texts an input method commits into a widget, seen before the widget and its other filters.
+class CCommitWatch final : public QObject {
+public:
+    explicit CCommitWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::InputMethod) {
+            const QString commit = static_cast<QInputMethodEvent*>(event)->commitString();
+            if (!commit.isEmpty()) texts << commit;
+        }
+        return false;
+    }
+    QStringList texts;
+};
+
 // What fcitx5 itself says: 0 no input context, 1 inactive, 2 active; -1 when it did not answer.
 int Fcitx5State() {
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -312,6 +328,7 @@ private slots:
     void offscreenWindowsSwitchNothing();
     void fcitx5FollowsTheFields();
     void fcitx5TypesKanaOnlyWhereItIsOpen();
+    void fcitx5TypesNothingIntoALockedRow();
     void fcitx5KeepsAnotherWindowsState();
     void ibusFollowsTheFields();
     void theCodeSearchOpensFcitx5ForTheReading();
@@ -510,6 +527,44 @@ void FormInputMethodTest::fcitx5TypesKanaOnlyWhereItIsOpen() {
     QVERIFY(PressXKeys("ka{Return}{Return}"));
     QTRY_VERIFY_WITH_TIMEOUT(!log.Field("Date")->text().isEmpty(), 5000);
     QCOMPARE(log.Field("Call")->text(), QStringLiteral("JAKA"));
+#endif
+}
+
+void FormInputMethodTest::fcitx5TypesNothingIntoALockedRow() {
+#ifndef KORVANE_TEST_XTEST
+    QSKIP("built without XTEST (Debian: libxtst-dev): no keys can go through fcitx5");
+#else
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KORVANE_TEST_FCITX5_IM"),
+             "fcitx5 is not running: run this test through private-desktop.sh --fcitx5");
+    if (qEnvironmentVariable("KORVANE_TEST_FCITX5_IM") == QLatin1String("keyboard-jp"))
+        QSKIP("no Japanese engine for fcitx5 is installed (Debian: fcitx5-anthy)");
+    CBusFormLog log;
+    QVERIFY(log.ready);
+    QVERIFY(EnterQthUnderFcitx5(log));
+    CQsoRecord row;
+    row.CALL = "JA3AAA";
+    row.DATE = COrvDateTime(2024, 5, 1, 12, 0, 0);
+    QCOMPARE(log.doc.StoreQso(row), 0);
+    log.doc.MoveTo(1);
+    QVERIFY(log.form.IsLocked());
+    // The operator clicks into the locked Name, turns the input method on and types a name.
+    QLineEdit* name = log.Field("Name");
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+    QCOMPARE(log.Focused(), QStringLiteral("Name"));
+    CCommitWatch commits(name);
+    QCOMPARE(Fcitx5Call("Activate"), QString());
+    QVERIFY(PressXKeys("yamada{space}{Return}"));
+    QTRY_VERIFY_WITH_TIMEOUT(!commits.texts.isEmpty(), 5000);
+    QCOMPARE(name->text(), QString());
+    QVERIFY(!log.form.IsModified());
+    // Unlocked, the same keyboard types into Name, and only that is in it.
+    QVERIFY(log.form.OnCommand(ID_QSO_MODIFY));
+    log.form.OnCommand(kFocusName);
+    QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
+    QVERIFY(PressXKeys("ka{Return}"));
+    QTRY_VERIFY_WITH_TIMEOUT(!name->text().isEmpty(), 5000);
+    QCOMPARE(name->text(), QStringLiteral("か"));
+    QCOMPARE(QString::fromStdString(log.form.Form().Text(ctlName)), QStringLiteral("か"));
 #endif
 }
 

@@ -4,12 +4,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,7 @@ private slots:
     void saveAsksFirstAndRefillsTheWorkSlot();
     void saveAnsweredNoChangesNothing();
     void savingAnotherSlotKeepsTheEditsOfTheSlotBefore();
+    void theNextCallAfterASaveGoesIntoCall();
     void saveWithoutTheQuestionWhenTheOptionIsOn();
     void anInvalidDateRefusesTheSave_data();
     void anInvalidDateRefusesTheSave();
@@ -201,7 +205,14 @@ private slots:
     void aStoredRowIsLockedUntilModify();
     void aLockedRowIsDrawnReadable();
     void aLockedRowTakesNoTypingButCopies();
+    void aLockedRowTakesNoTextByAnyPath_data();
+    void aLockedRowTakesNoTextByAnyPath();
+    void aSavedRowLeavesNoModifiedStateBehind();
     void leavingAModifiedRowAsksTwice();
+    void modifyingARowKeepsItsLongerCallAndMode();
+    void aSlashTypedInCallGoesOnInTheSuffix();
+    void whatIsTypedIsCutWhereItIsSeen_data();
+    void whatIsTypedIsCutWhereItIsSeen();
     void leavingAWorkSlotKeepsEditsFocusAndCaret();
     void enterInCallCapturesFromTwoSearches();
     void enterInCallCutsCapturedTextsToTheFieldLimits();
@@ -383,15 +394,15 @@ void KorvaneViewTest::saveAsksFirstAndRefillsTheWorkSlot() {
                                     FormatQsoDate(stored.DATE).time),
              QStringLiteral("2024-06-01 09:30"));
     QCOMPARE(stored.NO, 1);
-    // The slot shows the default QSO, clean, with the focus where it was (the caret clamped).
+    // The slot shows the default QSO, clean, with Call selected for the next contact.
     QCOMPARE(log.doc.CurrentSlot(), 1);
     QCOMPARE(log.Text("Call"), QString());
     QCOMPARE(log.Text("His"), QStringLiteral("59"));
     QCOMPARE(log.Text("Mode"), QStringLiteral("A3J"));
     QCOMPARE(log.Text("No"), QString());
     QVERIFY(!log.form.IsModified());
-    QCOMPARE(log.Focused(), QStringLiteral("Rem1"));
-    QCOMPARE(log.Field("Rem1")->cursorPosition(), 0);
+    QCOMPARE(log.Focused(), QStringLiteral("Call"));
+    QCOMPARE(log.Field("Call")->cursorPosition(), 0);
     QCOMPARE(log.other.hints, QStringList({"7:1", "6:0", "8:0", "1:2", "8:0"}));
     QCOMPARE(log.ui.unexpected, 0);
 }
@@ -421,6 +432,32 @@ void KorvaneViewTest::savingAnotherSlotKeepsTheEditsOfTheSlotBefore() {
     QVERIFY(log.form.IsModified());
     QCOMPARE(log.Focused(), QStringLiteral("Name"));
     QCOMPARE(log.Field("Name")->cursorPosition(), 2);
+    QCOMPARE(log.ui.unexpected, 0);
+}
+
+void KorvaneViewTest::theNextCallAfterASaveGoesIntoCall() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.doc.DefaultQso().HIS = "59";
+    log.doc.GoToWorkSlot(1);
+    QCOMPARE(log.Focused(), QStringLiteral("Call"));
+    // As on the air: Call and Enter (the date and time filled), Code and Enter (to Name), a name.
+    QTest::keyClicks(log.Field("Call"), "ja2xyz");
+    log.Press("Call", Qt::Key_Return);
+    log.Field("Code")->setFocus();
+    QTest::keyClicks(log.Field("Code"), "100101");
+    log.Press("Code", Qt::Key_Return);
+    QCOMPARE(log.Focused(), QStringLiteral("Name"));
+    log.Type("Name", QString::fromUtf8("太郎"));
+    log.ui.Answer(IDYES);
+    log.Press("Name", Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(log.doc.RowCount(), 1L);
+    QCOMPARE(log.Focused(), QStringLiteral("Call"));
+    QCOMPARE(log.Text("Name"), QString());
+    // The next call typed lands in Call, not in Name.
+    QTest::keyClicks(QApplication::focusWidget(), "jh1zzz");
+    QCOMPARE(log.Text("Call"), QStringLiteral("JH1ZZZ"));
+    QCOMPARE(log.Text("Name"), QString());
     QCOMPARE(log.ui.unexpected, 0);
 }
 
@@ -593,6 +630,23 @@ void KorvaneViewTest::aLockedRowIsDrawnReadable() {
     }
     QCOMPARE(log.Text("No"), QStringLiteral("1"));
     QCOMPARE(log.Text("Name"), QString::fromUtf8("山田"));
+
+    // A look of its own: the locked ring fields are not the white of the fields that take
+    // typing, and turn white once the row is opened for editing.
+    const auto inside = [](QLineEdit* field) {
+        const QImage image = field->grab().toImage();
+        return image.pixelColor(image.width() - 4, image.height() / 2);
+    };
+    QLineEdit* call = log.Field("Call");
+    const QColor locked = inside(call);
+    QVERIFY2(ContrastRatio(locked, Qt::white) > 1.1, qPrintable(locked.name()));
+    for (const char* name : {"Ptbl", "Date", "Name", "Rem2", "Rcv"})
+        QCOMPARE(inside(log.Field(name)), locked);
+    QVERIFY(log.form.OnCommand(ID_QSO_MODIFY));
+    for (const char* name : {"Call", "Ptbl", "Date", "Name", "Rem2", "Rcv"})
+        QCOMPARE(inside(log.Field(name)), QColor(Qt::white));
+    log.doc.MoveTo(1);
+    QCOMPARE(inside(call), locked);
 }
 
 void KorvaneViewTest::aLockedRowTakesNoTypingButCopies() {
@@ -643,6 +697,107 @@ void KorvaneViewTest::aLockedRowTakesNoTypingButCopies() {
     QVERIFY(log.form.IsModified());
 }
 
+void KorvaneViewTest::aLockedRowTakesNoTextByAnyPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("keys") << "keys";
+    QTest::newRow("input method commit") << "input method";
+    QTest::newRow("paste with Ctrl+V") << "paste";
+    QTest::newRow("paste from the context menu") << "context menu";
+    QTest::newRow("drop") << "drop";
+}
+
+void KorvaneViewTest::aLockedRowTakesNoTextByAnyPath() {
+    QFETCH(QString, path);
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.AddRow("JA3AAA", 1, "100101", "", "");
+    log.AddRow("JA3BBB", 2, "", "", "");
+    log.doc.MoveTo(1);
+    QCOMPARE(log.Text("Call"), QStringLiteral("JA3AAA"));
+    QVERIFY(log.form.IsLocked());
+    QLineEdit* name = log.Field("Name");
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+    QCOMPARE(log.Focused(), QStringLiteral("Name"));
+    const QString yamada = QString::fromUtf8("山田");
+    if (path == "keys") {
+        QTest::keyClicks(name, "yamada");
+        log.Type("Name", yamada);
+    } else if (path == "input method") {
+        log.Compose("Name", QString::fromUtf8("やまだ"), yamada);
+    } else if (path == "paste") {
+        QGuiApplication::clipboard()->setText(yamada);
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    } else if (path == "context menu") {
+        QGuiApplication::clipboard()->setText(yamada);
+        const std::unique_ptr<QMenu> menu(name->createStandardContextMenu());
+        for (QAction* action : menu->actions())
+            if (action->objectName() == QLatin1String("edit-paste")) action->trigger();
+    } else if (path == "drop") {
+        QMimeData data;
+        data.setText(yamada);
+        const QPointF at = name->rect().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(name, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(name, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(name, &drop);
+    }
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(QString::fromStdString(log.form.Form().Text(ctlName)), QString());
+    QVERIFY(!log.form.IsModified());
+    // What a save would store is the row as it stands.
+    CQsoRecord record;
+    log.form.Form().StoreForm(record);
+    QCOMPARE(QString::fromStdString(record.NAME), QString());
+    // Ctrl+Enter stores nothing; the next row asks nothing and row 1 keeps its empty Name.
+    log.ui.Answer(IDYES).Answer(IDYES);
+    QTest::keyClick(name, Qt::Key_Return, Qt::ControlModifier);
+    log.doc.MoveTo(2);
+    QCOMPARE(log.Text("Call"), QStringLiteral("JA3BBB"));
+    QCOMPARE(log.Asked(), QStringList());
+    log.doc.GetLogSet()->SetAbsolutePosition(1);
+    CQsoRecord stored;
+    log.doc.GetLogSet()->GetCurrentRecord(stored);
+    QCOMPARE(QString::fromStdString(stored.CALL), QStringLiteral("JA3AAA"));
+    QCOMPARE(QString::fromStdString(stored.NAME), QString());
+    log.ui.asked.clear();
+}
+
+void KorvaneViewTest::aSavedRowLeavesNoModifiedStateBehind() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.AddRow("JA3AAA", 1, "", "", "");
+    log.AddRow("JA3BBB", 2, "", "", "");
+    log.doc.MoveTo(1);
+    QVERIFY(log.form.OnCommand(ID_QSO_MODIFY));
+    log.Field("Name")->setFocus();
+    log.Type("Name", QString::fromUtf8("山田"));
+    // A menu opened before the save: the main window has the form store itself first.
+    log.doc.UpdateAllViews(nullptr, HintStoreForm, 0);
+    log.ui.Answer(IDYES);
+    log.Press("Name", Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(log.Asked(), QStringList({CFormLog::Question(kSaveQuestion, kYesDefault)}));
+    QVERIFY(!log.form.IsModified());
+    log.ui.asked.clear();
+    // Every row, Esc and F1 afterwards: clean, no question.
+    log.doc.MoveTo(2);
+    QCOMPARE(log.Text("Call"), QStringLiteral("JA3BBB"));
+    QVERIFY(!log.form.IsModified());
+    log.doc.MoveTo(1);
+    QCOMPARE(log.Text("Name"), QString::fromUtf8("山田"));
+    QVERIFY(!log.form.IsModified());
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QVERIFY(log.form.HandleFrameKey(&f1));
+    QCOMPARE(log.doc.CurrentSlot(), 1);
+    log.doc.MoveTo(2);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QVERIFY(log.form.HandleFrameKey(&esc));
+    QCOMPARE(log.doc.CurrentSlot(), 1);
+    QCOMPARE(log.Asked(), QStringList());
+    QCOMPARE(log.ui.unexpected, 0);
+}
+
 void KorvaneViewTest::leavingAModifiedRowAsksTwice() {
     CFormLog log;
     QVERIFY(log.ready);
@@ -661,6 +816,120 @@ void KorvaneViewTest::leavingAModifiedRowAsksTwice() {
     QCOMPARE(log.doc.RowCount(), 1L);
     QCOMPARE(log.doc.CurrentSlot(), 1);
     QVERIFY(!log.form.IsModified());
+}
+
+void KorvaneViewTest::modifyingARowKeepsItsLongerCallAndMode() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    // As an import stores them: beyond the form's 6 and 3 characters.
+    CQsoRecord r;
+    r.CALL = "VK9/VK3TKB";
+    r.MODE = "PSK31";
+    r.DATE = COrvDateTime(2024, 5, 1, 12, 0, 0);
+    QCOMPARE(log.doc.StoreQso(r), 0);
+    log.doc.MoveTo(1);
+    QCOMPARE(log.Text("Call"), QStringLiteral("VK9/VK3TKB"));
+    QCOMPARE(log.Text("Mode"), QStringLiteral("PSK31"));
+    QVERIFY(log.form.OnCommand(ID_QSO_MODIFY));
+    QLineEdit* rem1 = log.Field("Rem1");
+    QTest::mouseClick(rem1, Qt::LeftButton, Qt::NoModifier, rem1->rect().center());
+    QTest::keyClicks(rem1, "tnx");
+    // Typing in the long Call neither cuts it nor lengthens it.
+    log.Field("Call")->setFocus();
+    log.Field("Call")->end(false);
+    QTest::keyClick(log.Field("Call"), Qt::Key_Z);
+    QCOMPARE(log.Text("Call"), QStringLiteral("VK9/VK3TKB"));
+    log.ui.Answer(IDYES);
+    log.Press("Rem1", Qt::Key_Return, Qt::ControlModifier);
+    log.doc.GetLogSet()->SetAbsolutePosition(1);
+    CQsoRecord stored;
+    log.doc.GetLogSet()->GetCurrentRecord(stored);
+    QCOMPARE(QString::fromStdString(stored.REM1), QStringLiteral("tnx"));
+    QCOMPARE(QString::fromStdString(stored.CALL), QStringLiteral("VK9/VK3TKB"));
+    QCOMPARE(QString::fromStdString(stored.MODE), QStringLiteral("PSK31"));
+    QCOMPARE(log.Text("Call"), QStringLiteral("VK9/VK3TKB"));
+    QCOMPARE(log.Asked(), QStringList({CFormLog::Question(kSaveQuestion, kYesDefault)}));
+}
+
+void KorvaneViewTest::aSlashTypedInCallGoesOnInTheSuffix() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    QCOMPARE(log.Focused(), QStringLiteral("Call"));
+    // Typed in one go, each key to whatever has the focus.
+    for (const char c : std::string("ja1abc/3")) QTest::keyClick(QApplication::focusWidget(), c);
+    QCOMPARE(log.Text("Call"), QStringLiteral("JA1ABC"));
+    QCOMPARE(log.Text("Ptbl"), QStringLiteral("3"));
+    QCOMPARE(log.Focused(), QStringLiteral("Ptbl"));
+    // Leaving the suffix feeds the history with what the fields show.
+    log.Press("Ptbl", Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(log.History(CKorvaneDoc::historyCall), QStringList({"JA1ABC/3"}));
+
+    // Pasted whole: the call into Call, the rest into the suffix, and the caret after it.
+    log.Field("Call")->setFocus();
+    log.Field("Call")->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("jh1zzz/p"));
+    log.Press("Call", Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(log.Text("Call"), QStringLiteral("JH1ZZZ"));
+    QCOMPARE(log.Text("Ptbl"), QStringLiteral("P"));
+    QCOMPARE(log.Focused(), QStringLiteral("Ptbl"));
+    QCOMPARE(log.Field("Ptbl")->cursorPosition(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    QCOMPARE(log.Text("Ptbl"), QStringLiteral("P1"));
+    CQsoRecord record;
+    log.form.Form().StoreForm(record);
+    QCOMPARE(QString::fromStdString(record.CALL), QStringLiteral("JH1ZZZ"));
+    QCOMPARE(QString::fromStdString(record.PTBL), QStringLiteral("P1"));
+}
+
+void KorvaneViewTest::whatIsTypedIsCutWhereItIsSeen_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a pasted call") << "Call"
+                                   << "paste"
+                                   << "ja1abcdef"
+                                   << "JA1ABC";
+    QTest::newRow("a pasted mode") << "Mode"
+                                   << "paste"
+                                   << "psk31"
+                                   << "PSK";
+    QTest::newRow("a committed name") << "Name"
+                                      << "input method"
+                                      << "山田太郎花子様"
+                                      << "山田太郎花子";
+    QTest::newRow("a committed name at the last byte") << "Name"
+                                                       << "input method"
+                                                       << "山田太郎花aﾀﾛｳ"
+                                                       << "山田太郎花aﾀ";
+}
+
+void KorvaneViewTest::whatIsTypedIsCutWhereItIsSeen() {
+    QFETCH(QString, field);
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    CFormLog log;
+    QVERIFY(log.ready);
+    const QByteArray name = field.toUtf8();
+    QLineEdit* edit = log.Field(name.constData());
+    edit->setFocus();
+    edit->clear();
+    if (path == "paste") {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        log.Compose(name.constData(), text, text);
+    }
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(edit->cursorPosition(), static_cast<int>(shown.size()));
+    CQsoRecord record;
+    log.form.Form().StoreForm(record);
+    const std::string stored = field == "Call"   ? record.CALL
+                               : field == "Mode" ? record.MODE
+                                                 : record.NAME;
+    QCOMPARE(QString::fromStdString(stored), shown);
+    QVERIFY(log.form.IsModified());
 }
 
 void KorvaneViewTest::leavingAWorkSlotKeepsEditsFocusAndCaret() {
@@ -1092,6 +1361,14 @@ void KorvaneViewTest::enterTakesTheSelectedEntry_data() {
     QTest::newRow("two slashes split at the first")
         << "Call" << 1023 << call << 0 << QStringList({"JA1X", "A/B/C"}) << "" << 1
         << QStringList({"A", "B/C", "", "", "", ""}) << QStringList({"A/B/C", "JA1X"});
+    QTest::newRow("a longer suffix is cut as it is set")
+        << "Call" << 1023 << call << 0 << QStringList({"JA1X", "JA2BBB/AB/C"}) << "" << 1
+        << QStringList({"JA2BBB", "AB/", "", "", "", ""})
+        << QStringList({"JA2BBB/AB/", "JA1X", "JA2BBB/AB/C"});
+    QTest::newRow("a longer Mode is cut as it is set")
+        << "Mode" << 1025 << int(CKorvaneDoc::historyMode) << 0 << QStringList({"CW", "PSK31"})
+        << "" << 1 << QStringList({"", "", "", "PSK", "", ""})
+        << QStringList({"PSK", "CW", "PSK31"});
     QTest::newRow("an entry without a slash empties the suffix")
         << "Ptbl" << 1023 << call << 0 << QStringList({"JA1X/P", "JA2Y"}) << "" << 1
         << QStringList({"JA2Y", "", "", "", "", ""}) << QStringList({"JA2Y", "JA1X/P"});
@@ -1153,6 +1430,14 @@ void KorvaneViewTest::enterTakesTheSelectedEntry() {
     QCOMPARE(shown, texts);
     QCOMPARE(log.History(index), after);
     QVERIFY(log.form.IsModified());
+    // What is shown is what a save stores.
+    CQsoRecord record;
+    log.form.Form().StoreForm(record);
+    QCOMPARE(
+        QStringList({QString::fromStdString(record.CALL), QString::fromStdString(record.PTBL),
+                     QString::fromStdString(record.FREQ), QString::fromStdString(record.MODE),
+                     QString::fromStdString(record.REM1), QString::fromStdString(record.REM2)}),
+        texts);
     const QString back = list == 1023 ? QStringLiteral("Call") : field;
     QCOMPARE(log.Focused(), back);
     const QByteArray backName = back.toUtf8();
