@@ -14,6 +14,7 @@
 namespace {
 
 constexpr char kSaveQuestion[] = "保存しますか？";
+constexpr char kLockedRowHint[] = "保存済みの QSO です。修正するには QSOﾃﾞｰﾀの修正(M) を選びます。";
 constexpr char kLeaveRowQuestion[] = "現在の QSOﾃﾞｰﾀ は修正されています｡\n保存しますか？";
 constexpr char kDiscardQuestion[] =
     "現在の QSOﾃﾞｰﾀ は修正されています｡\n編集を無効にしてもよろしいですか？";
@@ -178,7 +179,11 @@ void CEntryForm::SetLocked(bool locked) {
 void CEntryForm::Save() {
     // A locked row holds nothing but what is stored. Without a log nothing can be saved: no
     // question that offers it.
-    if (m_locked && ShowsStoredRow()) return;
+    if (m_locked && ShowsStoredRow()) {
+        // Nothing is stored, but the operator who pressed Ctrl+Enter learns why.
+        UiServices().SetStatusText(kLockedRowHint);
+        return;
+    }
     if (m_doc.IsLogOpen() && !m_doc.NoBeforeCheck() &&
         UiServices().MessageBox(kSaveQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON1) !=
             IDYES)

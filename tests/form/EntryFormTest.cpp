@@ -306,7 +306,11 @@ TEST_F(EntryFormTest, ALockedRowTakesNoEditsAndLeavesWithoutAQuestion) {
     EXPECT_EQ(form.Text(ctlDate), "2024-05-01");
     EXPECT_EQ(form.Text(ctlRem1), "");
     EXPECT_FALSE(form.IsModified());
+    ui.statusTexts.clear();
     form.Save();
+    EXPECT_EQ(ui.statusTexts,
+              (std::vector<std::string>{
+                  "保存済みの QSO です。修正するには QSOﾃﾞｰﾀの修正(M) を選びます。"}));
     doc.MoveTo(2);
     EXPECT_TRUE(Asked().empty());
     EXPECT_EQ(Row(1).NAME, "");
