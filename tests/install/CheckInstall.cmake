@@ -3,7 +3,9 @@
 # with the installed program), the icon in each size and as SVG, the MIME type of .krv files as
 # the desktop's MIME database and application list know it, and the AppStream metainfo that
 # software centres read.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... [-DPROGRAM_TARGET=korvane] -P CheckInstall.cmake
+# With PROGRAM_TARGET, the drawn icons are removed first and only that target is built, as
+# scripts/run builds it: what the install takes must come with the program.
 
 set(failures 0)
 macro(fail message)
@@ -11,6 +13,14 @@ macro(fail message)
     math(EXPR failures "${failures} + 1")
 endmacro()
 
+if(PROGRAM_TARGET)
+    file(REMOVE_RECURSE "${BUILD_DIR}/icons")
+    execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target "${PROGRAM_TARGET}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(result)
+        message(FATAL_ERROR "cmake --build --target ${PROGRAM_TARGET} failed:\n${output}")
+    endif()
+endif()
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
