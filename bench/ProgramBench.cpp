@@ -336,7 +336,8 @@ public:
             setenv("XDG_RUNTIME_DIR", log.folder.c_str(), 1);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDOUT_FILENO);
-            execl(program.c_str(), program.c_str(), log.settings.c_str(),
+            // The log's folder is the program folder, never the user's own.
+            execl(program.c_str(), program.c_str(), "--here", log.settings.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }

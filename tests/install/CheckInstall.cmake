@@ -1,8 +1,11 @@
 # Installs the build into a fresh prefix as `cmake --install build --prefix ~/.local` does and
 # checks what the desktop finds there: the program, its desktop entry (valid, opening .krv files
-# with the installed program), the icon in each size, and the MIME type of .krv files as the
-# desktop's MIME database and application list know it.
-#   cmake -DBUILD_DIR=... -DPREFIX=... -P CheckInstall.cmake
+# with the installed program), the icon in each size and as SVG, the MIME type of .krv files as
+# the desktop's MIME database and application list know it, and the AppStream metainfo that
+# software centres read.
+#   cmake -DBUILD_DIR=... -DPREFIX=... [-DPROGRAM_TARGET=korvane] -P CheckInstall.cmake
+# With PROGRAM_TARGET, the drawn icons are removed first and only that target is built, as
+# scripts/run builds it: what the install takes must come with the program.
 
 set(failures 0)
 macro(fail message)
@@ -10,6 +13,14 @@ macro(fail message)
     math(EXPR failures "${failures} + 1")
 endmacro()
 
+if(PROGRAM_TARGET)
+    file(REMOVE_RECURSE "${BUILD_DIR}/icons")
+    execute_process(COMMAND "${CMAKE_COMMAND}" --build "${BUILD_DIR}" --target "${PROGRAM_TARGET}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(result)
+        message(FATAL_ERROR "cmake --build --target ${PROGRAM_TARGET} failed:\n${output}")
+    endif()
+endif()
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -74,13 +85,31 @@ foreach(side 16 22 24 32 48 64 128 256)
     endif()
 endforeach()
 
+# The scalable icon: an SVG document of its own, drawn on the same 32 × 32 grid as the PNGs.
+set(svg "${share}/icons/hicolor/scalable/apps/korvane.svg")
+if(EXISTS "${svg}")
+    file(READ "${svg}" document)
+    if(NOT document MATCHES "<svg[^>]*viewBox=\"0 0 32 32\"")
+        fail("${svg} is no SVG drawing of 32 x 32")
+    endif()
+else()
+    fail("no scalable icon at ${svg}")
+endif()
+find_program(xmllint xmllint)
+if(xmllint AND EXISTS "${svg}")
+    execute_process(COMMAND "${xmllint}" --noout "${svg}" RESULT_VARIABLE malformed
+                    ERROR_VARIABLE said)
+    if(malformed)
+        fail("the SVG icon is not well-formed XML:\n${said}")
+    endif()
+endif()
+
 # The MIME type: a well-formed package defining it for *.krv, taken into the prefix's
 # database, and the desktop entry listed as its application.
 set(package "${share}/mime/packages/korvane.xml")
 if(NOT EXISTS "${package}")
     message(FATAL_ERROR "no MIME package at ${package}")
 endif()
-find_program(xmllint xmllint)
 if(xmllint)
     execute_process(COMMAND "${xmllint}" --noout "${package}" RESULT_VARIABLE malformed
                     ERROR_VARIABLE said)
@@ -127,6 +156,33 @@ if(gio)
     endif()
 else()
     message(STATUS "no gio (libglib2.0-bin): what a desktop opens .krv files with is not asked")
+endif()
+
+# The AppStream metainfo: valid, launching the installed desktop entry, providing the program
+# and the MIME type.
+set(metainfo "${share}/metainfo/org.korvane.Korvane.metainfo.xml")
+if(EXISTS "${metainfo}")
+    file(READ "${metainfo}" xml)
+    foreach(expected "<id>org.korvane.Korvane</id>"
+            "<launchable type=\"desktop-id\">korvane.desktop</launchable>"
+            "<binary>korvane</binary>" "<mediatype>${type}</mediatype>")
+        string(FIND "${xml}" "${expected}" at)
+        if(at EQUAL -1)
+            fail("the metainfo has no ${expected}")
+        endif()
+    endforeach()
+    find_program(appstreamcli appstreamcli)
+    if(appstreamcli)
+        execute_process(COMMAND "${appstreamcli}" validate --strict --no-net "${metainfo}"
+                        RESULT_VARIABLE invalid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+        if(invalid)
+            fail("appstreamcli refuses the metainfo:\n${said}")
+        endif()
+    else()
+        message(STATUS "no appstreamcli (appstream): the metainfo is not validated")
+    endif()
+else()
+    fail("no AppStream metainfo at ${metainfo}")
 endif()
 
 if(failures GREATER 0)

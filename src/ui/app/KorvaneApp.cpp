@@ -6,6 +6,7 @@
 #include <QPrinter>
 #include <QSessionManager>
 #include <QStatusBar>
+#include <cstdio>
 
 #include "document/KorvaneDoc.h"
 #include "toolkit/docview/Messages.h"
@@ -62,12 +63,30 @@ CKorvaneApp::~CKorvaneApp() {
 }
 
 int CKorvaneApp::Run(int argc, char** argv) {
-    UseJapaneseDesktop();
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    if (!InitInstance(arguments)) return ExitInstance();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const std::optional<int> ended = Start(arguments)) return *ended;
     QApplication::exec();
     return ExitInstance();
+}
+
+std::optional<int> CKorvaneApp::Start(const std::vector<std::string>& arguments) {
+    // The log named relative to the starting folder is made absolute before the program folder
+    // becomes the current one.
+    const CCommandLine line = ParseCommandLine(arguments, OrvGetCurrentDir());
+    if (line.action == CCommandLine::wrong) {
+        std::fprintf(stderr, "korvane: %s\n詳しくは korvane --help をご覧ください。\n",
+                     line.error.c_str());
+        return 2;
+    }
+    UseJapaneseDesktop();
+    if (const std::string failed = EnterProgramFolder(ChooseProgramFolder(line)); !failed.empty()) {
+        OrvMessage("%s", failed);
+        return 1;
+    }
+    QStringList log;
+    if (line.file) log << QString::fromStdString(*line.file);
+    if (!InitInstance(log)) return ExitInstance();
+    return std::nullopt;
 }
 
 bool CKorvaneApp::InitInstance(const QStringList& arguments) {

@@ -25,9 +25,16 @@ public:
     CKorvaneApp& operator=(const CKorvaneApp&) = delete;
 
     // The whole program: start-up, the event loop, exit, inside the running QApplication, which
-    // must outlive this object (its windows go with it). Answers the process exit code; a
-    // start-up that the operator or a failed log ended is a quiet end, 0 as well.
+    // must outlive this object (its windows go with it), with the command line the QApplication
+    // left. Answers the process exit code; a start-up that the operator or a failed log ended is
+    // a quiet end, 0 as well.
     int Run(int argc, char** argv);
+
+    // Start-up from the command line's arguments after the program name: enters the program
+    // folder they name or else the user's own (made on first start), then InitInstance with the
+    // log they name, taken relative to the folder the program was started in. Answers the exit
+    // code when the program ends here, none when it goes on into the event loop.
+    std::optional<int> Start(const std::vector<std::string>& arguments);
 
     // Start-up with the command line's arguments after the program name; false ends the
     // program (the log was not opened, the chooser or a question was cancelled).

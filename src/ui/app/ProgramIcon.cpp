@@ -1,12 +1,14 @@
 #include "ui/app/ProgramIcon.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QPixmap>
+#include <QSvgGenerator>
 
-QImage ProgramIconImage(int side) {
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
+namespace {
+
+// The drawing on a 32 × 32 grid, scaled to side × side; the PNGs and the SVG come from here.
+void DrawProgramIcon(QPainter& p, double side) {
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(side / 32.0, side / 32.0);
 
@@ -32,8 +34,32 @@ QImage ProgramIconImage(int side) {
         p.drawArc(arc, 16 * 135, 16 * 90);  // left
         p.drawArc(arc, -16 * 45, 16 * 90);  // right
     }
+}
+
+}  // namespace
+
+QImage ProgramIconImage(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    DrawProgramIcon(p, side);
     p.end();
     return image;
+}
+
+QByteArray ProgramIconSvg() {
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(QSize(32, 32));
+    generator.setViewBox(QRect(0, 0, 32, 32));
+    generator.setTitle(QStringLiteral("Korvane"));
+    QPainter p(&generator);
+    DrawProgramIcon(p, 32);
+    p.end();
+    return svg;
 }
 
 QIcon ProgramIcon() {

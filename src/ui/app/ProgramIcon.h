@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QIcon>
 #include <QImage>
 
@@ -10,3 +11,6 @@ QIcon ProgramIcon();
 // The same drawing, side × side pixels on a transparent ground: what the desktop's icon theme
 // gets at install time.
 QImage ProgramIconImage(int side);
+
+// The same drawing as a scalable SVG document, for the icon theme's scalable folder.
+QByteArray ProgramIconSvg();

@@ -1,7 +1,8 @@
-// Writes the program's icon as the PNG files of a hicolor icon theme, for the install:
-// FOLDER/NxN/apps/korvane.png for each size N given.
+// Writes the program's icon as the files of a hicolor icon theme, for the install:
+// FOLDER/NxN/apps/korvane.png for each size N given and FOLDER/scalable/apps/korvane.svg.
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QString>
@@ -31,6 +32,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(path));
             return 1;
         }
+    }
+    const QString scalable = folder.filePath(QStringLiteral("scalable/apps/korvane.svg"));
+    QFile svg(scalable);
+    const QByteArray document = ProgramIconSvg();
+    if (!folder.mkpath(QStringLiteral("scalable/apps")) || !svg.open(QIODevice::WriteOnly) ||
+        svg.write(document) != document.size() || !svg.flush()) {
+        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(scalable));
+        return 1;
     }
     return 0;
 }

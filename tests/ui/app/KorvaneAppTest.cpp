@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "document/KorvaneDoc.h"
+#include "support/EnvironmentVariable.h"
 #include "support/GuardedEngine.h"
 #include "support/NewLog.h"
 #include "support/QtTestSupport.h"
@@ -197,6 +198,61 @@ private slots:
         QVERIFY(app.InitInstance({log}));
         QCOMPARE(QString::fromStdString(app.Document()->GetPathName()), log);
         QCOMPARE(QString::fromStdString(app.RecentFileList().Get(0)), log);
+    }
+
+    // Opened from a file manager whose folder is another one, or started by scripts/run: the
+    // log named relative to the starting folder opens, and Korvane.ini lands in the user's own
+    // program folder, or in the starting one with --here.
+    void aLogOnTheCommandLineKeepsTheSettingsInTheProgramFolder_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("dataHome");
+        QTest::addColumn<QString>("programFolder");  // HOME: the home folder, START: the start
+        QTest::newRow("from the desktop")
+            << QStringList() << false << QStringLiteral("HOME/.local/share/Korvane");
+        QTest::newRow("XDG_DATA_HOME set")
+            << QStringList() << true << QStringLiteral("HOME/data/Korvane");
+        QTest::newRow("--here") << QStringList{QStringLiteral("--here")} << false
+                                << QStringLiteral("START");
+        QTest::newRow("--folder") << QStringList{QStringLiteral("--folder"), QStringLiteral("k")}
+                                  << false << QStringLiteral("START/k");
+    }
+    void aLogOnTheCommandLineKeepsTheSettingsInTheProgramFolder() {
+        QFETCH(QStringList, options);
+        QFETCH(bool, dataHome);
+        QFETCH(QString, programFolder);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        CEnvironmentVariable homeVariable("HOME", home.path().toStdString());
+        CEnvironmentVariable dataVariable(
+            "XDG_DATA_HOME", dataHome ? QDir(home.path()).filePath("data").toStdString() : "");
+        const QString log = MakeLog();
+        const QString expected = QString(programFolder)
+                                     .replace(QStringLiteral("HOME"), home.path())
+                                     .replace(QStringLiteral("START"), m_dir->path());
+
+        std::vector<std::string> arguments;
+        for (const QString& option : options) arguments.push_back(option.toStdString());
+        arguments.push_back("JR2XYZ.krv");
+        CKorvaneApp app(TestPanes);
+        QCOMPARE(app.Start(arguments), std::nullopt);
+        QCOMPARE(QString::fromStdString(app.Document()->GetPathName()), log);
+        QCOMPARE(QString::fromStdString(app.ProgramFolder()), expected);
+        QCOMPARE(QDir::currentPath(), expected);
+        QVERIFY(app.Frame()->close());
+        QCOMPARE(app.ExitInstance(), 0);
+        QCOMPARE(COrvProfile(QDir(expected).filePath("Korvane.ini").toStdString())
+                     .GetString("Recent File List", "File1", ""),
+                 log.toStdString());
+        if (expected != m_dir->path()) QVERIFY(!QFile::exists(QString::fromStdString(IniPath())));
+    }
+
+    // An option the program does not know ends it before any window, with a word on the
+    // terminal.
+    void anUnknownOptionEndsStartUp() {
+        CKorvaneApp app(TestPanes);
+        QCOMPARE(app.Start({"--bogus", "JR2XYZ.krv"}), std::optional<int>(2));
+        QCOMPARE(app.Frame(), nullptr);
+        QCOMPARE(QDir::currentPath(), m_dir->path());
     }
 
     void cancellingTheChooserEndsStartUp() {

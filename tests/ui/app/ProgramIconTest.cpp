@@ -1,5 +1,8 @@
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QtTest>
 #include <algorithm>
+#include <cstdlib>
 
 #include "ui/app/ProgramIcon.h"
 
@@ -36,6 +39,36 @@ private slots:
                          .toImage()
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied),
                      ProgramIconImage(side));
+    }
+    // The scalable icon is the same drawing: rendered back at a theme size it matches that
+    // size's PNG but for the edges' shading.
+    void theScalableIconIsTheSameDrawing() {
+        QSvgRenderer renderer(ProgramIconSvg());
+        QVERIFY(renderer.isValid());
+        QCOMPARE(renderer.viewBoxF(), QRectF(0, 0, 32, 32));
+        for (const int side : {32, 128}) {
+            QImage rendered(side, side, QImage::Format_ARGB32_Premultiplied);
+            rendered.fill(Qt::transparent);
+            QPainter painter(&rendered);
+            renderer.render(&painter);
+            painter.end();
+            const QImage drawn = ProgramIconImage(side);
+            int differing = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const QRgb a = rendered.pixel(x, y);
+                    const QRgb b = drawn.pixel(x, y);
+                    const int most =
+                        std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                    differing += most > 48;
+                }
+            QVERIFY2(differing * 50 < side * side,
+                     qPrintable(QStringLiteral("%1 of %2 px differ at %3 px")
+                                    .arg(differing)
+                                    .arg(side * side)
+                                    .arg(side)));
+        }
     }
 };
 
