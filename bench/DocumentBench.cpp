@@ -1,8 +1,10 @@
 // The log document on a large log: opening, saving, moving, the look-up of Enter in Call,
-// deleting, and the code import, each figure beside bare SQLite doing the same work in the same
-// run.
+// deleting, the code import, and 完了 of a QSO import until the log list answers again, each
+// figure beside bare SQLite doing the same work in the same run.
 //
-//   korvane_bench_document [rows]     (default: 1000000)
+//   korvane_bench_document [rows] [after-import [rows into the empty log]]
+//                                     (default: 1000000; after-import: only the figures of 完了
+//                                     after an import)
 //
 // The bare side works on a copy of the log made before the document opens it, and is given the
 // same saves and deletes, so that both files keep the same rows in the same order and neither
@@ -26,10 +28,13 @@
 #include "codes/CodeImport.h"
 #include "codes/CodeSet.h"
 #include "codes/PlaceName.h"
+#include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
 #include "form/Bands.h"
 #include "form/QsoStatus.h"
+#include "import/QsoImport.h"
 #include "toolkit/db/dialect/AccessSql.h"
+#include "toolkit/docview/CommandIds.h"
 #include "util/OrvText.h"
 
 namespace {
@@ -204,10 +209,156 @@ bool SameRows(CKorvaneDoc& doc, const std::vector<sqlite3_int64>& keys,
     return true;
 }
 
+// Copies a log file whose connections are all closed, its write-ahead log folded in first.
+void CopyLog(const std::string& from, const std::string& to) {
+    CBareDb(from).Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(to + suffix, ignored);
+    std::filesystem::copy_file(from, to);
+}
+
+// The rows the log list paints first: the first page, read as the list reads them.
+constexpr long kPageRows = 40;
+
+long ReadFirstPage(CKorvaneDoc& doc) {
+    CKorvaneSet* log = doc.GetLogSet();
+    long bytes = 0;
+    for (long row = 1; row <= kPageRows && row <= doc.RowCount(); ++row) {
+        log->SetAbsolutePosition(row);
+        bytes += static_cast<long>(log->m_record.CALL.size());
+    }
+    return bytes;
+}
+
+// Every key of the log recordset in its order.
+std::vector<sqlite3_int64> DocumentKeys(CKorvaneDoc& doc) {
+    std::vector<sqlite3_int64> keys;
+    for (long row = 1; row <= doc.RowCount(); ++row)
+        keys.push_back(doc.GetLogSet()->GetBookmarkAt(row).value);
+    return keys;
+}
+
+// What makes the QSOs an import brings to a log of logRows generated QSOs: those that come
+// after them, as a newer export of the operator's other logger holds.
+CLogGenerator QsosAfter(long logRows, long importRows) {
+    CLogGenerator generator(logRows > 0 ? logRows : importRows);
+    for (long i = 0; i < logRows; ++i) generator.Next();
+    return generator;
+}
+
+// 完了 of an import until the list's first page is read again, on a log that an earlier run of
+// the program opened (its indexes made, as every operator's log is): each run on a copy of that
+// log, a new document, the import dialog's command, its rows added through the log recordset
+// as the import dialogs add them, and 完了. The time runs from the dialog's close to the end of
+// the first page's reading: the commit, the requery and the hints of the import frame included.
+// The bare side inserts the same rows into a copy in a transaction (a walk of its keys first,
+// as the document has walked them at its open) and is timed from the COMMIT through the rowid
+// walk by date and the first page's rows.
+bench::Figure AfterImport(bench::CBenchFolder& folder, const std::string& settings,
+                          const std::string& earlier, long logRows, long importRows, int runs) {
+    const std::string log = folder.File("Korvane.db");
+    const std::string bareLog = folder.File("bare-import.db");
+    bench::Figure f = NewFigure("完了 of " + std::to_string(importRows) +
+                                    " imported into a log of " + std::to_string(logRows) +
+                                    " opened before, until the list's first page is read",
+                                "ms");
+    f.baselineName = "bare: COMMIT + rowid walk by [DATE] DESC + the first page's rows";
+    f.ratioLimit = 1.5;
+    std::vector<sqlite3_int64> programKeys;
+    bench::CSamples walks;
+    bench::Alternate(
+        runs,
+        [&](int) {
+            CopyLog(earlier, log);
+            CKorvaneDoc doc;
+            doc.SetLogOrder(kNewestFirst);
+            if (!doc.OnOpenDocument(settings)) {
+                f.checked = false;
+                return;
+            }
+            int imported = -1;
+            Clock::time_point closed;
+            folder.ui.dialog = [&](CDialogModel& model) {
+                auto* dialog = dynamic_cast<CImportModel*>(&model);
+                if (dialog == nullptr) return IDCANCEL;
+                CLogGenerator generator = QsosAfter(logRows, importRows);
+                CQsoRecord one;
+                long made = 0;
+                CQsoImportItems items;
+                items.count = static_cast<int>(importRows);
+                items.record = [&](int) {
+                    one = generator.Next();
+                    ++made;
+                    return &one;
+                };
+                imported =
+                    CQsoImport(*dialog->document.GetLogSet(), kCall).Run(items, false).imported;
+                if (made != importRows) imported = -1;
+                closed = Clock::now();
+                return IDOK;
+            };
+            doc.OnCommand(ID_IMPORT_HAMLOG_TEXT);
+            ReadFirstPage(doc);
+            f.measured.Add(Ms(closed));
+            folder.ui.dialog = nullptr;
+            if (imported != importRows || doc.RowCount() != logRows + importRows) f.checked = false;
+            programKeys = DocumentKeys(doc);
+            doc.DeleteContents();
+        },
+        [&](int) {
+            CopyLog(earlier, bareLog);
+            CBareDb bare(bareLog);
+            bare.DateWalk();
+            bare.Exec("BEGIN IMMEDIATE");
+            std::int32_t number = static_cast<std::int32_t>(logRows);
+            CLogGenerator generator = QsosAfter(logRows, importRows);
+            for (long i = 0; i < importRows; ++i) bare.InsertQso(generator.Next(), ++number);
+            const auto start = Clock::now();
+            bare.Exec("COMMIT");
+            const auto walkStart = Clock::now();
+            const std::vector<sqlite3_int64> keys = bare.DateWalk();
+            for (std::size_t i = 0; i < keys.size() && i < std::size_t(kPageRows); ++i)
+                bare.ReadRow(keys[i]);
+            f.baseline.Add(Ms(start));
+            walks.Add(Ms(walkStart));
+            if (keys != programKeys) f.checked = false;
+        });
+    f.note = "the bare walk and page alone " + bench::Fmt("%.0f ms", walks.Median()) +
+             "; the rows added by the Turbo Hamlog text dialog's import, check off; each run on "
+             "a new copy of the log";
+    return f;
+}
+
+// The figures of 完了 until the list answers: a tenth of the log imported into it, and as many
+// as it holds into an empty log; printed as a table of their own. False when a check failed.
+bool AfterImports(bench::CBenchFolder& folder, const std::string& settings,
+                  const std::string& earlier, long n, long intoEmpty) {
+    std::vector<bench::Figure> figures;
+    std::fprintf(stderr, "importing %ld into %ld...\n", n / 10, n);
+    figures.push_back(AfterImport(folder, settings, earlier, n, n / 10, 5));
+    // An empty log that an earlier run made.
+    const std::string empty = folder.File("earlier-empty.db");
+    {
+        const std::string log = folder.File("Korvane.db");
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(log + suffix, ignored);
+        CLogGenerator none(1);
+        bench::FillLog(folder.connect, 0, none);
+        CopyLog(log, empty);
+    }
+    std::fprintf(stderr, "importing %ld into an empty log...\n", intoEmpty);
+    figures.push_back(AfterImport(folder, settings, empty, 0, intoEmpty, 3));
+    bench::PrintTable("After an import: 完了 until the log list answers", figures);
+    return bench::ChecksHold(figures);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const bool importOnly = argc > 2 && std::string(argv[2]) == "after-import";
+    const long intoEmpty = argc > 3 ? std::atol(argv[3]) : n;
     bench::CBenchFolder folder("korvane-docbench");
     if (!folder.entered) return 1;
     const std::string& connect = folder.connect;
@@ -219,9 +370,13 @@ int main(int argc, char** argv) {
     if (path.empty()) return 1;
     const std::string bareFile = folder.File("bare.db");
     std::filesystem::copy_file(folder.File("Korvane.db"), bareFile);
+    // The log as an earlier run left it: its indexes made when its table was.
+    const std::string earlier = folder.File("earlier.db");
+    std::filesystem::copy_file(folder.File("Korvane.db"), earlier);
 
     std::vector<bench::Figure> figures;
     const bool large = n >= 500000;
+    if (importOnly) return AfterImports(folder, path, earlier, n, intoEmpty) ? 0 : 1;
 
     // Opening the log, each run a new document on a new connection.
     {
@@ -480,5 +635,6 @@ int main(int argc, char** argv) {
     bench::PrintTable("Document, " + std::to_string(n) + " rows" +
                           (large ? "" : " (the goals are for 1,000,000)"),
                       figures);
-    return bench::ChecksHold(figures) ? 0 : 1;
+    const bool imports = AfterImports(folder, path, earlier, n, intoEmpty);
+    return bench::ChecksHold(figures) && imports ? 0 : 1;
 }
