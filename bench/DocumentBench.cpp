@@ -24,6 +24,7 @@
 
 #include "BenchSupport.h"
 #include "BenchTable.h"
+#include "ImportFiles.h"
 #include "codes/CodeFile.h"
 #include "codes/CodeImport.h"
 #include "codes/CodeSet.h"
@@ -32,6 +33,8 @@
 #include "document/KorvaneDoc.h"
 #include "form/Bands.h"
 #include "form/QsoStatus.h"
+#include "import/AdifImport.h"
+#include "import/AdifReader.h"
 #include "import/QsoImport.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/docview/CommandIds.h"
@@ -246,26 +249,84 @@ CLogGenerator QsosAfter(long logRows, long importRows) {
     return generator;
 }
 
+// How an import dialog adds its rows to the log recordset, and the same rows for bare SQLite.
+struct CImportWay {
+    std::string name;  // the dialog whose import it is
+    int command;       // the command that opens that dialog
+    // Adds the rows through the log recordset as the dialog does; answers how many were added.
+    std::function<long(CKorvaneSet& log)> run;
+    // Inserts the same rows, numbered on from number.
+    std::function<void(CBareDb& bare, std::int32_t number)> bare;
+};
+
+// The Turbo Hamlog text dialog's import (the Turbo Hamlog and text QSO dialogs share it) of the
+// QSOs after a log of logRows, made as they are asked for.
+CImportWay QsoImportWay(long logRows, long importRows) {
+    CImportWay way;
+    way.name = "the Turbo Hamlog text dialog's import";
+    way.command = ID_IMPORT_HAMLOG_TEXT;
+    way.run = [=](CKorvaneSet& log) -> long {
+        CLogGenerator generator = QsosAfter(logRows, importRows);
+        CQsoRecord one;
+        long made = 0;
+        CQsoImportItems items;
+        items.count = static_cast<int>(importRows);
+        items.record = [&](int) {
+            one = generator.Next();
+            ++made;
+            return &one;
+        };
+        const long imported = CQsoImport(log, kCall).Run(items, false).imported;
+        return made == importRows ? imported : -1;
+    };
+    way.bare = [=](CBareDb& bare, std::int32_t number) {
+        CLogGenerator generator = QsosAfter(logRows, importRows);
+        for (long i = 0; i < importRows; ++i) bare.InsertQso(generator.Next(), number++);
+    };
+    return way;
+}
+
+// The ADIF dialog's import of an ADI file, read and mapped as the dialog reads it; the bare
+// side inserts the QSOs its records become.
+CImportWay AdifImportWay(const std::string& adi) {
+    CImportWay way;
+    way.name = "the ADIF dialog's import of an ADI file";
+    way.command = ID_IMPORT_ADIF;
+    way.run = [adi](CKorvaneSet& log) -> long {
+        std::vector<CAdifImportRow> rows = AdifImportRows(AdifReadFile(adi), "bench.adi");
+        return CAdifImport(log, kCall)
+            .Run(rows, {}, false, CAdifImport::kDefaultWindowMinutes)
+            .imported;
+    };
+    way.bare = [adi](CBareDb& bare, std::int32_t number) {
+        for (const CAdifImportRow& row : AdifImportRows(AdifReadFile(adi), "bench.adi"))
+            if (row.IsQso()) bare.InsertQso(row.qso, number++);
+    };
+    return way;
+}
+
 // 完了 of an import until the list's first page is read again, on a log that an earlier run of
-// the program opened (its indexes made, as every operator's log is): each run on a copy of that
-// log, a new document, the import dialog's command, its rows added through the log recordset
-// as the import dialogs add them, and 完了. The time runs from the dialog's close to the end of
-// the first page's reading: the commit, the requery and the hints of the import frame included.
-// The bare side inserts the same rows into a copy in a transaction (a walk of its keys first,
-// as the document has walked them at its open) and is timed from the COMMIT through the rowid
-// walk by date and the first page's rows.
+// the program made (its indexes there, as every operator's log has them): each run on a copy of
+// that log, a new document, the import dialog's command, its rows added through the log
+// recordset as the dialog adds them, and 完了. The time runs from the dialog's close to the end
+// of the first page's reading: the commit, the requery and the hints of the import frame. The
+// bare side inserts the same rows into a copy in a transaction (after a walk of its keys, as
+// the document walked them at its open) and is timed from its COMMIT through the rowid walk by
+// date and the first page's rows.
 bench::Figure AfterImport(bench::CBenchFolder& folder, const std::string& settings,
-                          const std::string& earlier, long logRows, long importRows, int runs) {
+                          const std::string& earlier, long logRows, long importRows,
+                          const CImportWay& way, int runs) {
     const std::string log = folder.File("Korvane.db");
     const std::string bareLog = folder.File("bare-import.db");
-    bench::Figure f = NewFigure("完了 of " + std::to_string(importRows) +
-                                    " imported into a log of " + std::to_string(logRows) +
-                                    " opened before, until the list's first page is read",
-                                "ms");
+    bench::Figure f = NewFigure(
+        "完了 of " + std::to_string(importRows) + " imported into " +
+            (logRows > 0 ? "a log of " + std::to_string(logRows) : std::string("an empty log")) +
+            " until the list's first page is read",
+        "ms");
     f.baselineName = "bare: COMMIT + rowid walk by [DATE] DESC + the first page's rows";
     f.ratioLimit = 1.5;
     std::vector<sqlite3_int64> programKeys;
-    bench::CSamples walks;
+    bench::CSamples commits, walks;
     bench::Alternate(
         runs,
         [&](int) {
@@ -276,28 +337,16 @@ bench::Figure AfterImport(bench::CBenchFolder& folder, const std::string& settin
                 f.checked = false;
                 return;
             }
-            int imported = -1;
+            long imported = -1;
             Clock::time_point closed;
             folder.ui.dialog = [&](CDialogModel& model) {
                 auto* dialog = dynamic_cast<CImportModel*>(&model);
                 if (dialog == nullptr) return IDCANCEL;
-                CLogGenerator generator = QsosAfter(logRows, importRows);
-                CQsoRecord one;
-                long made = 0;
-                CQsoImportItems items;
-                items.count = static_cast<int>(importRows);
-                items.record = [&](int) {
-                    one = generator.Next();
-                    ++made;
-                    return &one;
-                };
-                imported =
-                    CQsoImport(*dialog->document.GetLogSet(), kCall).Run(items, false).imported;
-                if (made != importRows) imported = -1;
+                imported = way.run(*dialog->document.GetLogSet());
                 closed = Clock::now();
                 return IDOK;
             };
-            doc.OnCommand(ID_IMPORT_HAMLOG_TEXT);
+            doc.OnCommand(way.command);
             ReadFirstPage(doc);
             f.measured.Add(Ms(closed));
             folder.ui.dialog = nullptr;
@@ -310,9 +359,7 @@ bench::Figure AfterImport(bench::CBenchFolder& folder, const std::string& settin
             CBareDb bare(bareLog);
             bare.DateWalk();
             bare.Exec("BEGIN IMMEDIATE");
-            std::int32_t number = static_cast<std::int32_t>(logRows);
-            CLogGenerator generator = QsosAfter(logRows, importRows);
-            for (long i = 0; i < importRows; ++i) bare.InsertQso(generator.Next(), ++number);
+            way.bare(bare, static_cast<std::int32_t>(logRows + 1));
             const auto start = Clock::now();
             bare.Exec("COMMIT");
             const auto walkStart = Clock::now();
@@ -320,22 +367,35 @@ bench::Figure AfterImport(bench::CBenchFolder& folder, const std::string& settin
             for (std::size_t i = 0; i < keys.size() && i < std::size_t(kPageRows); ++i)
                 bare.ReadRow(keys[i]);
             f.baseline.Add(Ms(start));
+            commits.Add(std::chrono::duration<double, std::milli>(walkStart - start).count());
             walks.Add(Ms(walkStart));
             if (keys != programKeys) f.checked = false;
         });
-    f.note = "the bare walk and page alone " + bench::Fmt("%.0f ms", walks.Median()) +
-             "; the rows added by the Turbo Hamlog text dialog's import, check off; each run on "
-             "a new copy of the log";
+    f.note = "of the bare baseline, the COMMIT " + bench::Fmt("%.0f ms", commits.Median()) +
+             ", the walk and the page " + bench::Fmt("%.0f ms", walks.Median()) + "; the rows of " +
+             way.name + ", check off; each run on a new copy of the log";
     return f;
 }
 
-// The figures of 完了 until the list answers: a tenth of the log imported into it, and as many
-// as it holds into an empty log; printed as a table of their own. False when a check failed.
+// The figures of 完了 until the list answers: a tenth of the log imported into it by the QSO
+// and the ADIF imports, and intoEmpty QSOs into an empty log; printed as a table of their own.
+// False when a check failed.
 bool AfterImports(bench::CBenchFolder& folder, const std::string& settings,
                   const std::string& earlier, long n, long intoEmpty) {
     std::vector<bench::Figure> figures;
-    std::fprintf(stderr, "importing %ld into %ld...\n", n / 10, n);
-    figures.push_back(AfterImport(folder, settings, earlier, n, n / 10, 5));
+    const long tenth = n / 10;
+    std::fprintf(stderr, "importing %ld into %ld...\n", tenth, n);
+    figures.push_back(AfterImport(folder, settings, earlier, n, tenth, QsoImportWay(n, tenth), 5));
+    figures.back().name = "Turbo Hamlog text: " + figures.back().name;
+    {
+        const std::string adi = folder.File("after.adi");
+        std::vector<CQsoRecord> qsos;
+        CLogGenerator generator = QsosAfter(n, tenth);
+        for (long i = 0; i < tenth; ++i) qsos.push_back(generator.Next());
+        if (!bench::WriteFile(adi, bench::AdiFile(qsos))) return false;
+        figures.push_back(AfterImport(folder, settings, earlier, n, tenth, AdifImportWay(adi), 5));
+        figures.back().name = "ADIF: " + figures.back().name;
+    }
     // An empty log that an earlier run made.
     const std::string empty = folder.File("earlier-empty.db");
     {
@@ -348,7 +408,8 @@ bool AfterImports(bench::CBenchFolder& folder, const std::string& settings,
         CopyLog(log, empty);
     }
     std::fprintf(stderr, "importing %ld into an empty log...\n", intoEmpty);
-    figures.push_back(AfterImport(folder, settings, empty, 0, intoEmpty, 3));
+    figures.push_back(
+        AfterImport(folder, settings, empty, 0, intoEmpty, QsoImportWay(0, intoEmpty), 3));
     bench::PrintTable("After an import: 完了 until the log list answers", figures);
     return bench::ChecksHold(figures);
 }
