@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -72,11 +73,13 @@ inline std::string Fmt(const char* format, double a, double b = 0) {
 inline constexpr const char* kSaveQuestion = "保存しますか？";
 
 // Answers as an operator who accepts everything: the welcome dialog gets the bench's call
-// sign and data source, every question its Yes. Messages go to the error stream.
+// sign and data source, every question its Yes. Messages go to the error stream. Any other
+// dialog is closed with ｷｬﾝｾﾙ, or does what dialog does, which answers how it was closed.
 class CBenchUi final : public IUiServices {
 public:
     std::string connect;
     int saveQuestions = 0;
+    std::function<int(CDialogModel&)> dialog;
 
     int MessageBox(const std::string& text, unsigned type) override {
         if (text == kSaveQuestion) ++saveQuestions;
@@ -92,7 +95,7 @@ public:
             welcome->dataSource = connect;
             return IDOK;
         }
-        return IDCANCEL;
+        return dialog ? dialog(model) : IDCANCEL;
     }
     void SetStatusText(const std::string&) override {}
     void PlaySound(const std::string&) override {}

@@ -1,8 +1,10 @@
 // The log document on a large log: opening, saving, moving, the look-up of Enter in Call,
-// deleting, and the code import, each figure beside bare SQLite doing the same work in the same
-// run.
+// deleting, the code import, and 完了 of a QSO import until the log list answers again, each
+// figure beside bare SQLite doing the same work in the same run.
 //
-//   korvane_bench_document [rows]     (default: 1000000)
+//   korvane_bench_document [rows] [after-import [rows into the empty log]]
+//                                     (default: 1000000; after-import: only the figures of 完了
+//                                     after an import)
 //
 // The bare side works on a copy of the log made before the document opens it, and is given the
 // same saves and deletes, so that both files keep the same rows in the same order and neither
@@ -22,14 +24,20 @@
 
 #include "BenchSupport.h"
 #include "BenchTable.h"
+#include "ImportFiles.h"
 #include "codes/CodeFile.h"
 #include "codes/CodeImport.h"
 #include "codes/CodeSet.h"
 #include "codes/PlaceName.h"
+#include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
 #include "form/Bands.h"
 #include "form/QsoStatus.h"
+#include "import/AdifImport.h"
+#include "import/AdifReader.h"
+#include "import/QsoImport.h"
 #include "toolkit/db/dialect/AccessSql.h"
+#include "toolkit/docview/CommandIds.h"
 #include "util/OrvText.h"
 
 namespace {
@@ -204,10 +212,214 @@ bool SameRows(CKorvaneDoc& doc, const std::vector<sqlite3_int64>& keys,
     return true;
 }
 
+// Copies a log file whose connections are all closed, its write-ahead log folded in first.
+void CopyLog(const std::string& from, const std::string& to) {
+    CBareDb(from).Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(to + suffix, ignored);
+    std::filesystem::copy_file(from, to);
+}
+
+// The rows the log list paints first: the first page, read as the list reads them.
+constexpr long kPageRows = 40;
+
+long ReadFirstPage(CKorvaneDoc& doc) {
+    CKorvaneSet* log = doc.GetLogSet();
+    long bytes = 0;
+    for (long row = 1; row <= kPageRows && row <= doc.RowCount(); ++row) {
+        log->SetAbsolutePosition(row);
+        bytes += static_cast<long>(log->m_record.CALL.size());
+    }
+    return bytes;
+}
+
+// Every key of the log recordset in its order.
+std::vector<sqlite3_int64> DocumentKeys(CKorvaneDoc& doc) {
+    std::vector<sqlite3_int64> keys;
+    for (long row = 1; row <= doc.RowCount(); ++row)
+        keys.push_back(doc.GetLogSet()->GetBookmarkAt(row).value);
+    return keys;
+}
+
+// What makes the QSOs an import brings to a log of logRows generated QSOs: those that come
+// after them, as a newer export of the operator's other logger holds.
+CLogGenerator QsosAfter(long logRows, long importRows) {
+    CLogGenerator generator(logRows > 0 ? logRows : importRows);
+    for (long i = 0; i < logRows; ++i) generator.Next();
+    return generator;
+}
+
+// How an import dialog adds its rows to the log recordset, and the same rows for bare SQLite.
+struct CImportWay {
+    std::string name;  // the dialog whose import it is
+    int command;       // the command that opens that dialog
+    // Adds the rows through the log recordset as the dialog does; answers how many were added.
+    std::function<long(CKorvaneSet& log)> run;
+    // Inserts the same rows, numbered on from number.
+    std::function<void(CBareDb& bare, std::int32_t number)> bare;
+};
+
+// The Turbo Hamlog text dialog's import (the Turbo Hamlog and text QSO dialogs share it) of the
+// QSOs after a log of logRows, made as they are asked for.
+CImportWay QsoImportWay(long logRows, long importRows) {
+    CImportWay way;
+    way.name = "the Turbo Hamlog text dialog's import";
+    way.command = ID_IMPORT_HAMLOG_TEXT;
+    way.run = [=](CKorvaneSet& log) -> long {
+        CLogGenerator generator = QsosAfter(logRows, importRows);
+        CQsoRecord one;
+        long made = 0;
+        CQsoImportItems items;
+        items.count = static_cast<int>(importRows);
+        items.record = [&](int) {
+            one = generator.Next();
+            ++made;
+            return &one;
+        };
+        const long imported = CQsoImport(log, kCall).Run(items, false).imported;
+        return made == importRows ? imported : -1;
+    };
+    way.bare = [=](CBareDb& bare, std::int32_t number) {
+        CLogGenerator generator = QsosAfter(logRows, importRows);
+        for (long i = 0; i < importRows; ++i) bare.InsertQso(generator.Next(), number++);
+    };
+    return way;
+}
+
+// The ADIF dialog's import of an ADI file, read and mapped as the dialog reads it; the bare
+// side inserts the QSOs its records become.
+CImportWay AdifImportWay(const std::string& adi) {
+    CImportWay way;
+    way.name = "the ADIF dialog's import of an ADI file";
+    way.command = ID_IMPORT_ADIF;
+    way.run = [adi](CKorvaneSet& log) -> long {
+        std::vector<CAdifImportRow> rows = AdifImportRows(AdifReadFile(adi), "bench.adi");
+        return CAdifImport(log, kCall)
+            .Run(rows, {}, false, CAdifImport::kDefaultWindowMinutes)
+            .imported;
+    };
+    way.bare = [adi](CBareDb& bare, std::int32_t number) {
+        for (const CAdifImportRow& row : AdifImportRows(AdifReadFile(adi), "bench.adi"))
+            if (row.IsQso()) bare.InsertQso(row.qso, number++);
+    };
+    return way;
+}
+
+// 完了 of an import until the list's first page is read again, on a log that an earlier run of
+// the program made (its indexes there, as every operator's log has them): each run on a copy of
+// that log, a new document, the import dialog's command, its rows added through the log
+// recordset as the dialog adds them, and 完了. The time runs from the dialog's close to the end
+// of the first page's reading: the commit, the requery and the hints of the import frame. The
+// bare side inserts the same rows into a copy in a transaction (after a walk of its keys, as
+// the document walked them at its open) and is timed from its COMMIT through the rowid walk by
+// date and the first page's rows.
+bench::Figure AfterImport(bench::CBenchFolder& folder, const std::string& settings,
+                          const std::string& earlier, long logRows, long importRows,
+                          const CImportWay& way, int runs) {
+    const std::string log = folder.File("Korvane.db");
+    const std::string bareLog = folder.File("bare-import.db");
+    bench::Figure f = NewFigure(
+        "完了 of " + std::to_string(importRows) + " imported into " +
+            (logRows > 0 ? "a log of " + std::to_string(logRows) : std::string("an empty log")) +
+            " until the list's first page is read",
+        "ms");
+    f.baselineName = "bare: COMMIT + rowid walk by [DATE] DESC + the first page's rows";
+    f.ratioLimit = 1.5;
+    std::vector<sqlite3_int64> programKeys;
+    bench::CSamples commits, walks;
+    bench::Alternate(
+        runs,
+        [&](int) {
+            CopyLog(earlier, log);
+            CKorvaneDoc doc;
+            doc.SetLogOrder(kNewestFirst);
+            if (!doc.OnOpenDocument(settings)) {
+                f.checked = false;
+                return;
+            }
+            long imported = -1;
+            Clock::time_point closed;
+            folder.ui.dialog = [&](CDialogModel& model) {
+                auto* dialog = dynamic_cast<CImportModel*>(&model);
+                if (dialog == nullptr) return IDCANCEL;
+                imported = way.run(*dialog->document.GetLogSet());
+                closed = Clock::now();
+                return IDOK;
+            };
+            doc.OnCommand(way.command);
+            ReadFirstPage(doc);
+            f.measured.Add(Ms(closed));
+            folder.ui.dialog = nullptr;
+            if (imported != importRows || doc.RowCount() != logRows + importRows) f.checked = false;
+            programKeys = DocumentKeys(doc);
+            doc.DeleteContents();
+        },
+        [&](int) {
+            CopyLog(earlier, bareLog);
+            CBareDb bare(bareLog);
+            bare.DateWalk();
+            bare.Exec("BEGIN IMMEDIATE");
+            way.bare(bare, static_cast<std::int32_t>(logRows + 1));
+            const auto start = Clock::now();
+            bare.Exec("COMMIT");
+            const auto walkStart = Clock::now();
+            const std::vector<sqlite3_int64> keys = bare.DateWalk();
+            for (std::size_t i = 0; i < keys.size() && i < std::size_t(kPageRows); ++i)
+                bare.ReadRow(keys[i]);
+            f.baseline.Add(Ms(start));
+            commits.Add(std::chrono::duration<double, std::milli>(walkStart - start).count());
+            walks.Add(Ms(walkStart));
+            if (keys != programKeys) f.checked = false;
+        });
+    f.note = "of the bare baseline, the COMMIT " + bench::Fmt("%.0f ms", commits.Median()) +
+             ", the walk and the page " + bench::Fmt("%.0f ms", walks.Median()) + "; the rows of " +
+             way.name + ", check off; each run on a new copy of the log";
+    return f;
+}
+
+// The figures of 完了 until the list answers: a tenth of the log imported into it by the QSO
+// and the ADIF imports, and intoEmpty QSOs into an empty log; printed as a table of their own.
+// False when a check failed.
+bool AfterImports(bench::CBenchFolder& folder, const std::string& settings,
+                  const std::string& earlier, long n, long intoEmpty) {
+    std::vector<bench::Figure> figures;
+    const long tenth = n / 10;
+    std::fprintf(stderr, "importing %ld into %ld...\n", tenth, n);
+    figures.push_back(AfterImport(folder, settings, earlier, n, tenth, QsoImportWay(n, tenth), 5));
+    figures.back().name = "Turbo Hamlog text: " + figures.back().name;
+    {
+        const std::string adi = folder.File("after.adi");
+        std::vector<CQsoRecord> qsos;
+        CLogGenerator generator = QsosAfter(n, tenth);
+        for (long i = 0; i < tenth; ++i) qsos.push_back(generator.Next());
+        if (!bench::WriteFile(adi, bench::AdiFile(qsos))) return false;
+        figures.push_back(AfterImport(folder, settings, earlier, n, tenth, AdifImportWay(adi), 5));
+        figures.back().name = "ADIF: " + figures.back().name;
+    }
+    // An empty log that an earlier run made.
+    const std::string empty = folder.File("earlier-empty.db");
+    {
+        const std::string log = folder.File("Korvane.db");
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(log + suffix, ignored);
+        CLogGenerator none(1);
+        bench::FillLog(folder.connect, 0, none);
+        CopyLog(log, empty);
+    }
+    std::fprintf(stderr, "importing %ld into an empty log...\n", intoEmpty);
+    figures.push_back(
+        AfterImport(folder, settings, empty, 0, intoEmpty, QsoImportWay(0, intoEmpty), 3));
+    bench::PrintTable("After an import: 完了 until the log list answers", figures);
+    return bench::ChecksHold(figures);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const bool importOnly = argc > 2 && std::string(argv[2]) == "after-import";
+    const long intoEmpty = argc > 3 ? std::atol(argv[3]) : n;
     bench::CBenchFolder folder("korvane-docbench");
     if (!folder.entered) return 1;
     const std::string& connect = folder.connect;
@@ -219,9 +431,13 @@ int main(int argc, char** argv) {
     if (path.empty()) return 1;
     const std::string bareFile = folder.File("bare.db");
     std::filesystem::copy_file(folder.File("Korvane.db"), bareFile);
+    // The log as an earlier run left it: its indexes made when its table was.
+    const std::string earlier = folder.File("earlier.db");
+    std::filesystem::copy_file(folder.File("Korvane.db"), earlier);
 
     std::vector<bench::Figure> figures;
     const bool large = n >= 500000;
+    if (importOnly) return AfterImports(folder, path, earlier, n, intoEmpty) ? 0 : 1;
 
     // Opening the log, each run a new document on a new connection.
     {
@@ -480,5 +696,6 @@ int main(int argc, char** argv) {
     bench::PrintTable("Document, " + std::to_string(n) + " rows" +
                           (large ? "" : " (the goals are for 1,000,000)"),
                       figures);
-    return bench::ChecksHold(figures) ? 0 : 1;
+    const bool imports = AfterImports(folder, path, earlier, n, intoEmpty);
+    return bench::ChecksHold(figures) && imports ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <tuple>
 
 #include "support/EngineConnects.h"
 #include "support/FaultyEngine.h"
@@ -754,6 +756,167 @@ TEST_P(RequeryOrderTest, ChangesMadeElsewhereAreSeen) {
     Insert(7, "x");
     rs.Requery();
     EXPECT_EQ(Ids(rs), std::vector<int>{7});
+}
+
+// What a recordset and another program do to a log between two requeries: rows the recordset
+// adds (their dates spread over the log and past both ends, some on dates the log holds, some
+// without one), rows it deletes one by one and by bookmarks, rows it edits so that they move,
+// rows another program adds. Each happens twice, with a requery after each round.
+struct CRequeryCase {
+    const char* name;
+    int added;
+    int deleted;
+    int deletedByBookmark;
+    int edited;
+    int addedElsewhere;
+    bool inTransaction = false;  // the recordset's changes committed at once, as an import's
+};
+
+void PrintTo(const CRequeryCase& c, std::ostream* out) { *out << c.name; }
+
+const CRequeryCase kRequeryCases[] = {
+    {"OneAdded", 1, 0, 0, 0, 0},
+    {"FewAddedOverTheWholeOrder", 5, 0, 0, 0, 0},
+    {"FewAddedWithDeletesAndMovesMixedIn", 3, 2, 3, 2, 0},
+    {"OnlyDeletesAndMoves", 0, 2, 2, 3, 0},
+    // A share of the log that is walked again rather than placed.
+    {"ManyAdded", 60, 0, 0, 0, 0},
+    {"ManyAddedWithDeletesAndMovesMixedIn", 40, 5, 20, 5, 0},
+    {"ManyAddedInATransactionAsAnImport", 200, 0, 0, 0, 0, true},
+    {"FewAddedHereAndSomeByAnotherProgram", 3, 0, 0, 0, 2},
+    {"ManyAddedByAnotherProgram", 0, 0, 0, 0, 60},
+};
+
+// The sorts the log list gives: newest first as it opens, then any column either way, on
+// columns with many equal values too.
+const char* const kListSorts[] = {"[WHEN] DESC",       "[WHEN]",    "[NAME]", "[NAME] DESC",
+                                  "[NAME] DESC, [ID]", "[ID] DESC", ""};
+
+class RequeryKeysTest
+    : public CTableFixture<::testing::TestWithParam<std::tuple<CEngineConnect, CRequeryCase>>> {
+protected:
+    std::string Connect() const override {
+        return std::get<0>(GetParam()).make(dir.File("log.db"));
+    }
+    std::optional<std::string> Unavailable() const override {
+        return std::get<0>(GetParam()).unavailable();
+    }
+
+    // Large enough that a few changes are placed among the keys rather than walked again.
+    static constexpr int kLogRows = 3000;
+
+    // A date kMinutes-wise along the log: every third row shares its date with two others.
+    static COrvDateTime At(int minutes) {
+        return COrvDateTime(COrvDateTime(2001, 1, 1).GetDays() + minutes / 1440.0);
+    }
+
+    void FillLog() {
+        CDbTransaction transaction(db);
+        for (int i = 1; i <= kLogRows; ++i)
+            db.ExecuteSQL("INSERT INTO [t] VALUES (" + std::to_string(i) + ", 'n" +
+                          std::to_string(i % 7) + "', '" + At(i / 3).Format("%Y-%m-%d %H:%M:%S") +
+                          "')");
+        transaction.Commit();
+    }
+
+    // The keys and the ids of the rows in order.
+    static std::vector<std::int64_t> Keys(CPairSet& rs) {
+        std::vector<std::int64_t> keys;
+        for (long row = 1;; ++row) {
+            const CDbBookmark mark = rs.GetBookmarkAt(row);
+            if (!mark.valid) return keys;
+            keys.push_back(mark.value);
+        }
+    }
+    std::vector<std::int64_t> FreshKeys(const std::string& sort) {
+        CPairSet fresh(&db);
+        fresh.m_strSort = sort;
+        fresh.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+        return Keys(fresh);
+    }
+
+    // One round of the case's changes; seed spreads each round's rows its own way.
+    void Change(CPairSet& rs, CDatabase& other, int seed) {
+        const CRequeryCase& c = std::get<1>(GetParam());
+        std::optional<CDbTransaction> transaction;
+        if (c.inTransaction) transaction.emplace(db);
+        for (int j = 0; j < c.added; ++j) {
+            const int id = nextId++;
+            // From before the first date to past the last, on the log's dates every other row.
+            const int minutes = (id * 7919 + seed) % (kLogRows / 3 + 40) - 20;
+            const COrvDateTime when = id % 6 == 5 ? COrvDateTime::Null() : At(minutes);
+            AddRow(rs, id, "n" + std::to_string(id % 5), when);
+        }
+        // Distinct rows of the keys as they stand, spread over the order.
+        std::vector<long> rows;
+        const long count = rs.GetRecordCount();
+        for (long k = 0; rows.size() < std::size_t(c.deleted + c.deletedByBookmark + c.edited);
+             ++k) {
+            const long row = 1 + (k * 977 + seed) % count;
+            if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+        }
+        std::size_t next = 0;
+        for (int j = 0; j < c.deleted; ++j) {
+            rs.SetAbsolutePosition(rows[next++]);
+            rs.Delete();
+        }
+        std::vector<CDbBookmark> marks;
+        for (int j = 0; j < c.deletedByBookmark; ++j)
+            marks.push_back(rs.GetBookmarkAt(rows[next++]));
+        if (!marks.empty()) rs.DeleteBookmarks(marks);
+        for (int j = 0; j < c.edited; ++j) {
+            rs.SetAbsolutePosition(rows[next++]);
+            rs.Edit();
+            rs.name = "m" + std::to_string(j % 3);
+            rs.when = j % 4 == 3 ? COrvDateTime::Null() : At((j * 311 + seed) % kLogRows);
+            rs.Update();
+        }
+        if (transaction) transaction->Commit();
+        for (int j = 0; j < c.addedElsewhere; ++j) {
+            const int id = nextId++;
+            other.ExecuteSQL("INSERT INTO [t] VALUES (" + std::to_string(id) + ", 'n" +
+                             std::to_string(id % 5) + "', '" +
+                             At((id * 131) % (kLogRows / 3)).Format("%Y-%m-%d %H:%M:%S") + "')");
+        }
+    }
+
+    int nextId = kLogRows + 1;
+};
+
+std::string RequeryCaseName(
+    const ::testing::TestParamInfo<std::tuple<CEngineConnect, CRequeryCase>>& info) {
+    return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RequeryKeysTest,
+                         ::testing::Combine(::testing::ValuesIn(EngineConnects()),
+                                            ::testing::ValuesIn(kRequeryCases)),
+                         RequeryCaseName);
+
+// After each round of changes the requeried keys are those a fresh walk gives, key for key,
+// in every sort, whether the changes were placed among the keys or the keys walked again.
+TEST_P(RequeryKeysTest, RequeriedKeysAreWhatAFreshWalkGives) {
+    FillLog();
+    CDatabase other;
+    other.OpenEx(connect);
+    for (const std::string sort : kListSorts) {
+        SCOPED_TRACE("sort: " + sort);
+        CPairSet rs(&db);
+        rs.m_strSort = sort;
+        rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const long before = rs.GetRecordCount();
+            Change(rs, other, round * 37 + static_cast<int>(sort.size()));
+            ASSERT_TRUE(rs.Requery());
+            const std::vector<std::int64_t> keys = Keys(rs);
+            const CRequeryCase& c = std::get<1>(GetParam());
+            EXPECT_EQ(static_cast<long>(keys.size()),
+                      before + c.added + c.addedElsewhere - c.deleted - c.deletedByBookmark);
+            ASSERT_EQ(keys, FreshKeys(sort));
+            EXPECT_EQ(Ids(rs), FreshIds(db, sort));
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -776,35 +776,73 @@ private:
     }
 
     // Takes the rows this cursor deleted out of the keys and puts the rows it added or edited
-    // into their places; false when a row is not as the keys expect (the walk then decides).
+    // into their places; false when a row is not as the keys expect, or when so many rows
+    // changed that walking the keys again costs less (the walk then decides).
     bool KeepOwnChanges() {
+        const std::size_t changed = m_added.size() + m_edited.size();
+        if (changed > m_keys.size() / kKeysPerPlacedRow) return false;
         std::unordered_set<std::int64_t> moved(m_edited.begin(), m_edited.end());
         if (!m_deleted.empty() || !moved.empty()) {
             std::erase_if(m_keys, [&](std::int64_t key) {
                 return m_deleted.count(key) != 0 || moved.count(key) != 0;
             });
         }
-        std::vector<std::int64_t> placing;
+        // Each row to place once, with its values, in the keys' order.
+        struct CPlaced {
+            std::int64_t key;
+            std::vector<CDbValue> values;
+        };
+        std::vector<CPlaced> placing;
+        placing.reserve(changed);
+        std::unordered_set<std::int64_t> seen;
         for (const std::vector<std::int64_t>* keys : {&m_added, &m_edited})
             for (const std::int64_t key : *keys)
-                if (m_deleted.count(key) == 0 &&
-                    std::find(placing.begin(), placing.end(), key) == placing.end())
-                    placing.push_back(key);
-        std::vector<CDbValue> row, other;
-        for (const std::int64_t key : placing) {
-            if (!OrderValues(key, row)) return false;
-            // The first key that comes after the row.
-            std::size_t low = 0, high = m_keys.size();
+                if (m_deleted.count(key) == 0 && seen.insert(key).second) {
+                    placing.push_back({key, {}});
+                    if (!OrderValues(key, placing.back().values)) return false;
+                }
+        const auto before = [this](const CPlaced& a, const CPlaced& b) {
+            return m_order->Compare(a.values, a.key, b.values, b.key) < 0;
+        };
+        std::sort(placing.begin(), placing.end(), before);
+
+        // One pass over the keys: each row's place lies at or after the place of the row before
+        // it, found by steps doubling from there and then halving, so rows that land close
+        // together cost a read or two each.
+        std::vector<std::int64_t> merged;
+        merged.reserve(m_keys.size() + placing.size());
+        std::vector<CDbValue> other;
+        std::size_t from = 0;  // the first key not yet in merged
+        for (const CPlaced& row : placing) {
+            std::size_t low = from;            // every key before low comes before the row
+            std::size_t high = m_keys.size();  // every key from high on comes after it
+            bool bounded = false;
+            for (std::size_t step = 1; !bounded && low < high; step *= 2) {
+                const std::size_t probe = std::min(high - 1, low + step - 1);
+                if (!OrderValues(m_keys[probe], other)) return false;
+                if (m_order->Compare(row.values, row.key, other, m_keys[probe]) < 0) {
+                    high = probe;
+                    bounded = true;
+                } else {
+                    low = probe + 1;
+                }
+            }
             while (low < high) {
                 const std::size_t middle = low + (high - low) / 2;
                 if (!OrderValues(m_keys[middle], other)) return false;
-                if (m_order->Compare(row, key, other, m_keys[middle]) < 0)
+                if (m_order->Compare(row.values, row.key, other, m_keys[middle]) < 0)
                     high = middle;
                 else
                     low = middle + 1;
             }
-            m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(low), key);
+            merged.insert(merged.end(), m_keys.begin() + static_cast<std::ptrdiff_t>(from),
+                          m_keys.begin() + static_cast<std::ptrdiff_t>(low));
+            merged.push_back(row.key);
+            from = low;
         }
+        merged.insert(merged.end(), m_keys.begin() + static_cast<std::ptrdiff_t>(from),
+                      m_keys.end());
+        m_keys = std::move(merged);
         return true;
     }
 
@@ -821,6 +859,12 @@ private:
     static constexpr std::size_t kKeysPerDelete = 500;
     // Enough that the other program editing its last few QSOs leaves one of them as it was.
     static constexpr int kAnchors = 8;
+    // Above one changed row in this many keys, walking the keys again is cheaper than placing
+    // the rows: a place costs reads of the rows its search passes, a walk reads only the index.
+    // Measured on 1,250,000 keys by date (the walk 65 ms): rows spread over the whole order cost
+    // as much to place as the walk at about 5,000 (one in 250), 3,000 took 46 ms; rows landing
+    // together, as newer QSOs imported do, stay cheaper to beyond 10,000.
+    static constexpr std::size_t kKeysPerPlacedRow = 400;
 
     std::string DeleteInStatement(std::size_t keys) const {
         std::string sql = "DELETE FROM " + m_table + " WHERE rowid IN (";
