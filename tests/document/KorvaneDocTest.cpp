@@ -449,22 +449,41 @@ TEST_F(KorvaneDocTest, MoveToSendsLeaveThenCurrentToEveryViewButTheSender) {
     EXPECT_EQ(doc.Slot(0).position, 2);
 }
 
-TEST_F(KorvaneDocTest, DeletingRowsKeepsThePositionInBounds) {
+// A delete keeps the current place as what it was: the stored row shown stays that row where it
+// now stands, a work slot stays that slot; a row deleted itself gives way to the row now at its
+// place, or to the last work slot when none is left.
+TEST_F(KorvaneDocTest, DeletingRowsKeepsThePlaceAsWhatItWas) {
     NewLog();
     AddRows(10);
     doc.MoveTo(9);
+    const std::int32_t shown = doc.Slot(0).NO;
     form.hints.clear();
     doc.DeleteRows({3, 5});
     EXPECT_EQ(doc.RowCount(), 8);
-    EXPECT_EQ(doc.Position(), 8);
-    EXPECT_EQ(form.hints.front(), "7:8");
+    EXPECT_EQ(doc.Position(), 7);
+    EXPECT_EQ(doc.Slot(0).NO, shown);
+    EXPECT_EQ(form.hints, std::vector<std::string>{"7:8"});  // the form keeps what it shows
     EXPECT_EQ(ui.statusTexts, (std::vector<std::string>{"残り 2", "残り 0"}));
+
+    doc.MoveTo(8);
+    form.hints.clear();
+    doc.DeleteRows({7, 8});
+    EXPECT_EQ(doc.RowCount(), 6);
+    EXPECT_EQ(doc.Position(), 6);
+    EXPECT_EQ(form.hints, (std::vector<std::string>{"10:0", "7:6", "8:0", "1:6"}));
+    EXPECT_EQ(doc.Slot(0).position, 6);
 
     doc.GoToWorkSlot(4);
     doc.DeleteRows({1});
-    EXPECT_EQ(doc.RowCount(), 7);
+    EXPECT_EQ(doc.RowCount(), 5);
     EXPECT_EQ(doc.CurrentSlot(), 4);
-    EXPECT_EQ(doc.Position(), 11);
+    EXPECT_EQ(doc.Position(), 9);
+
+    doc.GoToWorkSlot(3);
+    doc.MoveTo(2);
+    doc.DeleteRows({1, 2, 3, 4, 5});
+    EXPECT_EQ(doc.RowCount(), 0);
+    EXPECT_EQ(doc.CurrentSlot(), 3);
 }
 
 TEST_F(KorvaneDocTest, SavingFromWorkSlot2NumbersAboveTheLargest) {
@@ -477,7 +496,8 @@ TEST_F(KorvaneDocTest, SavingFromWorkSlot2NumbersAboveTheLargest) {
     form.hints.clear();
     ASSERT_EQ(doc.StoreQso(slot), 0);
     EXPECT_EQ(doc.RowCount(), 8);
-    EXPECT_EQ(doc.Position(), 9);  // left as it was; the form goes back to its slot
+    EXPECT_EQ(doc.Position(), 10);  // still work slot 2, one row further on
+    EXPECT_EQ(doc.CurrentSlot(), 2);
     EXPECT_EQ(form.hints, std::vector<std::string>{"7:8"});
     doc.GoToWorkSlot(2);
     EXPECT_EQ(doc.Position(), 10);
@@ -516,13 +536,14 @@ std::vector<std::string> StoredRows(CKorvaneDoc& doc) {
     return rows;
 }
 
-// What a failed operation must leave: the engine's message shown once, the rows as they were,
-// no transaction left open.
+// What a failed operation must leave: what failed and what was kept said once, in Japanese, the
+// engine's message after it, the rows as they were, no transaction left open.
 void ExpectRolledBackAndShown(CKorvaneDoc& doc, CScriptedUi& ui, CFaultyEngine& engine,
-                              const std::vector<std::string>& before, long rowCount) {
+                              const std::vector<std::string>& before, long rowCount,
+                              const std::string& said) {
     EXPECT_FALSE(engine.Pending());
     ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].text, "ディスクがいっぱいです。");
+    EXPECT_EQ(ui.asked[0].text, said + "\n\nディスクがいっぱいです。");
     EXPECT_EQ(ui.asked[0].type, mb::OK);
     EXPECT_FALSE(doc.GetDatabase()->InTransaction());
     EXPECT_EQ(StoredRows(doc), before);
@@ -558,7 +579,11 @@ TEST_F(KorvaneDocTest, AFailureAnywhereInASaveRollsItBackAndShowsTheEnginesMessa
         ui.asked.clear();
         engine.Fail(c.call, 1, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
         EXPECT_EQ(doc.StoreQso(record), 1);
-        ExpectRolledBackAndShown(doc, ui, engine, before, rows);
+        ExpectRolledBackAndShown(
+            doc, ui, engine, before, rows,
+            c.storedRow ? "QSO を保存できませんでした。\n"
+                          "修正はフォームに残っています。ログの QSO は変わっていません。"
+                        : "QSO を保存できませんでした。\nQSO はフォームに残っています。");
 
         // The next save goes through.
         ui.asked.clear();
@@ -589,7 +614,8 @@ TEST_F(KorvaneDocTest, AFailedDeleteRollsBackEveryRowAndShowsTheEnginesMessage) 
         ui.asked.clear();
         engine.Fail(c.call, c.nth, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
         doc.DeleteRows({1, 3, 5});
-        ExpectRolledBackAndShown(doc, ui, engine, before, 5);
+        ExpectRolledBackAndShown(doc, ui, engine, before, 5,
+                                 "QSO を削除できませんでした。\nQSO は 1 件も削除していません。");
         EXPECT_EQ(doc.Position(), 4);
     }
     ui.asked.clear();
@@ -641,7 +667,9 @@ TEST_F(KorvaneDocTest, AFailedCodeImportRollsBackAndShowsTheEnginesMessage) {
         engine.Fail(c.call, c.nth, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
         CImportModel model(CImportModel::codes, doc);
         EXPECT_NE(doc.RunImportFrame(model), IDOK);
-        ExpectRolledBackAndShown(doc, ui, engine, before, 2);
+        ExpectRolledBackAndShown(doc, ui, engine, before, 2,
+                                 "取り込みを完了できませんでした。\n"
+                                 "取り込みはすべて取り消され、ログには何も追加されていません。");
         EXPECT_EQ(codes(), (std::vector<std::string>{"100101", "100102"}));
     }
     ui.asked.clear();
