@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "codes/CodeImport.h"
 #include "document/KorvaneDoc.h"
@@ -15,6 +16,7 @@
 #include "toolkit/docview/CommandIds.h"
 #include "util/OrvPath.h"
 #include "util/OrvProfile.h"
+#include "util/OrvString.h"
 #include "util/OrvText.h"
 
 namespace {
@@ -484,6 +486,83 @@ TEST_F(KorvaneDocTest, DeletingRowsKeepsThePlaceAsWhatItWas) {
     doc.DeleteRows({1, 2, 3, 4, 5});
     EXPECT_EQ(doc.RowCount(), 0);
     EXPECT_EQ(doc.CurrentSlot(), 3);
+}
+
+// Newer QSOs arrive beneath the form, newest first in the log's order, by every path that
+// changes the row count: the place stays what it was. A stored row stays that row, two
+// positions on, and the form is told only the count (it keeps what it shows); a work slot stays
+// that slot.
+TEST_F(KorvaneDocTest, RowsArrivingBeneathTheFormKeepTheCurrentPlace) {
+    doc.SetLogOrder("[DATE] DESC");
+    NewLog();
+    AddRows(3);
+    CKorvaneDoc other;  // another program on the same log
+    ASSERT_TRUE(other.OnOpenDocument(doc.GetPathName()));
+    int newer = 0;
+    auto twoNewerRows = [&newer](CKorvaneSet& set, CDatabase& database) {
+        for (int i = 0; i < 2; ++i) {
+            CQsoRecord r = MakeQso("JA7NEW", 0);
+            r.DATE = COrvDateTime(2024, 6, 1 + ++newer, 10, 0, 0);
+            set.AddRecord(r, CKorvaneSet::NextNumber(database, "JA1ABC"));
+        }
+    };
+    const struct Path {
+        const char* name;
+        std::function<void()> addTwo;
+    } paths[] = {
+        {"an import",
+         [&] {
+             ui.onDialog = [&](CDialogModel& model) {
+                 CDatabase& database = *dynamic_cast<CImportModel&>(model).document.GetDatabase();
+                 CKorvaneSet set(&database);
+                 set.OpenLog("JA1ABC");
+                 twoNewerRows(set, database);
+                 return IDOK;
+             };
+             doc.OnCommand(ID_IMPORT_TEXT);
+         }},
+        {"a direct statement",
+         [&] {
+             EXPECT_EQ(doc.ExecuteDirectSql(OrvFormat(
+                           "INSERT INTO [JA1ABC] ([NO], [CALL], [DATE]) VALUES (%i, 'JA7NEW', "
+                           "'2024-06-%02i 10:00:00'), (%i, 'JA7NEW', '2024-06-%02i 10:00:00')",
+                           100 + newer, 2 + newer, 101 + newer, 3 + newer)),
+                       0);
+             newer += 2;
+         }},
+        {"another program's saves, found by a failed save here",
+         [&] {
+             CKorvaneSet set(other.GetDatabase());
+             set.OpenLog("JA1ABC");
+             twoNewerRows(set, *other.GetDatabase());
+             CQsoRecord ghost = MakeQso("JA9ZZZ", 1);
+             ghost.NO = 99;  // no bookmark: refused, and the log read again
+             ui.asked.clear();
+             EXPECT_EQ(doc.StoreQso(ghost), 1);
+             EXPECT_EQ(ui.asked.size(), 1u);
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        doc.MoveTo(2);
+        const std::int32_t shown = doc.Slot(0).NO;
+        const long rows = doc.RowCount();
+        form.hints.clear();
+        path.addTwo();
+        EXPECT_EQ(doc.RowCount(), rows + 2);
+        EXPECT_EQ(doc.Position(), 4);
+        EXPECT_EQ(doc.Slot(0).NO, shown);
+        doc.GetLogSet()->SetAbsolutePosition(4);
+        EXPECT_EQ(doc.GetLogSet()->m_record.NO, shown);
+        EXPECT_EQ(form.hints, std::vector<std::string>{"7:" + std::to_string(rows + 2)});
+
+        doc.GoToWorkSlot(3);
+        path.addTwo();
+        EXPECT_EQ(doc.RowCount(), rows + 4);
+        EXPECT_EQ(doc.CurrentSlot(), 3);
+        EXPECT_EQ(doc.Position(), rows + 4 + 3);
+    }
+    other.DeleteContents();
 }
 
 TEST_F(KorvaneDocTest, SavingFromWorkSlot2NumbersAboveTheLargest) {
