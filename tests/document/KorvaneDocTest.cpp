@@ -757,6 +757,92 @@ TEST_F(KorvaneDocTest, AFailedCodeImportRollsBackAndShowsTheEnginesMessage) {
     EXPECT_EQ(codes(), (std::vector<std::string>{"200101", "200102", "200103"}));
 }
 
+// Another program holds the log's write lock while its import dialog is open: a save here waits
+// for it, then says in Japanese what happened and that the QSO stays on the form, with the
+// engine's words after it; once the import is over the same save goes through.
+TEST_F(KorvaneDocTest, ASaveWhileAnotherProgramImportsSaysSoAndKeepsTheQso) {
+    NewLog();
+    AddRows(1);
+    CKorvaneDoc other;
+    ASSERT_TRUE(other.OnOpenDocument(doc.GetPathName()));
+    doc.GoToWorkSlot(1);
+    CQsoRecord& slot = doc.CurrentRecord();
+    slot.CopyFrom(MakeQso("JA8WRK", 5));
+    int result = -1;
+    ui.asked.clear();
+    ui.onDialog = [&](CDialogModel&) {
+        result = doc.StoreQso(slot);
+        return IDCANCEL;
+    };
+    CImportModel model(CImportModel::text, other);
+    other.RunImportFrame(model);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text,
+              "他のﾌﾟﾛｸﾞﾗﾑがログに書き込んでいるため、QSO を保存できませんでした。\n"
+              "QSO はフォームに残っています。\nしばらくしてからもう一度試してください。\n\n"
+              "database is locked");
+    EXPECT_EQ(doc.CurrentSlot(), 1);
+    EXPECT_EQ(slot.CALL, "JA8WRK");
+    EXPECT_EQ(doc.RowCount(), 1);
+
+    ui.asked.clear();
+    EXPECT_EQ(doc.StoreQso(slot), 0);
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(doc.RowCount(), 2);
+    other.DeleteContents();
+}
+
+// The same words for every path a lock can stop, whichever engine's error says so.
+TEST_F(KorvaneDocTest, ALockHeldElsewhereIsNamedInEveryFailureMessage) {
+    CFaultyEngine engine;
+    NewLog();
+    AddRows(3);
+    const struct Case {
+        const char* name;
+        DbCall call;
+        std::function<void()> act;
+        const char* said;
+    } cases[] = {
+        {"a save", DbCall::begin,
+         [&] {
+             CQsoRecord r = MakeQso("JA9ZZZ", 30);
+             EXPECT_EQ(doc.StoreQso(r), 1);
+         },
+         "QSO を保存できませんでした。\nQSO はフォームに残っています。"},
+        {"a delete", DbCall::remove,
+         [&] {
+             doc.DeleteRows({1, 2});
+         },
+         "QSO を削除できませんでした。\nQSO は 1 件も削除していません。"},
+        {"an import that cannot begin", DbCall::begin,
+         [&] {
+             ui.onDialog = [](CDialogModel&) {
+                 ADD_FAILURE() << "the dialog was shown";
+                 return IDOK;
+             };
+             CImportModel model(CImportModel::text, doc);
+             EXPECT_NE(doc.RunImportFrame(model), IDOK);
+         },
+         "取り込みを始められませんでした。\nログは変わっていません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = StoredRows(doc);
+        ui.asked.clear();
+        engine.FailLocked(c.call, 1, "database is locked");
+        c.act();
+        EXPECT_FALSE(engine.Pending());
+        ASSERT_EQ(ui.asked.size(), 1u);
+        EXPECT_EQ(ui.asked[0].text, std::string("他のﾌﾟﾛｸﾞﾗﾑがログに書き込んでいるため、") +
+                                        c.said +
+                                        "\nしばらくしてからもう一度試してください。\n\n"
+                                        "database is locked");
+        EXPECT_FALSE(doc.GetDatabase()->InTransaction());
+        EXPECT_EQ(StoredRows(doc), before);
+    }
+}
+
 TEST_F(KorvaneDocTest, ClosingWithAnEditedSlotAsksOnce) {
     NewLog();
     EXPECT_TRUE(doc.CanCloseFrame());

@@ -1052,6 +1052,27 @@ TEST_P(DatabaseTest, TransactionsThatReadThenWriteWaitForEachOther) {
     EXPECT_EQ(Ids(rs), expected);
 }
 
+// A lock another connection holds past the wait fails the transaction as locked, on every
+// engine (SQLite's busy error, PostgreSQL's lock timeout), so that the operator can be told that
+// another program is writing; the connection begins again once the lock is free.
+TEST_P(DatabaseTest, ALockHeldPastTheWaitFailsAsLocked) {
+    CDatabase other;
+    // The SQLite driver waits 100 s by default.
+    other.OpenEx(GetParam().name == SqliteThroughOdbc().name ? connect + "Timeout=500;" : connect);
+    db.BeginTrans();
+    std::optional<bool> locked;
+    try {
+        other.BeginTrans();
+    } catch (const CDBException& e) {
+        locked = e.m_bLocked;
+    }
+    EXPECT_EQ(locked, std::optional<bool>(true));
+    EXPECT_FALSE(other.InTransaction());
+    db.Rollback();
+    EXPECT_NO_THROW(other.BeginTrans());
+    EXPECT_NO_THROW(other.CommitTrans());
+}
+
 // The wait has an end: a lock held longer than the busy timeout (3 s) fails the other
 // connection's transaction with the engine's error, and the connection can begin again.
 TEST_F(SqliteDatabaseTest, AWaitForTheLockEndsAfterTheBusyTimeout) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "support/FaultyEngine.h"
 #include "support/ImportDialogs.h"
 #include "support/LogWindow.h"
 #include "support/QtTestSupport.h"
@@ -45,6 +46,8 @@ class RowsBeneathTheFormTest : public QObject {
     Q_OBJECT
 
 private:
+    // Ahead of the program's connections, failing nothing until asked.
+    std::unique_ptr<CFaultyEngine> m_engine;
     std::unique_ptr<CLogWindow> m_log;
     CTempDir m_files;
 
@@ -55,8 +58,8 @@ private:
         return import_test::LogRows(Log().Doc(), [](const CQsoRecord& r) { return r.CALL; });
     }
 
-    // Three QSOs through the text import dialog: loaded, imported, 完了.
-    void ImportThreeRows() {
+    // Three QSOs through the text import dialog: loaded, imported, 完了 (after beforeDone).
+    void ImportThreeRows(const std::function<void()>& beforeDone = {}) {
         m_files.WriteBytes("three.txt",
                            OrvUtf8ToCp932(std::string(kFieldNames) + "\r\n" +
                                           Line("1", "JA1AAA", "2001-01-01 10:00") + "\r\n" +
@@ -69,6 +72,7 @@ private:
                 Click(dialog, "load");
                 Click(dialog, "import");
                 QCOMPARE(dialog->ImportedCount()->text(), QStringLiteral("3"));
+                if (beforeDone) beforeDone();
                 Click(dialog, "done");
             }));
     }
@@ -117,10 +121,14 @@ private:
 
 private slots:
     void init() {
+        m_engine = std::make_unique<CFaultyEngine>();
         m_log = std::make_unique<CLogWindow>();
         QVERIFY(m_log->ready);
     }
-    void cleanup() { m_log.reset(); }
+    void cleanup() {
+        m_log.reset();
+        m_engine.reset();
+    }
 
     void theTypedQsoKeepsItsSlotAndIsSavedOnce_data() {
         QTest::addColumn<bool>("byImport");
@@ -172,6 +180,30 @@ private slots:
         SaveWithCtrlEnter(call);
         QCOMPARE(Calls(), (QStringList{"JA1AAA", "JA2BBB", "JA3CCC", "JA8WRK"}));
         QCOMPARE(Log().Doc().CurrentSlot(), 1);
+    }
+
+    // The disk fills as 完了 commits the import: the operator is told in Japanese that the
+    // import was undone and nothing added, with the engine's words after it; the log is as it
+    // was, and the QSO being typed keeps its slot, text and edit.
+    void aFailedCommitAtDoneSaysTheImportWasUndone() {
+        Log().Frame()->Action(ID_NEW_A)->trigger();
+        QLineEdit* call = Log().Field("Call");
+        call->setFocus();
+        QTest::keyClicks(call, QStringLiteral("JA8WRK"));
+        auto shown = std::make_shared<QString>();
+        ImportThreeRows([&] {
+            m_engine->Fail(DbCall::commit, 1, DB_ERROR_ENGINE_FAILURE, "database or disk is full");
+            import_test::AnswerMessage(shown.get(), QMessageBox::Ok);
+        });
+        QTRY_COMPARE(*shown, QStringLiteral("取り込みを完了できませんでした。\n"
+                                            "取り込みはすべて取り消され、ログには何も追加されて"
+                                            "いません。\n\ndatabase or disk is full"));
+        QVERIFY(!m_engine->Pending());
+        QCOMPARE(Log().Doc().RowCount(), 0L);
+        QCOMPARE(Calls(), QStringList());
+        QCOMPARE(Log().Doc().CurrentSlot(), 1);
+        QCOMPARE(call->text(), QStringLiteral("JA8WRK"));
+        QVERIFY(EntryForm().IsModified());
     }
 };
 

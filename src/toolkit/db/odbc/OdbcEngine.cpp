@@ -1492,6 +1492,10 @@ public:
             // backslash, whatever the server's default.
             try {
                 CStatement(*m_session).Execute("SET standard_conforming_strings = on");
+                // A lock another program holds (an import's transaction, open as long as its
+                // dialog) is waited for a while, not for ever: the save then fails as locked.
+                // Longer than SQLite's busy timeout: a loaded server serves its waiters late.
+                CStatement(*m_session).Execute("SET lock_timeout = '10s'");
             } catch (...) {
                 m_session->dbc = SQL_NULL_HDBC;
                 SQLDisconnect(m_dbc);
