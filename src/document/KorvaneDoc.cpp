@@ -588,6 +588,7 @@ void CKorvaneDoc::EndStatementTransaction() {
     if (commit) {
         try {
             m_pDatabase->ExecuteSQL("COMMIT");
+            OrvMessage("%s", "SQL 文で開始したトランザクションを確定しました (COMMIT)。");
             return;
         } catch (const CException& e) {
             std::string rollback;

@@ -884,6 +884,36 @@ TEST_F(KorvaneDocTest, DirectSqlReportsErrorsAndRecountsTheLog) {
     EXPECT_NE(ui.asked[0].text.find("nowhere"), std::string::npos);
 }
 
+// The operator asks for the transaction a statement left open to be committed, and the commit
+// fails: it is rolled back, the operator is told so with the engine's words, and the log's own
+// saves go through.
+TEST_F(KorvaneDocTest, AFailedCommitOfATransactionLeftOpenInTheSqlDialogRollsItBack) {
+    CFaultyEngine engine;
+    NewLog();
+    ui.onDialog = [&](CDialogModel& model) {
+        auto& sql = dynamic_cast<CDirectSqlModel&>(model);
+        EXPECT_EQ(sql.Run("BEGIN"), 0);
+        EXPECT_EQ(sql.Run("INSERT INTO [JA1ABC] ([NO], [CALL]) VALUES (5, 'JA7TXN')"), 0);
+        engine.Fail(DbCall::execute, 1, DB_ERROR_ENGINE_FAILURE, "database or disk is full");
+        return IDCANCEL;
+    };
+    ui.asked.clear();
+    ui.Answer(IDYES);
+    EXPECT_TRUE(doc.OnCommand(ID_DIRECT_SQL));
+    EXPECT_FALSE(engine.Pending());
+    ASSERT_EQ(ui.asked.size(), 2u);
+    EXPECT_EQ(ui.asked[1].text,
+              "トランザクションを確定 (COMMIT) できなかったため、開始してからの変更をすべて"
+              "取り消しました (ROLLBACK)。\n\ndatabase or disk is full");
+    EXPECT_FALSE(doc.GetDatabase()->HasStatementTransaction());
+    EXPECT_EQ(doc.RowCount(), 0);
+    ui.asked.clear();
+    CQsoRecord r = MakeQso("JA1XYZ", 1);
+    EXPECT_EQ(doc.StoreQso(r), 0);
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(doc.RowCount(), 1);
+}
+
 TEST_F(KorvaneDocTest, TheImportFrameCommitsOnlyOnOk) {
     NewLog();
     auto importRows = [&](int answer) {

@@ -248,7 +248,10 @@ TEST_P(LogOnEveryEngineTest, ATransactionLeftOpenInTheSqlDialogIsEndedWhenItClos
          {"SQL 文で開始したトランザクションを取り消しました (ROLLBACK)。\n"
           "開始してからの変更はログに書き込まれていません。"},
          0},
-        {"はい commits it", IDYES, {}, 1},
+        {"はい commits it",
+         IDYES,
+         {"SQL 文で開始したトランザクションを確定しました (COMMIT)。"},
+         1},
     };
     long stored = 0;
     int number = 100;
