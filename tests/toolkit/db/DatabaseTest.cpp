@@ -1057,8 +1057,11 @@ TEST_P(DatabaseTest, TransactionsThatReadThenWriteWaitForEachOther) {
 // another program is writing; the connection begins again once the lock is free.
 TEST_P(DatabaseTest, ALockHeldPastTheWaitFailsAsLocked) {
     CDatabase other;
-    // The SQLite driver waits 100 s by default.
+    // The SQLite driver waits 100 s by default. On PostgreSQL the lock is the whole database's,
+    // which the tests running meanwhile on their own schemas take too: it is held briefly.
     other.OpenEx(GetParam().name == SqliteThroughOdbc().name ? connect + "Timeout=500;" : connect);
+    if (GetParam().name == PostgresThroughOdbc().name)
+        other.ExecuteSQL("SET lock_timeout = 500");  // milliseconds
     db.BeginTrans();
     std::optional<bool> locked;
     try {
