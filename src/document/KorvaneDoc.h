@@ -96,8 +96,9 @@ public:
     void RunFifthSearch(const CQsoRecord& record);
     void CloseSearches();
 
-    // Runs one statement on the log's connection (no result set); then requery, count, hint.
-    // 0 on success, 1 when the database refused it (reported).
+    // Runs one statement on the log's connection (no result set); a transaction it leaves open
+    // is ended (EndStatementTransaction); then requery, count, hint. 0 on success, 1 when the
+    // database refused it (reported).
     int ExecuteDirectSql(std::string_view sql);
     // Ends a transaction a statement of the operator began and left open: asks whether to
     // commit it, rolls it back otherwise (and when the commit fails), and says what was done.
