@@ -72,8 +72,9 @@ public:
 
     // Runs the text as the operator typed it on the log's connection, with no result set and no
     // transaction: each statement takes effect as it runs. A database error is shown with the
-    // engine's message. The log is read again only when the dialog closes. 0 on success, 1 on
-    // failure.
+    // engine's message. The log is read again only when the dialog closes, after a transaction
+    // a statement began and left open was ended (CKorvaneDoc::EndStatementTransaction). 0 on
+    // success, 1 on failure.
     int Run(std::string_view statement) const;
 
     CKorvaneDoc& document;

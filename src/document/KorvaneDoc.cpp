@@ -64,6 +64,20 @@ void CKorvaneDoc::ReportDbError(const CException& e, std::string_view password) 
     OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
 }
 
+void CKorvaneDoc::ReportFailure(const CException& e, std::string_view whatFailed,
+                                std::string_view whatKept) const {
+    const std::string failed(whatFailed);
+    const std::string kept(whatKept);
+    const auto* db = dynamic_cast<const CDBException*>(&e);
+    if (db != nullptr && db->m_bLocked)
+        OrvMessage(
+            "他のﾌﾟﾛｸﾞﾗﾑがログに書き込んでいるため、%s。\n%s\n"
+            "しばらくしてからもう一度試してください。\n\n%s",
+            failed, kept, e.ErrorMessage());
+    else
+        OrvMessage("%s。\n%s\n\n%s", failed, kept, e.ErrorMessage());
+}
+
 void CKorvaneDoc::DeleteContents() {
     UpdateAllViews(nullptr, HintLeaveRecord, m_nRows);
     m_nRows = 0;
@@ -260,6 +274,7 @@ int CKorvaneDoc::OpenLogTable() {
     for (;;) {
         auto logSet = std::make_unique<CKorvaneSet>(m_pDatabase.get());
         logSet->m_strSort = m_logOrder;
+        std::string failure;
         try {
             logSet->OpenLog(m_strCall);
             m_pLogSet = std::move(logSet);
@@ -272,11 +287,27 @@ int CKorvaneDoc::OpenLogTable() {
                 ReportDbError(e);
                 return 1;
             }
+            failure = e.ErrorMessage();
         } catch (const CException& e) {
             ReportDbError(e);
             return 1;
         }
-        // The general error is what a missing table gives.
+        // The general error is what a missing table gives, and also a table that is there and
+        // cannot be read (other columns, no right to read it), which making it anew would not
+        // mend: only the catalog tells the two apart.
+        try {
+            if (m_pDatabase->HasTable(m_strCall)) {
+                OrvMessage(
+                    "ログのテーブル %s はありますが、QSO のテーブルとして読み込めません。\n"
+                    "ログを開きませんでした。テーブルは変更していません。\n\n%s",
+                    m_strCall, failure);
+                return 1;
+            }
+        } catch (const CException& e) {
+            OrvMessage("ログのテーブル %s を開けません。\n\n%s\n%s", m_strCall, failure,
+                       e.ErrorMessage());
+            return 1;
+        }
         if (OrvMessageBox(mb::YESNO | mb::ICONQUESTION, "テーブル %s を作成しますか？",
                           m_strCall) != IDYES)
             return 1;
@@ -340,12 +371,47 @@ void CKorvaneDoc::ResetCurrent() {
 
 void CKorvaneDoc::RequeryLog() {
     if (!m_pLogSet) return;
+    // Rows come and go beneath the form (an import, a statement, another program's saves): the
+    // place is kept as what it was, a work slot as that slot, a stored row as that row.
+    const int slot = CurrentSlot();
+    const CDbBookmark row = slot == 0 && m_nPosition >= 1 ? Slot(0).bookmark : CDbBookmark{};
     try {
         m_pLogSet->Requery();
         m_nRows = m_pLogSet->CountRows();
     } catch (const CException& e) {
         ReportDbError(e);
     }
+    bool gone = false;
+    if (m_nPosition < 1) {
+        // No place is shown (the contents were discarded): none to keep.
+    } else if (slot != 0) {
+        m_nPosition = m_nRows + slot;
+    } else if (row.valid) {
+        try {
+            m_pLogSet->SetBookmark(row);
+            m_nPosition = m_pLogSet->CurrentPosition();
+        } catch (const CException&) {
+            gone = true;
+        }
+    } else {
+        gone = m_nPosition > m_nRows;
+    }
+    if (!gone) {
+        UpdateAllViews(nullptr, HintRecordCount, m_nRows);
+        return;
+    }
+    // The row shown is no longer in the log. An edit of it stays on the form, to be saved
+    // elsewhere or discarded (its save is refused: the row is gone); else the form shows the row
+    // now at its place, or the last work slot when the log is empty.
+    m_nPosition = std::min(m_nPosition, m_nRows);
+    Slot(0).modified = 0;
+    UpdateAllViews(nullptr, HintStoreForm, 0);
+    const bool editing = Slot(0).modified != 0 && m_nRows > 0;
+    if (!editing && m_nRows == 0) m_nPosition = m_lastWorkSlot;
+    UpdateAllViews(nullptr, HintRecordCount, m_nRows);
+    if (editing) return;
+    LoadCurrent();
+    UpdateAllViews(nullptr, HintCurrentRecord, m_nPosition);
 }
 
 namespace {
@@ -400,31 +466,25 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
         if (IsRowChanged(e))
             OrvMessage("%s", kQsoChangedElsewhere);
         else
-            ReportDbError(e);
+            ReportFailure(e, "QSO を保存できませんでした",
+                          record.NO != 0
+                              ? "修正はフォームに残っています。ログの QSO は変わっていません。"
+                              : "QSO はフォームに残っています。");
         result = 1;
     }
     RequeryLog();
-    UpdateAllViews(nullptr, HintRecordCount, m_nRows);
-    if (storedRow.valid) ShowStoredRow(storedRow);
-    return result;
-}
-
-void CKorvaneDoc::ShowStoredRow(const CDbBookmark& row) {
-    // A changed date moves the row in the log's order: the current position follows the row,
-    // not the number it stood at. No leave hint: the form has just saved what it showed.
-    try {
-        m_pLogSet->SetBookmark(row);
-        m_nPosition = m_pLogSet->CurrentPosition();
-    } catch (const CException&) {
-        return;  // gone meanwhile (a statement of another program): the position stays
+    // A changed date moves the row in the log's order; the place followed it. The form shows
+    // the row as stored, read again with what it now holds. No leave hint: the form has just
+    // saved what it showed.
+    if (storedRow.valid && CurrentSlot() == 0 && m_nPosition >= 1) {
+        LoadCurrent();
+        UpdateAllViews(nullptr, HintCurrentRecord, m_nPosition);
     }
-    LoadCurrent();
-    UpdateAllViews(nullptr, HintCurrentRecord, m_nPosition);
+    return result;
 }
 
 void CKorvaneDoc::DeleteRows(const std::vector<long>& positions) {
     if (!m_pLogSet || !m_pDatabase) return;
-    const int slot = CurrentSlot();
     try {
         // The rows' bookmarks name them whatever goes before them; in key order, rows that lie
         // together in the table are deleted together.
@@ -451,15 +511,9 @@ void CKorvaneDoc::DeleteRows(const std::vector<long>& positions) {
         if (IsRowChanged(e))
             OrvMessage("%s", kSelectionChangedElsewhere);
         else
-            ReportDbError(e);
+            ReportFailure(e, "QSO を削除できませんでした", "QSO は 1 件も削除していません。");
     }
     RequeryLog();
-    if (slot != 0)
-        m_nPosition = slot + m_nRows;
-    else if (m_nRows < m_nPosition)
-        m_nPosition = m_nRows;
-    UpdateAllViews(nullptr, HintRecordCount, m_nRows);
-    MoveTo(m_nPosition);
 }
 
 void CKorvaneDoc::MakeDefault(const CQsoRecord& record) {
@@ -515,9 +569,50 @@ int CKorvaneDoc::ExecuteDirectSql(std::string_view sql) {
         ReportDbError(e);
         result = 1;
     }
+    EndStatementTransaction();
     RequeryLog();
-    UpdateAllViews(nullptr, HintRecordCount, m_nRows);
     return result;
+}
+
+void CKorvaneDoc::EndStatementTransaction() {
+    // A transaction the operator began ("BEGIN") and did not end would take in the program's
+    // own saves ("cannot start a transaction within a transaction") until it ends: it ends here,
+    // rolled back unless the operator asks for it to be committed.
+    if (!m_pDatabase || !m_pDatabase->HasStatementTransaction()) return;
+    const bool commit =
+        OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                      "SQL 文で開始したトランザクションが終了していません。\n"
+                      "変更を確定 (COMMIT) しますか？\n\n"
+                      "「いいえ」を選ぶと、開始してからの変更をすべて取り消します (ROLLBACK)。") ==
+        IDYES;
+    if (commit) {
+        try {
+            m_pDatabase->ExecuteSQL("COMMIT");
+            OrvMessage("%s", "SQL 文で開始したトランザクションを確定しました (COMMIT)。");
+            return;
+        } catch (const CException& e) {
+            std::string rollback;
+            try {
+                if (m_pDatabase->HasStatementTransaction()) m_pDatabase->ExecuteSQL("ROLLBACK");
+            } catch (const CException& failed) {
+                rollback = "\n" + failed.ErrorMessage();
+            }
+            OrvMessage(
+                "トランザクションを確定 (COMMIT) できなかったため、開始してからの変更をすべて"
+                "取り消しました (ROLLBACK)。\n\n%s%s",
+                e.ErrorMessage(), rollback);
+            return;
+        }
+    }
+    try {
+        m_pDatabase->ExecuteSQL("ROLLBACK");
+        OrvMessage("%s",
+                   "SQL 文で開始したトランザクションを取り消しました (ROLLBACK)。\n"
+                   "開始してからの変更はログに書き込まれていません。");
+    } catch (const CException& e) {
+        OrvMessage("SQL 文で開始したトランザクションを取り消せませんでした。\n\n%s",
+                   e.ErrorMessage());
+    }
 }
 
 int CDirectSqlModel::Run(std::string_view statement) const {
@@ -540,19 +635,25 @@ int CDirectSqlModel::Run(std::string_view statement) const {
 int CKorvaneDoc::RunImportFrame(CDialogModel& dialog) {
     int answer = IDCANCEL;
     if (m_pDatabase && m_pDatabase->CanTransact()) {
+        bool shown = false;
         try {
             CDbTransaction transaction(*m_pDatabase);
+            shown = true;
             answer = UiServices().ShowDialog(dialog);
             if (answer == IDOK) transaction.Commit();
         } catch (const CException& e) {
-            ReportDbError(e);
-            answer = IDCANCEL;  // nothing was kept: a failed commit is rolled back
+            // Nothing was kept: a failed commit is rolled back, whatever the dialog counted.
+            if (shown)
+                ReportFailure(e, "取り込みを完了できませんでした",
+                              "取り込みはすべて取り消され、ログには何も追加されていません。");
+            else
+                ReportFailure(e, "取り込みを始められませんでした", "ログは変わっていません。");
+            answer = IDCANCEL;
         }
     } else {
         answer = UiServices().ShowDialog(dialog);
     }
     RequeryLog();
-    UpdateAllViews(nullptr, HintRecordCount, m_nRows);
     return answer;
 }
 
@@ -727,8 +828,8 @@ bool CKorvaneDoc::OnCommand(int command) {
         case ID_DIRECT_SQL: {
             CDirectSqlModel model(*this);
             UiServices().ShowDialog(model);
+            EndStatementTransaction();
             RequeryLog();
-            UpdateAllViews(nullptr, HintRecordCount, m_nRows);
             return true;
         }
         default:

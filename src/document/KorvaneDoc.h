@@ -96,9 +96,13 @@ public:
     void RunFifthSearch(const CQsoRecord& record);
     void CloseSearches();
 
-    // Runs one statement on the log's connection (no result set); then requery, count, hint.
-    // 0 on success, 1 when the database refused it (reported).
+    // Runs one statement on the log's connection (no result set); a transaction it leaves open
+    // is ended (EndStatementTransaction); then requery, count, hint. 0 on success, 1 when the
+    // database refused it (reported).
     int ExecuteDirectSql(std::string_view sql);
+    // Ends a transaction a statement of the operator began and left open: asks whether to
+    // commit it, rolls it back otherwise (and when the commit fails), and says what was done.
+    void EndStatementTransaction();
     // Shows an import dialog inside one transaction: OK commits, anything else rolls back.
     int RunImportFrame(CDialogModel& dialog);
     // The ADIF export dialog over the log (command ID_FILE_EXPORT_ADIF), offering the rows
@@ -184,11 +188,14 @@ private:
 
     // Asks the question when a slot from firstSlot on holds unsaved edits; true to go on.
     bool ConfirmDroppingEdits(int firstSlot, const char* question);
+    // Reads the log again and counts it, keeping the current place (a work slot, a stored
+    // row) as what it was; then hint 7. Every path that changes the row count ends here.
     void RequeryLog();
-    // Makes the row current again after a save, wherever the requery put it.
-    void ShowStoredRow(const CDbBookmark& row);
     // Shows the database's message, with password (the one just tried, if any) hidden.
     void ReportDbError(const CException& e, std::string_view password = {}) const;
+    // Tells what failed and what was kept or undone, in the operator's words, naming a lock
+    // another program held; the engine's own message follows for the details.
+    void ReportFailure(const CException& e, std::string_view failed, std::string_view kept) const;
     bool IsLogBrowsable() const;
     void EditHistory(HistoryIndex index);
     void EditBackground();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 #include "codes/CodeImport.h"
 #include "document/KorvaneDoc.h"
@@ -15,6 +16,7 @@
 #include "toolkit/docview/CommandIds.h"
 #include "util/OrvPath.h"
 #include "util/OrvProfile.h"
+#include "util/OrvString.h"
 #include "util/OrvText.h"
 
 namespace {
@@ -449,22 +451,118 @@ TEST_F(KorvaneDocTest, MoveToSendsLeaveThenCurrentToEveryViewButTheSender) {
     EXPECT_EQ(doc.Slot(0).position, 2);
 }
 
-TEST_F(KorvaneDocTest, DeletingRowsKeepsThePositionInBounds) {
+// A delete keeps the current place as what it was: the stored row shown stays that row where it
+// now stands, a work slot stays that slot; a row deleted itself gives way to the row now at its
+// place, or to the last work slot when none is left.
+TEST_F(KorvaneDocTest, DeletingRowsKeepsThePlaceAsWhatItWas) {
     NewLog();
     AddRows(10);
     doc.MoveTo(9);
+    const std::int32_t shown = doc.Slot(0).NO;
     form.hints.clear();
     doc.DeleteRows({3, 5});
     EXPECT_EQ(doc.RowCount(), 8);
-    EXPECT_EQ(doc.Position(), 8);
-    EXPECT_EQ(form.hints.front(), "7:8");
+    EXPECT_EQ(doc.Position(), 7);
+    EXPECT_EQ(doc.Slot(0).NO, shown);
+    EXPECT_EQ(form.hints, std::vector<std::string>{"7:8"});  // the form keeps what it shows
     EXPECT_EQ(ui.statusTexts, (std::vector<std::string>{"残り 2", "残り 0"}));
+
+    doc.MoveTo(8);
+    form.hints.clear();
+    doc.DeleteRows({7, 8});
+    EXPECT_EQ(doc.RowCount(), 6);
+    EXPECT_EQ(doc.Position(), 6);
+    EXPECT_EQ(form.hints, (std::vector<std::string>{"10:0", "7:6", "8:0", "1:6"}));
+    EXPECT_EQ(doc.Slot(0).position, 6);
 
     doc.GoToWorkSlot(4);
     doc.DeleteRows({1});
-    EXPECT_EQ(doc.RowCount(), 7);
+    EXPECT_EQ(doc.RowCount(), 5);
     EXPECT_EQ(doc.CurrentSlot(), 4);
-    EXPECT_EQ(doc.Position(), 11);
+    EXPECT_EQ(doc.Position(), 9);
+
+    doc.GoToWorkSlot(3);
+    doc.MoveTo(2);
+    doc.DeleteRows({1, 2, 3, 4, 5});
+    EXPECT_EQ(doc.RowCount(), 0);
+    EXPECT_EQ(doc.CurrentSlot(), 3);
+}
+
+// Newer QSOs arrive beneath the form, newest first in the log's order, by every path that
+// changes the row count: the place stays what it was. A stored row stays that row, two
+// positions on, and the form is told only the count (it keeps what it shows); a work slot stays
+// that slot.
+TEST_F(KorvaneDocTest, RowsArrivingBeneathTheFormKeepTheCurrentPlace) {
+    doc.SetLogOrder("[DATE] DESC");
+    NewLog();
+    AddRows(3);
+    CKorvaneDoc other;  // another program on the same log
+    ASSERT_TRUE(other.OnOpenDocument(doc.GetPathName()));
+    int newer = 0;
+    auto twoNewerRows = [&newer](CKorvaneSet& set, CDatabase& database) {
+        for (int i = 0; i < 2; ++i) {
+            CQsoRecord r = MakeQso("JA7NEW", 0);
+            r.DATE = COrvDateTime(2024, 6, 1 + ++newer, 10, 0, 0);
+            set.AddRecord(r, CKorvaneSet::NextNumber(database, "JA1ABC"));
+        }
+    };
+    const struct Path {
+        const char* name;
+        std::function<void()> addTwo;
+    } paths[] = {
+        {"an import",
+         [&] {
+             ui.onDialog = [&](CDialogModel& model) {
+                 CDatabase& database = *dynamic_cast<CImportModel&>(model).document.GetDatabase();
+                 CKorvaneSet set(&database);
+                 set.OpenLog("JA1ABC");
+                 twoNewerRows(set, database);
+                 return IDOK;
+             };
+             doc.OnCommand(ID_IMPORT_TEXT);
+         }},
+        {"a direct statement",
+         [&] {
+             EXPECT_EQ(doc.ExecuteDirectSql(OrvFormat(
+                           "INSERT INTO [JA1ABC] ([NO], [CALL], [DATE]) VALUES (%i, 'JA7NEW', "
+                           "'2024-06-%02i 10:00:00'), (%i, 'JA7NEW', '2024-06-%02i 10:00:00')",
+                           100 + newer, 2 + newer, 101 + newer, 3 + newer)),
+                       0);
+             newer += 2;
+         }},
+        {"another program's saves, found by a failed save here",
+         [&] {
+             CKorvaneSet set(other.GetDatabase());
+             set.OpenLog("JA1ABC");
+             twoNewerRows(set, *other.GetDatabase());
+             CQsoRecord ghost = MakeQso("JA9ZZZ", 1);
+             ghost.NO = 99;  // no bookmark: refused, and the log read again
+             ui.asked.clear();
+             EXPECT_EQ(doc.StoreQso(ghost), 1);
+             EXPECT_EQ(ui.asked.size(), 1u);
+         }},
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        doc.MoveTo(2);
+        const std::int32_t shown = doc.Slot(0).NO;
+        const long rows = doc.RowCount();
+        form.hints.clear();
+        path.addTwo();
+        EXPECT_EQ(doc.RowCount(), rows + 2);
+        EXPECT_EQ(doc.Position(), 4);
+        EXPECT_EQ(doc.Slot(0).NO, shown);
+        doc.GetLogSet()->SetAbsolutePosition(4);
+        EXPECT_EQ(doc.GetLogSet()->m_record.NO, shown);
+        EXPECT_EQ(form.hints, std::vector<std::string>{"7:" + std::to_string(rows + 2)});
+
+        doc.GoToWorkSlot(3);
+        path.addTwo();
+        EXPECT_EQ(doc.RowCount(), rows + 4);
+        EXPECT_EQ(doc.CurrentSlot(), 3);
+        EXPECT_EQ(doc.Position(), rows + 4 + 3);
+    }
+    other.DeleteContents();
 }
 
 TEST_F(KorvaneDocTest, SavingFromWorkSlot2NumbersAboveTheLargest) {
@@ -477,7 +575,8 @@ TEST_F(KorvaneDocTest, SavingFromWorkSlot2NumbersAboveTheLargest) {
     form.hints.clear();
     ASSERT_EQ(doc.StoreQso(slot), 0);
     EXPECT_EQ(doc.RowCount(), 8);
-    EXPECT_EQ(doc.Position(), 9);  // left as it was; the form goes back to its slot
+    EXPECT_EQ(doc.Position(), 10);  // still work slot 2, one row further on
+    EXPECT_EQ(doc.CurrentSlot(), 2);
     EXPECT_EQ(form.hints, std::vector<std::string>{"7:8"});
     doc.GoToWorkSlot(2);
     EXPECT_EQ(doc.Position(), 10);
@@ -516,13 +615,14 @@ std::vector<std::string> StoredRows(CKorvaneDoc& doc) {
     return rows;
 }
 
-// What a failed operation must leave: the engine's message shown once, the rows as they were,
-// no transaction left open.
+// What a failed operation must leave: what failed and what was kept said once, in Japanese, the
+// engine's message after it, the rows as they were, no transaction left open.
 void ExpectRolledBackAndShown(CKorvaneDoc& doc, CScriptedUi& ui, CFaultyEngine& engine,
-                              const std::vector<std::string>& before, long rowCount) {
+                              const std::vector<std::string>& before, long rowCount,
+                              const std::string& said) {
     EXPECT_FALSE(engine.Pending());
     ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].text, "ディスクがいっぱいです。");
+    EXPECT_EQ(ui.asked[0].text, said + "\n\nディスクがいっぱいです。");
     EXPECT_EQ(ui.asked[0].type, mb::OK);
     EXPECT_FALSE(doc.GetDatabase()->InTransaction());
     EXPECT_EQ(StoredRows(doc), before);
@@ -558,7 +658,11 @@ TEST_F(KorvaneDocTest, AFailureAnywhereInASaveRollsItBackAndShowsTheEnginesMessa
         ui.asked.clear();
         engine.Fail(c.call, 1, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
         EXPECT_EQ(doc.StoreQso(record), 1);
-        ExpectRolledBackAndShown(doc, ui, engine, before, rows);
+        ExpectRolledBackAndShown(
+            doc, ui, engine, before, rows,
+            c.storedRow ? "QSO を保存できませんでした。\n"
+                          "修正はフォームに残っています。ログの QSO は変わっていません。"
+                        : "QSO を保存できませんでした。\nQSO はフォームに残っています。");
 
         // The next save goes through.
         ui.asked.clear();
@@ -589,7 +693,8 @@ TEST_F(KorvaneDocTest, AFailedDeleteRollsBackEveryRowAndShowsTheEnginesMessage) 
         ui.asked.clear();
         engine.Fail(c.call, c.nth, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
         doc.DeleteRows({1, 3, 5});
-        ExpectRolledBackAndShown(doc, ui, engine, before, 5);
+        ExpectRolledBackAndShown(doc, ui, engine, before, 5,
+                                 "QSO を削除できませんでした。\nQSO は 1 件も削除していません。");
         EXPECT_EQ(doc.Position(), 4);
     }
     ui.asked.clear();
@@ -641,13 +746,101 @@ TEST_F(KorvaneDocTest, AFailedCodeImportRollsBackAndShowsTheEnginesMessage) {
         engine.Fail(c.call, c.nth, DB_ERROR_ENGINE_FAILURE, "ディスクがいっぱいです。");
         CImportModel model(CImportModel::codes, doc);
         EXPECT_NE(doc.RunImportFrame(model), IDOK);
-        ExpectRolledBackAndShown(doc, ui, engine, before, 2);
+        ExpectRolledBackAndShown(doc, ui, engine, before, 2,
+                                 "取り込みを完了できませんでした。\n"
+                                 "取り込みはすべて取り消され、ログには何も追加されていません。");
         EXPECT_EQ(codes(), (std::vector<std::string>{"100101", "100102"}));
     }
     ui.asked.clear();
     doc.OnCommand(ID_IMPORT_CODES);
     EXPECT_TRUE(ui.asked.empty());
     EXPECT_EQ(codes(), (std::vector<std::string>{"200101", "200102", "200103"}));
+}
+
+// Another program holds the log's write lock while its import dialog is open: a save here waits
+// for it, then says in Japanese what happened and that the QSO stays on the form, with the
+// engine's words after it; once the import is over the same save goes through.
+TEST_F(KorvaneDocTest, ASaveWhileAnotherProgramImportsSaysSoAndKeepsTheQso) {
+    NewLog();
+    AddRows(1);
+    CKorvaneDoc other;
+    ASSERT_TRUE(other.OnOpenDocument(doc.GetPathName()));
+    doc.GoToWorkSlot(1);
+    CQsoRecord& slot = doc.CurrentRecord();
+    slot.CopyFrom(MakeQso("JA8WRK", 5));
+    int result = -1;
+    ui.asked.clear();
+    ui.onDialog = [&](CDialogModel&) {
+        result = doc.StoreQso(slot);
+        return IDCANCEL;
+    };
+    CImportModel model(CImportModel::text, other);
+    other.RunImportFrame(model);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text,
+              "他のﾌﾟﾛｸﾞﾗﾑがログに書き込んでいるため、QSO を保存できませんでした。\n"
+              "QSO はフォームに残っています。\nしばらくしてからもう一度試してください。\n\n"
+              "database is locked");
+    EXPECT_EQ(doc.CurrentSlot(), 1);
+    EXPECT_EQ(slot.CALL, "JA8WRK");
+    EXPECT_EQ(doc.RowCount(), 1);
+
+    ui.asked.clear();
+    EXPECT_EQ(doc.StoreQso(slot), 0);
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(doc.RowCount(), 2);
+    other.DeleteContents();
+}
+
+// The same words for every path a lock can stop, whichever engine's error says so.
+TEST_F(KorvaneDocTest, ALockHeldElsewhereIsNamedInEveryFailureMessage) {
+    CFaultyEngine engine;
+    NewLog();
+    AddRows(3);
+    const struct Case {
+        const char* name;
+        DbCall call;
+        std::function<void()> act;
+        const char* said;
+    } cases[] = {
+        {"a save", DbCall::begin,
+         [&] {
+             CQsoRecord r = MakeQso("JA9ZZZ", 30);
+             EXPECT_EQ(doc.StoreQso(r), 1);
+         },
+         "QSO を保存できませんでした。\nQSO はフォームに残っています。"},
+        {"a delete", DbCall::remove,
+         [&] {
+             doc.DeleteRows({1, 2});
+         },
+         "QSO を削除できませんでした。\nQSO は 1 件も削除していません。"},
+        {"an import that cannot begin", DbCall::begin,
+         [&] {
+             ui.onDialog = [](CDialogModel&) {
+                 ADD_FAILURE() << "the dialog was shown";
+                 return IDOK;
+             };
+             CImportModel model(CImportModel::text, doc);
+             EXPECT_NE(doc.RunImportFrame(model), IDOK);
+         },
+         "取り込みを始められませんでした。\nログは変わっていません。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> before = StoredRows(doc);
+        ui.asked.clear();
+        engine.FailLocked(c.call, 1, "database is locked");
+        c.act();
+        EXPECT_FALSE(engine.Pending());
+        ASSERT_EQ(ui.asked.size(), 1u);
+        EXPECT_EQ(ui.asked[0].text, std::string("他のﾌﾟﾛｸﾞﾗﾑがログに書き込んでいるため、") +
+                                        c.said +
+                                        "\nしばらくしてからもう一度試してください。\n\n"
+                                        "database is locked");
+        EXPECT_FALSE(doc.GetDatabase()->InTransaction());
+        EXPECT_EQ(StoredRows(doc), before);
+    }
 }
 
 TEST_F(KorvaneDocTest, ClosingWithAnEditedSlotAsksOnce) {
@@ -689,6 +882,36 @@ TEST_F(KorvaneDocTest, DirectSqlReportsErrorsAndRecountsTheLog) {
     EXPECT_EQ(doc.ExecuteDirectSql("DELETE FROM nowhere"), 1);
     ASSERT_EQ(ui.asked.size(), 1u);
     EXPECT_NE(ui.asked[0].text.find("nowhere"), std::string::npos);
+}
+
+// The operator asks for the transaction a statement left open to be committed, and the commit
+// fails: it is rolled back, the operator is told so with the engine's words, and the log's own
+// saves go through.
+TEST_F(KorvaneDocTest, AFailedCommitOfATransactionLeftOpenInTheSqlDialogRollsItBack) {
+    CFaultyEngine engine;
+    NewLog();
+    ui.onDialog = [&](CDialogModel& model) {
+        auto& sql = dynamic_cast<CDirectSqlModel&>(model);
+        EXPECT_EQ(sql.Run("BEGIN"), 0);
+        EXPECT_EQ(sql.Run("INSERT INTO [JA1ABC] ([NO], [CALL]) VALUES (5, 'JA7TXN')"), 0);
+        engine.Fail(DbCall::execute, 1, DB_ERROR_ENGINE_FAILURE, "database or disk is full");
+        return IDCANCEL;
+    };
+    ui.asked.clear();
+    ui.Answer(IDYES);
+    EXPECT_TRUE(doc.OnCommand(ID_DIRECT_SQL));
+    EXPECT_FALSE(engine.Pending());
+    ASSERT_EQ(ui.asked.size(), 2u);
+    EXPECT_EQ(ui.asked[1].text,
+              "トランザクションを確定 (COMMIT) できなかったため、開始してからの変更をすべて"
+              "取り消しました (ROLLBACK)。\n\ndatabase or disk is full");
+    EXPECT_FALSE(doc.GetDatabase()->HasStatementTransaction());
+    EXPECT_EQ(doc.RowCount(), 0);
+    ui.asked.clear();
+    CQsoRecord r = MakeQso("JA1XYZ", 1);
+    EXPECT_EQ(doc.StoreQso(r), 0);
+    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(doc.RowCount(), 1);
 }
 
 TEST_F(KorvaneDocTest, TheImportFrameCommitsOnlyOnOk) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
 #include "form/QsoStatus.h"
 #include "import/QsoImport.h"
@@ -14,6 +16,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/docview/CommandIds.h"
 
 namespace {
@@ -165,6 +168,134 @@ TEST_P(LogOnEveryEngineTest, AnImportIsRolledBackUnlessItIsCompleted) {
     EXPECT_EQ(added, 3);
     EXPECT_EQ(doc.RowCount(), 4);
     EXPECT_EQ(file.back().NO, 4);
+    EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
+}
+
+// Only a missing table is offered to be made. A table of the log's name that is there and
+// cannot be read (a view over a table that is gone; on PostgreSQL a table the user may not read)
+// is reported, in Japanese with the engine's words after it, the log does not open, and the
+// table is left as it was.
+TEST_P(LogOnEveryEngineTest, ATableThatIsThereButCannotBeReadIsNotOfferedToBeMade) {
+    ASSERT_TRUE(OpenNewLog());
+    const std::string connect = GetParam().make(dir.File("Korvane.db"));
+    const std::string settings = doc.GetPathName();
+    const bool postgres = GetParam().name == PostgresThroughOdbc().name;
+    const struct Case {
+        const char* name;
+        const char* call;
+        // Opens the log; what the program asked on the way goes to asked.
+        std::function<bool(std::vector<CScriptedUi::Asked>& asked)> open;
+    } cases[] = {
+        {"a new log over another table", "JA2XYZ",
+         [&](std::vector<CScriptedUi::Asked>& asked) {
+             return MakeNewLog(doc, ui, dir.Path(), "JA2XYZ", connect, &asked);
+         }},
+        {"the log's own table replaced", "JA1ABC",
+         [&](std::vector<CScriptedUi::Asked>& asked) {
+             ui.asked.clear();
+             const bool opened = doc.OnOpenDocument(settings);
+             asked = ui.asked;
+             return opened;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!doc.IsLogOpen()) ASSERT_TRUE(doc.OnOpenDocument(settings));
+        const std::string table = std::string("[") + c.call + "]";
+        ASSERT_EQ(doc.ExecuteDirectSql("DROP TABLE IF EXISTS " + table), 0);
+        if (postgres) {
+            ASSERT_EQ(doc.ExecuteDirectSql("CREATE TABLE " + table + " ([CODE] varchar(10))"), 0);
+            ASSERT_EQ(doc.ExecuteDirectSql("REVOKE ALL ON " + table + " FROM CURRENT_USER"), 0);
+        } else {
+            ASSERT_EQ(doc.ExecuteDirectSql("CREATE TABLE [gone] ([CODE] varchar(10))"), 0);
+            ASSERT_EQ(doc.ExecuteDirectSql("CREATE VIEW " + table + " AS SELECT * FROM [gone]"), 0);
+            ASSERT_EQ(doc.ExecuteDirectSql("DROP TABLE [gone]"), 0);
+        }
+        std::vector<CScriptedUi::Asked> asked;
+        ui.Answer(IDYES);  // were the table offered to be made
+        EXPECT_FALSE(c.open(asked));
+        ui.DropUnusedAnswers();
+        ASSERT_EQ(asked.size(), 1u);
+        const std::string lead = std::string("ログのテーブル ") + c.call +
+                                 " はありますが、QSO のテーブルとして読み込めません。\n"
+                                 "ログを開きませんでした。テーブルは変更していません。\n\n";
+        EXPECT_EQ(asked[0].text.substr(0, lead.size()), lead) << asked[0].text;
+        EXPECT_GT(asked[0].text.size(), lead.size());  // the engine's own words
+        EXPECT_EQ(asked[0].type, mb::OK);
+        EXPECT_FALSE(doc.IsLogOpen());
+
+        // Still there, and still not readable.
+        CDatabase database;
+        database.OpenEx(connect);
+        EXPECT_TRUE(database.HasTable(c.call));
+        EXPECT_THROW(database.ExecuteSQL("SELECT * FROM " + table), CDBException);
+    }
+}
+
+// BEGIN typed into SQL文の実行 and the dialog closed: the transaction it began is ended there,
+// rolled back unless the operator asks for it to be committed, and the program's own saves go
+// through as before.
+TEST_P(LogOnEveryEngineTest, ATransactionLeftOpenInTheSqlDialogIsEndedWhenItCloses) {
+    ASSERT_TRUE(OpenNewLog());
+    const struct Case {
+        const char* name;
+        int answer;
+        std::vector<std::string> said;  // after the question
+        long rows;                      // of the log after the dialog
+    } cases[] = {
+        {"いいえ rolls it back",
+         IDNO,
+         {"SQL 文で開始したトランザクションを取り消しました (ROLLBACK)。\n"
+          "開始してからの変更はログに書き込まれていません。"},
+         0},
+        {"はい commits it",
+         IDYES,
+         {"SQL 文で開始したトランザクションを確定しました (COMMIT)。"},
+         1},
+    };
+    long stored = 0;
+    int number = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.asked.clear();
+        ui.onDialog = [&](CDialogModel& model) {
+            auto& sql = dynamic_cast<CDirectSqlModel&>(model);
+            EXPECT_EQ(sql.Run("BEGIN"), 0);
+            EXPECT_EQ(sql.Run("INSERT INTO [JA1ABC] ([NO], [CALL], [DATE]) VALUES (" +
+                              std::to_string(++number) + ", 'JA7TXN', '2024-06-01 10:00:00')"),
+                      0);
+            return IDCANCEL;
+        };
+        ui.Answer(c.answer);
+        EXPECT_TRUE(doc.OnCommand(ID_DIRECT_SQL));
+        ASSERT_GE(ui.asked.size(), 1u);
+        EXPECT_EQ(ui.asked[0].text,
+                  "SQL 文で開始したトランザクションが終了していません。\n"
+                  "変更を確定 (COMMIT) しますか？\n\n"
+                  "「いいえ」を選ぶと、開始してからの変更をすべて取り消します (ROLLBACK)。");
+        EXPECT_EQ(ui.asked[0].type, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2);
+        std::vector<std::string> said;
+        for (std::size_t i = 1; i < ui.asked.size(); ++i) said.push_back(ui.asked[i].text);
+        EXPECT_EQ(said, c.said);
+        EXPECT_FALSE(doc.GetDatabase()->HasStatementTransaction());
+        stored += c.rows;
+        EXPECT_EQ(doc.RowCount(), stored);
+
+        ui.asked.clear();
+        CQsoRecord r = MakeQso("JA1XYZ", "1001", 0);
+        EXPECT_EQ(doc.StoreQso(r), 0);
+        EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
+        EXPECT_EQ(doc.RowCount(), ++stored);
+    }
+    // Ended by the operator, nothing is left to ask about.
+    ui.asked.clear();
+    ui.onDialog = [&](CDialogModel& model) {
+        auto& sql = dynamic_cast<CDirectSqlModel&>(model);
+        EXPECT_EQ(sql.Run("BEGIN"), 0);
+        EXPECT_EQ(sql.Run("COMMIT"), 0);
+        return IDCANCEL;
+    };
+    EXPECT_TRUE(doc.OnCommand(ID_DIRECT_SQL));
     EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
 }
 

@@ -12,6 +12,7 @@ struct CFaultyEngine::State {
     int failIn = 0;  // calls of that kind still to pass before the failing one; 0: none pending
     int retCode = 0;
     std::string message;
+    bool locked = false;
 
     static bool IsStatement(DbCall call) {
         return call == DbCall::execute || call == DbCall::openCursor || call == DbCall::insert ||
@@ -25,7 +26,9 @@ struct CFaultyEngine::State {
             (failCall == call || (failCall == DbCall::anyStatement && IsStatement(call)));
         if (matches && --failIn == 0) {
             ++failures;
-            throw CDBException(retCode, message);
+            CDBException e(retCode, message);
+            e.m_bLocked = locked;
+            throw e;
         }
         ++counts[static_cast<std::size_t>(call)];
     }
@@ -134,6 +137,12 @@ void CFaultyEngine::Fail(DbCall call, int nth, int retCode, std::string message)
     m_state->failIn = nth;
     m_state->retCode = retCode;
     m_state->message = std::move(message);
+    m_state->locked = false;
+}
+
+void CFaultyEngine::FailLocked(DbCall call, int nth, std::string message) {
+    Fail(call, nth, DB_ERROR_ENGINE_FAILURE, std::move(message));
+    m_state->locked = true;
 }
 
 bool CFaultyEngine::Pending() const { return m_state->failIn > 0; }

@@ -20,6 +20,8 @@ public:
     void BeginTrans() override { m_inner->BeginTrans(); }
     void CommitTrans() override { m_inner->CommitTrans(); }
     void Rollback() override { m_inner->Rollback(); }
+    bool IsTransactionOpen() const override { return m_inner->IsTransactionOpen(); }
+    bool HasTable(std::string_view name) override { return m_inner->HasTable(name); }
     void ExecuteSQL(std::string_view sql) override { m_inner->ExecuteSQL(sql); }
     void BeginInsertBatch() override { m_inner->BeginInsertBatch(); }
     void EndInsertBatch() override { m_inner->EndInsertBatch(); }

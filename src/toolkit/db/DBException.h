@@ -36,6 +36,10 @@ public:
     std::string m_strError;
     // The SQLSTATE an ODBC driver gave ("42P01"); empty for the built-in engine's errors.
     std::string m_strState;
+    // Another connection held a lock the statement needed until the engine stopped waiting for
+    // it (SQLite's busy or locked, a lock timeout or deadlock of a server): the same statement
+    // may go through later.
+    bool m_bLocked = false;
 };
 
 // The refusals of the recordsets and the engines' cursors, with their messages.

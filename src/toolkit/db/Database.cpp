@@ -46,6 +46,10 @@ bool CDatabase::Rollback() {
     return true;
 }
 
+bool CDatabase::HasStatementTransaction() const {
+    return m_connection && !m_inTransaction && m_connection->IsTransactionOpen();
+}
+
 void CDatabase::ExecuteSQL(std::string_view sql) { Engine().ExecuteSQL(sql); }
 
 CDbTransaction::CDbTransaction(CDatabase& db) : m_db(db) {

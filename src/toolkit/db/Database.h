@@ -28,6 +28,11 @@ public:
     bool CommitTrans();
     bool Rollback();
     bool InTransaction() const { return m_inTransaction; }
+    // A transaction open on the connection that the program did not begin: one a statement
+    // began ("BEGIN" typed by the operator) and none has ended.
+    bool HasStatementTransaction() const;
+    // Whether the database holds a table or view of that name (its catalog says so).
+    bool HasTable(std::string_view name) const { return Engine().HasTable(name); }
 
     void ExecuteSQL(std::string_view sql);
 

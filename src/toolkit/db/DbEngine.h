@@ -104,6 +104,12 @@ public:
     virtual void BeginTrans() = 0;
     virtual void CommitTrans() = 0;
     virtual void Rollback() = 0;
+    // Whether a transaction is open on the connection: the program's own, or one that a
+    // statement run through ExecuteSQL began ("BEGIN") and none has ended yet.
+    virtual bool IsTransactionOpen() const = 0;
+    // Whether the database holds a table or view of that name, by its catalog, also when the
+    // table cannot be read.
+    virtual bool HasTable(std::string_view name) = 0;
     virtual void ExecuteSQL(std::string_view sql) = 0;
     // From BeginInsertBatch to EndInsertBatch the rows that cursors insert inside a
     // transaction may be held back and written many in one statement: before the connection's

@@ -58,6 +58,8 @@ void CLoglistView::OnUpdate(IView* sender, int hint, long value) {
         case HintRecordCount:
             m_model.SetRowCount(value);
             m_model.RefreshAll();
+            // The rows before the current one may have changed: it is selected where it now is.
+            SelectRow(static_cast<int>(std::clamp<long>(m_document.Position() - 1, -1, INT_MAX)));
             viewport()->update();
             break;
         default:

@@ -1215,6 +1215,30 @@ TEST_P(DatabaseTest, TransactionsThatReadThenWriteWaitForEachOther) {
     EXPECT_EQ(Ids(rs), expected);
 }
 
+// A lock another connection holds past the wait fails the transaction as locked, on every
+// engine (SQLite's busy error, PostgreSQL's lock timeout), so that the operator can be told that
+// another program is writing; the connection begins again once the lock is free.
+TEST_P(DatabaseTest, ALockHeldPastTheWaitFailsAsLocked) {
+    CDatabase other;
+    // The SQLite driver waits 100 s by default. On PostgreSQL the lock is the whole database's,
+    // which the tests running meanwhile on their own schemas take too: it is held briefly.
+    other.OpenEx(GetParam().name == SqliteThroughOdbc().name ? connect + "Timeout=500;" : connect);
+    if (GetParam().name == PostgresThroughOdbc().name)
+        other.ExecuteSQL("SET lock_timeout = 500");  // milliseconds
+    db.BeginTrans();
+    std::optional<bool> locked;
+    try {
+        other.BeginTrans();
+    } catch (const CDBException& e) {
+        locked = e.m_bLocked;
+    }
+    EXPECT_EQ(locked, std::optional<bool>(true));
+    EXPECT_FALSE(other.InTransaction());
+    db.Rollback();
+    EXPECT_NO_THROW(other.BeginTrans());
+    EXPECT_NO_THROW(other.CommitTrans());
+}
+
 // The wait has an end: a lock held longer than the busy timeout (3 s) fails the other
 // connection's transaction with the engine's error, and the connection can begin again.
 TEST_F(SqliteDatabaseTest, AWaitForTheLockEndsAfterTheBusyTimeout) {

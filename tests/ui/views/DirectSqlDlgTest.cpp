@@ -122,6 +122,47 @@ private slots:
         QCOMPARE(P().Doc().RowCount(), 2L);
         QCOMPARE(P().LogCalls(), QStringList({QStringLiteral("JA2AAA"), QStringLiteral("JA1XYZ")}));
     }
+
+    // BEGIN typed and run, an INSERT after it, the dialog closed without COMMIT: the program
+    // asks whether to commit (いいえ the default), いいえ rolls it back and says so, and the
+    // program's own saves go through afterwards.
+    void aTransactionLeftOpenIsRolledBackWhenTheDialogCloses() {
+        QStringList boxes;
+        WhenShown<CDirectSqlDlg>([&](CDirectSqlDlg* dialog) {
+            Type(dialog, QStringLiteral("BEGIN"));
+            Run(dialog);
+            Type(dialog, QStringLiteral("INSERT INTO [JA1ABC] ([NO], [CALL], [DATE]) "
+                                        "VALUES (9, 'JR3QQQ', '2024-06-01 09:00:00')"));
+            Run(dialog);
+            WhenShown<QMessageBox>([&](QMessageBox* question) {
+                boxes << question->text();
+                QCOMPARE(question->defaultButton(), question->button(QMessageBox::No));
+                WhenShown<QMessageBox>([&](QMessageBox* told) {
+                    boxes << told->text();
+                    told->buttons().front()->click();
+                });
+                question->button(QMessageBox::No)->click();
+            });
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel")),
+                              Qt::LeftButton);
+        });
+        ChooseDirectSql();
+        QTRY_COMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0],
+                 QStringLiteral("SQL 文で開始したトランザクションが終了していません。\n"
+                                "変更を確定 (COMMIT) しますか？\n\n"
+                                "「いいえ」を選ぶと、開始してからの変更をすべて取り消します"
+                                " (ROLLBACK)。"));
+        QCOMPARE(boxes[1], QStringLiteral("SQL 文で開始したトランザクションを取り消しました "
+                                          "(ROLLBACK)。\n開始してからの変更はログに書き込まれて"
+                                          "いません。"));
+        QCOMPARE(P().Doc().RowCount(), 2L);
+        QCOMPARE(P().LogCalls(), QStringList({QStringLiteral("JA2AAA"), QStringLiteral("JA1XYZ")}));
+
+        CQsoRecord saved = MakeTestQso("JA5SAV", 3, "CW");
+        QCOMPARE(P().Doc().StoreQso(saved), 0);
+        QCOMPARE(P().Doc().RowCount(), 3L);
+    }
 };
 
 QTEST_MAIN(DirectSqlDlgTest)

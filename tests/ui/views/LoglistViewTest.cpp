@@ -98,6 +98,7 @@ private slots:
     void openingListsTheNewestFirst();
     void aLogOpensInTheListsOrder();
     void selectionFollowsTheCurrentRecord();
+    void rowsAddedBeforeTheCurrentRowKeepItCurrentAndSelected();
     void aClickMakesTheRowCurrentAndKeepsTheSelection();
     void aClickBelowTheLastRowDoesNothing();
     void cursorKeysMoveTheDocument_data();
@@ -118,10 +119,12 @@ void LoglistViewTest::openingListsTheNewestFirst() {
     QCOMPARE(log.view.model()->data(log.view.model()->index(0, 5)).toString(),
              QStringLiteral("24-05-10 12:00"));
     QCOMPARE(log.view.LastSortColumn(), -1);
-    // The new log stood on position 1 when it was empty, and stays there: the newest row.
-    QCOMPARE(log.doc.Position(), 1L);
+    // The new log stood on work slot 1 when it was empty, and stays there as the rows are
+    // saved: no row is selected. Position 1 is the newest row.
+    QCOMPARE(log.doc.CurrentSlot(), 1);
+    QCOMPARE(log.Selected(), QList<long>());
+    log.doc.MoveTo(1);
     QCOMPARE(log.Selected(), QList<long>({1}));
-    log.doc.LoadCurrent();
     QCOMPARE(log.doc.Slot(0).NO, 10);
 }
 
@@ -156,6 +159,27 @@ void LoglistViewTest::selectionFollowsTheCurrentRecord() {
     QCOMPARE(log.Selected(), QList<long>());
 }
 
+// Two newer QSOs arrive by a statement: the row shown stays current, two rows further down,
+// and the list selects it there; the form is told only the count.
+void LoglistViewTest::rowsAddedBeforeTheCurrentRowKeepItCurrentAndSelected() {
+    CListedLog log;
+    QVERIFY(log.opened);
+    log.doc.MoveTo(3);
+    QCOMPARE(log.doc.Slot(0).NO, 8);
+    log.form.hints.clear();
+    QCOMPARE(log.doc.ExecuteDirectSql("INSERT INTO [JA1ABC] ([NO], [CALL], [DATE]) VALUES "
+                                      "(11, 'JA1NEW', '2024-06-01 12:00:00'), "
+                                      "(12, 'JA2NEW', '2024-06-02 12:00:00')"),
+             0);
+    QCOMPARE(log.doc.RowCount(), 12L);
+    QCOMPARE(log.Numbers(), QList<int>({12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    QCOMPARE(log.doc.Position(), 5L);
+    QCOMPARE(log.doc.Slot(0).NO, 8);
+    QCOMPARE(log.Selected(), QList<long>({5}));
+    QCOMPARE(log.view.currentIndex().row(), 4);
+    QCOMPARE(log.form.hints, QStringList({"7:12"}));
+}
+
 void LoglistViewTest::aClickMakesTheRowCurrentAndKeepsTheSelection() {
     CListedLog log;
     QVERIFY(log.opened);
@@ -179,7 +203,7 @@ void LoglistViewTest::aClickBelowTheLastRowDoesNothing() {
     QVERIFY(last.bottom() + 20 < log.view.viewport()->height());
     QTest::mouseClick(log.view.viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(last.center().x(), last.bottom() + 15));
-    QCOMPARE(log.doc.Position(), 1L);
+    QCOMPARE(log.doc.CurrentSlot(), 1);
     QCOMPARE(log.form.hints, QStringList());
 }
 

@@ -151,13 +151,25 @@ int RetCodeOf(const CDiagnosis& diagnosis) {
     return SQL_ERROR;
 }
 
+// A lock another connection held: PostgreSQL's lock_not_available (a lock timeout or NOWAIT),
+// a deadlock or serialization failure, a driver's timeout, or SQLite's busy and locked, which
+// its driver reports as HY000 with SQLite's message.
+bool IsLockFailure(const CDiagnosis& diagnosis) {
+    const std::string_view state = diagnosis.state;
+    if (state == "55P03" || state == "40P01" || state == "40001" || state == "HYT00") return true;
+    return diagnosis.message.find("database is locked") != std::string::npos ||
+           diagnosis.message.find("database table is locked") != std::string::npos;
+}
+
 [[noreturn]] void ThrowDiagnosis(SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc,
                                  bool narrow = false) {
     CDiagnosis diagnosis = Diagnose(type, handle, narrow);
     if (rc == SQL_INVALID_HANDLE)
         throw CDBException(SQL_INVALID_HANDLE, "ODBC のハンドルが無効です。");
     if (diagnosis.message.empty()) diagnosis.message = "ODBC ドライバがエラーを返しました。";
-    throw CDBException(RetCodeOf(diagnosis), diagnosis.message, diagnosis.state);
+    CDBException e(RetCodeOf(diagnosis), diagnosis.message, diagnosis.state);
+    e.m_bLocked = IsLockFailure(diagnosis);
+    throw e;
 }
 
 void Check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, bool narrow = false) {
@@ -228,6 +240,30 @@ std::vector<std::string_view> SplitStatements(std::string_view sql) {
     return statements;
 }
 
+// What a statement does to a transaction, by its first words: begins one (BEGIN, START
+// TRANSACTION, a SAVEPOINT outside one), ends one (COMMIT, END, ROLLBACK but not ROLLBACK TO,
+// ABORT, PREPARE TRANSACTION), or neither.
+enum class CTransactionEffect { none, begins, ends };
+
+CTransactionEffect TransactionEffectOf(std::string_view statement) {
+    const std::vector<CSqlToken> tokens = SqlTokenize(statement);
+    const std::vector<std::size_t> code = SqlCodeTokens(tokens);
+    const auto word = [&](std::size_t i, std::string_view w) {
+        return i < code.size() && SqlIsWord(statement, tokens[code[i]], w);
+    };
+    if (word(0, "BEGIN") || word(0, "SAVEPOINT") || (word(0, "START") && word(1, "TRANSACTION")))
+        return CTransactionEffect::begins;
+    if (word(0, "COMMIT") || word(0, "END") || word(0, "ABORT") ||
+        (word(0, "PREPARE") && word(1, "TRANSACTION")))
+        return CTransactionEffect::ends;
+    if (word(0, "ROLLBACK")) {
+        for (std::size_t i = 1; i < code.size(); ++i)
+            if (word(i, "TO")) return CTransactionEffect::none;
+        return CTransactionEffect::ends;
+    }
+    return CTransactionEffect::none;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Connection and statements
 
@@ -238,7 +274,10 @@ struct CSession {
     // driver manager would convert wide text for it by the locale, and drop every character
     // outside ASCII under the "C" locale. The SQLite driver is such a driver and takes UTF-8.
     bool narrow = false;
-    bool inTransaction = false;     // the program's own, from BeginTrans to its end
+    bool inTransaction = false;  // the program's own, from BeginTrans to its end
+    // One a statement passed to ExecuteSQL began ("BEGIN") and none has ended: the driver,
+    // in autocommit mode, does not know of it.
+    bool statementTransaction = false;
     std::uint64_t transaction = 0;  // counts the program's transactions begun
     std::uint64_t cursorNames = 0;  // for the names of server-side cursors
 
@@ -1453,6 +1492,10 @@ public:
             // backslash, whatever the server's default.
             try {
                 CStatement(*m_session).Execute("SET standard_conforming_strings = on");
+                // A lock another program holds (an import's transaction, open as long as its
+                // dialog) is waited for a while, not for ever: the save then fails as locked.
+                // Longer than SQLite's busy timeout: a loaded server serves its waiters late.
+                CStatement(*m_session).Execute("SET lock_timeout = '10s'");
             } catch (...) {
                 m_session->dbc = SQL_NULL_HDBC;
                 SQLDisconnect(m_dbc);
@@ -1503,6 +1546,45 @@ public:
         m_session->inTransaction = false;
         RollbackWrite(*m_session);
     }
+    bool IsTransactionOpen() const override {
+        return m_session->inTransaction || m_session->statementTransaction;
+    }
+    // By the catalog, which names a table also to a user who may not read it.
+    bool HasTable(std::string_view name) override {
+        m_session->RequireOpen();
+        const std::string text = SqlQuoteText(name);
+        if (m_session->dialect == CDialect::sqlite) {
+            CStatement find(*m_session);
+            find.Execute("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = " +
+                         text + " COLLATE NOCASE");
+            return find.Fetch();
+        }
+        if (m_session->dialect == CDialect::postgres) {
+            // The name as the program's statements give it: quoted, its case kept.
+            std::string quoted = "\"";
+            for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            quoted += '"';
+            CStatement find(*m_session);
+            find.Execute("SELECT 1 WHERE to_regclass(" + SqlQuoteText(quoted) + ") IS NOT NULL");
+            return find.Fetch();
+        }
+        SQLHSTMT stmt = SQL_NULL_HSTMT;
+        Check(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &stmt), SQL_HANDLE_DBC, m_dbc);
+        CWide wide = Wide(name);
+        const SQLRETURN rc = SQLTablesW(stmt, nullptr, 0, nullptr, 0, wide.data(),
+                                        static_cast<SQLSMALLINT>(wide.size()), nullptr, 0);
+        if (!SQL_SUCCEEDED(rc)) {
+            try {
+                ThrowDiagnosis(SQL_HANDLE_STMT, stmt, rc);
+            } catch (...) {
+                SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+                throw;
+            }
+        }
+        const bool found = SQL_SUCCEEDED(SQLFetch(stmt));
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        return found;
+    }
 
     void BeginInsertBatch() override {
         if (m_session->dialect != CDialect::other) m_session->batchInserts = true;
@@ -1527,6 +1609,19 @@ public:
         for (const std::string_view statement : SplitStatements(sql)) {
             CStatement stmt(*m_session);
             stmt.Execute(Rewrite(m_session->dialect, statement));
+            // Outside the program's own transaction the driver stays in autocommit mode and
+            // does not follow a transaction a statement began or ended.
+            if (m_session->inTransaction) continue;
+            switch (TransactionEffectOf(statement)) {
+                case CTransactionEffect::begins:
+                    m_session->statementTransaction = true;
+                    break;
+                case CTransactionEffect::ends:
+                    m_session->statementTransaction = false;
+                    break;
+                case CTransactionEffect::none:
+                    break;
+            }
         }
     }
 

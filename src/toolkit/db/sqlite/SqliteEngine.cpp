@@ -50,7 +50,9 @@ int RetCodeOf(int sqliteCode) {
                                                 (file != nullptr ? file : "") +
                                                 " は読み取り専用のため書き込めません。");
     }
-    throw CDBException(RetCodeOf(code), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    CDBException e(RetCodeOf(code), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    e.m_bLocked = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+    throw e;
 }
 
 // A path as the file name of an SQLite URI: "%", "?" and "#" (and anything not printable
@@ -1180,6 +1182,25 @@ public:
     void BeginTrans() override { ExecuteSQL("BEGIN IMMEDIATE"); }
     void CommitTrans() override { ExecuteSQL("COMMIT"); }
     void Rollback() override { ExecuteSQL("ROLLBACK"); }
+    // The read a cursor holds in write-ahead-log mode is no one's open transaction.
+    bool IsTransactionOpen() const override {
+        return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0 && !m_session->holdingRead;
+    }
+    bool HasTable(std::string_view name) override {
+        m_session->RequireOpen();
+        static constexpr const char* kFind =
+            "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
+            "COLLATE NOCASE UNION ALL SELECT 1 FROM sqlite_temp_master WHERE type IN "
+            "('table', 'view') AND name = ?1 COLLATE NOCASE";
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(m_db, kFind, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) ThrowError(m_db, rc);
+        sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowError(m_db, rc);
+        return rc == SQLITE_ROW;
+    }
 
     void ExecuteSQL(std::string_view sql) override {
         m_session->RequireOpen();

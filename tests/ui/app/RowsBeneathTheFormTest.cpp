@@ -1,0 +1,211 @@
+// QSOs that reach the log while the operator types one on a work slot, by an import dialog or a
+// statement of the direct SQL dialog, as the operator meets them in the running program: the form
+// keeps its slot, its text, focus and modified state, and saves the QSO once.
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "support/FaultyEngine.h"
+#include "support/ImportDialogs.h"
+#include "support/LogWindow.h"
+#include "support/QtTestSupport.h"
+#include "support/TempDir.h"
+#include "toolkit/docview/CommandIds.h"
+#include "ui/form/KorvaneView.h"
+#include "ui/import/QsoTextImportDlg.h"
+#include "ui/views/DirectSqlDlg.h"
+#include "util/OrvText.h"
+
+namespace {
+
+using import_test::Child;
+using import_test::Click;
+
+constexpr char kFieldNames[] =
+    "NO\tCALL\tPTBL\tCODE\tGL\tFREQ\tMODE\tNAME\tQSL\tSEND\tRCV\tDATE\tHIS\tMY\tQTH\tREM1\tREM2";
+
+// A QSO line of the text import: number, call, date; the other fields filled.
+std::string Line(const char* number, const char* call, const char* date) {
+    return std::string(number) + "\t" + call + "\t\t1001\tPM95\t7.050\tCW\t太郎\tJ\t\t\t" + date +
+           "\t59\t57\t東京都\t\t\t";
+}
+
+}  // namespace
+
+class RowsBeneathTheFormTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Ahead of the program's connections, failing nothing until asked.
+    std::unique_ptr<CFaultyEngine> m_engine;
+    std::unique_ptr<CLogWindow> m_log;
+    CTempDir m_files;
+
+    CLogWindow& Log() { return *m_log; }
+    CEntryForm& EntryForm() { return dynamic_cast<CKorvaneView*>(Log().Form())->Form(); }
+    // The calls of the log's rows in number order.
+    QStringList Calls() {
+        return import_test::LogRows(Log().Doc(), [](const CQsoRecord& r) { return r.CALL; });
+    }
+
+    // Three QSOs through the text import dialog: loaded, imported, 完了 (after beforeDone).
+    void ImportThreeRows(const std::function<void()>& beforeDone = {}) {
+        m_files.WriteBytes("three.txt",
+                           OrvUtf8ToCp932(std::string(kFieldNames) + "\r\n" +
+                                          Line("1", "JA1AAA", "2001-01-01 10:00") + "\r\n" +
+                                          Line("2", "JA2BBB", "2001-01-02 11:00") + "\r\n" +
+                                          Line("3", "JA3CCC", "2001-01-03 12:00")));
+        const std::string path = m_files.File("three.txt");
+        QVERIFY(import_test::FromMenu<CQsoTextImportDlg>(
+            Log(), ID_IMPORT_TEXT, [&](CQsoTextImportDlg* dialog) {
+                Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(path));
+                Click(dialog, "load");
+                Click(dialog, "import");
+                QCOMPARE(dialog->ImportedCount()->text(), QStringLiteral("3"));
+                if (beforeDone) beforeDone();
+                Click(dialog, "done");
+            }));
+    }
+    // Three QSOs by one INSERT typed into SQL文の実行, run, and the dialog closed.
+    void InsertThreeRows() {
+        QVERIFY(
+            import_test::FromMenu<CDirectSqlDlg>(Log(), ID_DIRECT_SQL, [](CDirectSqlDlg* dialog) {
+                auto* edit = dialog->findChild<QPlainTextEdit*>(QStringLiteral("statement"));
+                QTest::keyClicks(edit,
+                                 QStringLiteral("INSERT INTO [JA1ABC] ([NO], [CALL], [DATE]) "
+                                                "VALUES (1, 'JA1AAA', '2001-01-01 10:00:00'), "
+                                                "(2, 'JA2BBB', '2001-01-02 11:00:00'), "
+                                                "(3, 'JA3CCC', '2001-01-03 12:00:00')"));
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("run")),
+                                  Qt::LeftButton);
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cancel")),
+                                  Qt::LeftButton);
+            }));
+    }
+    // Ctrl+Enter in the field; every message box it shows is answered with はい (Yes),
+    // or its only button. The texts of the boxes, in order.
+    static QStringList SaveWithCtrlEnter(QWidget* field) {
+        auto texts = std::make_shared<QStringList>();
+        auto done = std::make_shared<bool>(false);
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [texts, done, clock, poll]() {
+            if (*done || clock->elapsed() > kDialogDeadlineMs) {
+                *poll = nullptr;
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->isVisible()) {
+                *texts << box->text();
+                QAbstractButton* yes = box->button(QMessageBox::Yes);
+                (yes ? yes : box->buttons().front())->click();
+            }
+            QTimer::singleShot(10, *poll);
+        };
+        QTimer::singleShot(10, *poll);
+        QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+        *done = true;
+        return *texts;
+    }
+
+private slots:
+    void init() {
+        m_engine = std::make_unique<CFaultyEngine>();
+        m_log = std::make_unique<CLogWindow>();
+        QVERIFY(m_log->ready);
+    }
+    void cleanup() {
+        m_log.reset();
+        m_engine.reset();
+    }
+
+    void theTypedQsoKeepsItsSlotAndIsSavedOnce_data() {
+        QTest::addColumn<bool>("byImport");
+        QTest::newRow("text import") << true;
+        QTest::newRow("INSERT in SQL文の実行") << false;
+    }
+    void theTypedQsoKeepsItsSlotAndIsSavedOnce() {
+        QFETCH(bool, byImport);
+        QAction* newA = Log().Frame()->Action(ID_NEW_A);
+        QVERIFY(newA != nullptr);
+        newA->trigger();
+        QCOMPARE(Log().Doc().CurrentSlot(), 1);
+        QLineEdit* call = Log().Field("Call");
+        call->setFocus();
+        QTest::keyClicks(call, QStringLiteral("JA8WRK"));
+        // Enter fills in the date and time and goes on to the next field.
+        QTest::keyClick(call, Qt::Key_Return);
+        QCOMPARE(call->text(), QStringLiteral("JA8WRK"));
+        const QString date = Log().Field("Date")->text();
+        QVERIFY(!date.isEmpty());
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused != nullptr && focused != call);
+        QVERIFY(EntryForm().IsModified());
+
+        if (byImport)
+            ImportThreeRows();
+        else
+            InsertThreeRows();
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(Log().Doc().RowCount(), 3L);
+        QCOMPARE(Calls(), (QStringList{"JA1AAA", "JA2BBB", "JA3CCC"}));
+
+        // The form is where it was: work slot 1, the text, the focus and the edit kept.
+        QCOMPARE(Log().Doc().CurrentSlot(), 1);
+        QTRY_VERIFY(newA->isChecked());  // the toolbar's idle update
+        QCOMPARE(call->text(), QStringLiteral("JA8WRK"));
+        QCOMPARE(Log().Field("Date")->text(), date);
+        QTRY_COMPARE(QApplication::focusWidget(), focused);
+        QVERIFY(EntryForm().IsModified());
+
+        QCOMPARE(SaveWithCtrlEnter(focused), QStringList{QStringLiteral("保存しますか？")});
+        QCOMPARE(Calls(), (QStringList{"JA1AAA", "JA2BBB", "JA3CCC", "JA8WRK"}));
+        QCOMPARE(Log().Doc().CurrentSlot(), 1);
+        QCOMPARE(call->text(), QString());
+        QVERIFY(!EntryForm().IsModified());
+        QVERIFY(newA->isChecked());
+
+        // Nothing is left to save a second time, whatever is answered.
+        SaveWithCtrlEnter(call);
+        QCOMPARE(Calls(), (QStringList{"JA1AAA", "JA2BBB", "JA3CCC", "JA8WRK"}));
+        QCOMPARE(Log().Doc().CurrentSlot(), 1);
+    }
+
+    // The disk fills as 完了 commits the import: the operator is told in Japanese that the
+    // import was undone and nothing added, with the engine's words after it; the log is as it
+    // was, and the QSO being typed keeps its slot, text and edit.
+    void aFailedCommitAtDoneSaysTheImportWasUndone() {
+        Log().Frame()->Action(ID_NEW_A)->trigger();
+        QLineEdit* call = Log().Field("Call");
+        call->setFocus();
+        QTest::keyClicks(call, QStringLiteral("JA8WRK"));
+        auto shown = std::make_shared<QString>();
+        ImportThreeRows([&] {
+            m_engine->Fail(DbCall::commit, 1, DB_ERROR_ENGINE_FAILURE, "database or disk is full");
+            import_test::AnswerMessage(shown.get(), QMessageBox::Ok);
+        });
+        QTRY_COMPARE(*shown, QStringLiteral("取り込みを完了できませんでした。\n"
+                                            "取り込みはすべて取り消され、ログには何も追加されて"
+                                            "いません。\n\ndatabase or disk is full"));
+        QVERIFY(!m_engine->Pending());
+        QCOMPARE(Log().Doc().RowCount(), 0L);
+        QCOMPARE(Calls(), QStringList());
+        QCOMPARE(Log().Doc().CurrentSlot(), 1);
+        QCOMPARE(call->text(), QStringLiteral("JA8WRK"));
+        QVERIFY(EntryForm().IsModified());
+    }
+};
+
+QTEST_MAIN(RowsBeneathTheFormTest)
+#include "RowsBeneathTheFormTest.moc"
