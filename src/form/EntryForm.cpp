@@ -207,9 +207,8 @@ void CEntryForm::SaveQso() {
     // The next contact starts in Call, its text selected, wherever the save was made.
     record.focusControl = 0;
     record.caret = 0;
-    // The new row moved the work slots one position on: until the slot is selected again the
-    // position names the row or the slot before this one, whose kept edits the leave hint must
-    // not overwrite.
+    // The slot now holds the next contact: the leave hint of selecting it again must not put
+    // the saved QSO's focus back into it.
     m_skipLeave = true;
     m_doc.GoToWorkSlot(slot);
     m_skipLeave = false;
