@@ -9,6 +9,7 @@
 
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
+#include "import/ImportTarget.h"
 #include "import/ThlTextImport.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/common/CellRows.h"
@@ -17,6 +18,27 @@
 #include "ui/common/ReportList.h"
 #include "ui/common/UpperCaseValidator.h"
 #include "util/Exception.h"
+
+namespace {
+
+// Refuses a log's table, and asks before rows of another table are dropped (No the default).
+bool MayImportInto(CDatabase& database, const std::string& table, const std::string& logTable,
+                   bool replaces) {
+    try {
+        const CImportTarget target = CImportTarget::Examine(database, table, logTable, replaces);
+        if (target.refusal) {
+            OrvMessage("%s", *target.refusal);
+            return false;
+        }
+        return !target.question || OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                                                 "%s", *target.question) == IDYES;
+    } catch (const CException& e) {
+        OrvMessage("%s", e.ErrorMessage());
+        return false;
+    }
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Dialog
@@ -137,6 +159,7 @@ void CThlTextImportDlg::Import() {
     }
     CDatabase* database = document.GetDatabase();
     if (!database) return;
+    if (!MayImportInto(*database, table, document.Call(), true)) return;
     RunImport([&](const CImportRun::ProgressFn& progress, const bool* abort) {
         return CThlTextImport(*database, document.Call())
             .Run(table, m_array.GetRows(), duplicateCheck, progress, abort)
