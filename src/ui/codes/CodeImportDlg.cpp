@@ -119,6 +119,12 @@ CCodeImportDlg::CCodeImportDlg(CImportModel& model, QWidget* parent)
     connect(load, &QPushButton::clicked, this, &CCodeImportDlg::Load);
     connect(m_import, &QPushButton::clicked, this, &CCodeImportDlg::Import);
 
+    // Tab goes as the controls stand, not in the order they were made in.
+    QWidget* const chain[] = {m_fileName, browse,        m_header,     load,
+                              list,       m_table,       m_create,     m_duplicates,
+                              m_import,   AbortButton(), DoneButton(), CancelButton()};
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
+
     m_fileName->setText(
         QString::fromStdString(CCodeImportForm::DefaultFileName(m_model.document.ProgramFolder())));
     m_header->setChecked(true);

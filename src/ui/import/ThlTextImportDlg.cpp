@@ -113,6 +113,12 @@ CThlTextImportDlg::CThlTextImportDlg(CImportModel& model, QWidget* parent)
     connect(load, &QPushButton::clicked, this, &CThlTextImportDlg::Load);
     connect(m_import, &QPushButton::clicked, this, &CThlTextImportDlg::Import);
 
+    // Tab goes as the controls stand, not in the order they were made in.
+    QWidget* const chain[] = {m_fileName,    browse,       m_apostropheOnly, load,
+                              list,          m_table,      m_duplicates,     m_import,
+                              AbortButton(), DoneButton(), CancelButton()};
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
+
     m_apostropheOnly->setChecked(true);
     m_duplicates->setChecked(false);
     // Unlike the other import dialogs, this one leaves its run controls as they are made until
