@@ -6,10 +6,11 @@
 
 class CDatabase;
 
-// What an import that makes its table anew must settle before it touches the table the operator
-// named. In the default set-up every log of a folder keeps its QSO table in one database, so the
-// name may be that of this log's table or another log's: those are refused, whatever the import.
-// Any other table that holds rows is replaced only when the operator says so.
+// What an import that makes a table of its own (the Turbo Hamlog text import, the code import)
+// must settle before it touches the table the operator named. In the default set-up every log
+// of a folder keeps its QSO table in one database, so the name may be that of this log's table
+// or another log's: those are refused, whether the import would make the table anew or add to
+// it. Any other table that holds rows is made anew only when the operator says so.
 struct CImportTarget {
     static constexpr char kLogTableMessage[] = "ﾛｸﾞのﾃｰﾌﾞﾙには取り込めません";
 
