@@ -168,8 +168,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "the count is not the header's");
     fuzz::Check(static_cast<std::size_t>(count) == std::min<std::size_t>(headerCount, whole),
                 "GetRecordCount", "the count is neither the header's nor that of whole records");
-    fuzz::Check(file.GetWarning().empty() == (count == headerCount), "GetWarning",
-                "a short file is not warned of, or a whole one is");
+    // The records whose text entry the end of the .DBR file leaves out or cuts short.
+    int cutEntries = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::size_t offset =
+            Le(dbs, CThlFile::kHeaderLength + CThlFile::kRecordLength * std::size_t(i) + 54, 4);
+        if (offset == 0) continue;
+        const auto length = [&](std::size_t k) {
+            return offset + k < dbr.size() ? static_cast<unsigned char>(dbr[offset + k]) : 0;
+        };
+        if (offset + 3 > dbr.size() || offset + 3 + length(0) + length(1) + length(2) > dbr.size())
+            ++cutEntries;
+    }
+    fuzz::Check(file.GetWarning().empty() == (count == headerCount && cutEntries == 0),
+                "GetWarning", "a short file is not warned of, or a whole one is");
+    fuzz::Check((file.GetWarning().find(".DBR") != std::string::npos ||
+                 file.GetWarning().find(".dbr") != std::string::npos) == (cutEntries > 0),
+                "GetWarning", "a cut .DBR file is not named, or a whole one is");
     fuzz::CheckText(file.GetWarning(), 4096, "GetWarning");
 
     const COrvDateTime updated = file.GetUpdateDate();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "import/ImportRun.h"
+#include "import/ImportTarget.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/dialect/AccessSql.h"
@@ -150,7 +151,8 @@ private:
 
 }  // namespace
 
-CCodeImport::CCodeImport(CDatabase& database) : m_database(database) {}
+CCodeImport::CCodeImport(CDatabase& database, std::string logTable)
+    : m_database(database), m_logTable(std::move(logTable)) {}
 
 std::optional<std::string> CCodeImport::RefusalMessage(const CCodeImportOptions& options,
                                                        std::size_t rowCount) {
@@ -188,6 +190,11 @@ CCodeImportResult CCodeImport::Run(const std::vector<CCodeRow>& rows,
     m_imported = 0;
     CCodeImportResult result;
     CImportBatch batch(m_database);
+    // Made anew, a log's table would lose its QSOs; added to, the duplicate check deletes them.
+    if (const auto refusal =
+            CImportTarget::Examine(m_database, options.table, m_logTable, options.createTable)
+                .refusal)
+        throw COrvException("%s", *refusal);
     CImportRun run(progress, abort);
     AddRows(rows, options, run, result);
     CreateIndex(IndexStatement(options.table));

@@ -37,7 +37,8 @@ class CCodeImport {
 public:
     using ProgressFn = CImportRun::ProgressFn;
 
-    explicit CCodeImport(CDatabase& database);
+    // logTable: the log's own QSO table, refused as a target like every log's table.
+    explicit CCodeImport(CDatabase& database, std::string logTable = {});
 
     // The message that refuses an import before anything is touched, if any:
     // "ﾃｰﾌﾞﾙ名を指定してください" or "ﾃｷｽﾄﾌｧｲﾙを読み込んでください".
@@ -47,9 +48,11 @@ public:
     // Imports the rows from row 1 (with a header line) or 0. progress, when given, is called
     // before every row, before *abort is read; it may handle waiting window messages and set
     // *abort, which stops the import before that row. A refusal throws COrvException with its
-    // message. A database failure throws CDBException after the rows added before it;
-    // GetImported() then still tells how many they are. After the rows the table gets its search
-    // index (IndexStatement); an index that already exists is left as it is.
+    // message, also the QSO table of any log (CImportTarget), whether the import would make it
+    // anew or add to it; whether another table that holds rows may be made anew is the caller's
+    // question to ask before. A database failure throws CDBException after the rows added before
+    // it; GetImported() then still tells how many they are. After the rows the table gets its
+    // search index (IndexStatement); an index that already exists is left as it is.
     CCodeImportResult Run(const std::vector<CCodeRow>& rows, const CCodeImportOptions& options,
                           const ProgressFn& progress = {}, const bool* abort = nullptr);
 
@@ -67,5 +70,6 @@ private:
     void CreateIndex(const std::string& statement);
 
     CDatabase& m_database;
+    std::string m_logTable;
     int m_imported = 0;
 };

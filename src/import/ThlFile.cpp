@@ -66,6 +66,27 @@ void Load(COrvBuffer& buffer, const std::string& path) {
     }
 }
 
+// The records among the first count whose text entry the end of the .DBR file cuts short or
+// leaves out; offset 0 names no entry.
+std::int32_t CountCutEntries(const COrvBuffer& dbs, const COrvBuffer& dbr, std::int32_t count) {
+    std::int32_t cut = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const unsigned char* start =
+            dbs.GetData() + CThlFile::kHeaderLength +
+            std::size_t{CThlFile::kRecordLength} * static_cast<std::size_t>(i);
+        const CThlRecord record(
+            std::span<const unsigned char, CThlRecord::kLength>(start, CThlRecord::kLength));
+        const std::uint32_t offset = record.GetTextOffset();
+        if (offset == 0) continue;
+        if (offset >= dbr.GetLength() ||
+            CThlTexts(
+                std::span<const unsigned char>(dbr.GetData() + offset, dbr.GetLength() - offset))
+                .IsCut())
+            ++cut;
+    }
+    return cut;
+}
+
 }  // namespace
 
 void CThlFile::Open(const std::string& path) {
@@ -111,6 +132,14 @@ void CThlFile::Open(const std::string& path) {
             FindCompanion(folder, stem, "DBR", OrvAsciiLower(dbsExtension) == dbsExtension);
         COrvBuffer dbr;
         Load(dbr, dbrPath);
+        const std::int32_t cut = CountCutEntries(dbs, dbr, count);
+        if (cut > 0) {
+            if (!warning.empty()) warning += "\n\n";
+            warning += OrvFormat(
+                "%s は途中で切れています｡\n%i 件のﾚｺｰﾄﾞは QTH､Rem1､Rem2 の全部または一部を"
+                "読み込めませんでした｡",
+                dbrPath, cut);
+        }
 
         m_dbs.MoveFrom(dbs);
         m_dbr.MoveFrom(dbr);

@@ -135,8 +135,17 @@ std::string CThlTexts::GetQth() const { return Text(0); }
 std::string CThlTexts::GetRem1() const { return Text(1); }
 std::string CThlTexts::GetRem2() const { return Text(2); }
 
+namespace {
+constexpr std::size_t kLengths = 3;
+}  // namespace
+
+bool CThlTexts::IsCut() const {
+    if (m_entry.empty()) return false;  // no entry at all
+    if (m_entry.size() < kLengths) return true;
+    return kLengths + std::size_t{m_entry[0]} + m_entry[1] + m_entry[2] > m_entry.size();
+}
+
 std::string CThlTexts::Text(std::size_t index) const {
-    constexpr std::size_t kLengths = 3;
     const auto length = [&](std::size_t i) -> std::size_t {
         return i < m_entry.size() ? m_entry[i] : 0;
     };
@@ -146,6 +155,18 @@ std::string CThlTexts::Text(std::size_t index) const {
     const std::size_t available = std::min(length(index), m_entry.size() - start);
     const auto* begin = m_entry.data() + start;
     const auto* end = std::find(begin, begin + available, 0);
-    return OrvCp932ToUtf8(std::string_view(reinterpret_cast<const char*>(begin),
-                                           static_cast<std::size_t>(end - begin)));
+    std::string_view text(reinterpret_cast<const char*>(begin),
+                          static_cast<std::size_t>(end - begin));
+    // The end of the file may fall between the two bytes of a character: the text ends before it.
+    if (available < length(index) && end == begin + available) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (!OrvIsCp932LeadByte(static_cast<unsigned char>(text[i]))) continue;
+            if (i + 1 == text.size()) {
+                text = text.substr(0, i);
+                break;
+            }
+            if (IsTrailByte(static_cast<unsigned char>(text[i + 1]))) ++i;
+        }
+    }
+    return OrvCp932ToUtf8(text);
 }

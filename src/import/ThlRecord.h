@@ -47,7 +47,8 @@ private:
 
 // A view over one text entry of a .DBR file: three lengths, then the QTH and the two remarks.
 // The texts are taken as stored, up to a NUL byte, converted to UTF-8. An entry that the end of
-// the file cuts short gives what lies before the end.
+// the file cuts short gives what lies before the end, cut before a double-byte character the
+// end splits.
 class CThlTexts {
 public:
     // No entry: three empty texts.
@@ -58,6 +59,8 @@ public:
     std::string GetQth() const;
     std::string GetRem1() const;
     std::string GetRem2() const;
+    // Whether the end of the file cuts the entry short, so that a text is missing or cut.
+    bool IsCut() const;
 
 private:
     std::string Text(std::size_t index) const;

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "import/ImportStore.h"
+#include "import/ImportTarget.h"
 #include "import/ThlTextArray.h"
 #include "store/KorvaneSet.h"
 #include "toolkit/db/Database.h"
@@ -74,6 +75,9 @@ CThlTextImportResult CThlTextImport::Run(const std::string& table,
     if (const auto refusal = RefusalMessage(table, rows.size(), m_logTable))
         throw COrvException("%s", *refusal);
     CImportBatch batch(m_database);
+    // Another log's table in the same database is refused as the own one is, by what it holds.
+    if (const auto refusal = CImportTarget::Examine(m_database, table, m_logTable, true).refusal)
+        throw COrvException("%s", *refusal);
     CImportRun run(progress, abort);
     {
         CKorvaneSet target(&m_database);

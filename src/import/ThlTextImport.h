@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/ImportRun.h"
+#include "import/ImportTarget.h"
 
 class CDatabase;
 struct CThlTextRow;
@@ -35,8 +36,8 @@ public:
 
     static constexpr char kNoTableMessage[] = "ﾃｰﾌﾞﾙ名を指定してください";
     static constexpr char kNoRowsMessage[] = "ﾃｷｽﾄﾌｧｲﾙを読み込んでください";
-    // Dropping the log's own QSO table to make it anew would lose the whole log on 完了.
-    static constexpr char kLogTableMessage[] = "ﾛｸﾞのﾃｰﾌﾞﾙには取り込めません";
+    // Dropping a log's QSO table to make it anew would lose that whole log on 完了.
+    static constexpr const char* kLogTableMessage = CImportTarget::kLogTableMessage;
 
     // What the dialog offers to read the export with.
     static constexpr char kEmptyFileNameMessage[] = "ﾌｧｲﾙ名を指定してください";
@@ -54,10 +55,11 @@ public:
 
     // Makes the table anew and adds the rows. progress is called before every row, before
     // *abort is read; *abort set stops the import before that row. With duplicateCheck a row
-    // whose call sign the table already holds is skipped (rows without one are all stored). A
-    // refusal throws COrvException with its message; a database failure throws CDBException
-    // after the rows added before it, which stay in the transaction; GetResult() then tells what
-    // was done.
+    // whose call sign the table already holds is skipped (rows without one are all stored). The
+    // QSO table of any log is refused (CImportTarget); whether another table that holds rows may
+    // be replaced is the caller's question to ask before. A refusal throws COrvException with its
+    // message; a database failure throws CDBException after the rows added before it, which stay in
+    // the transaction; GetResult() then tells what was done.
     CThlTextImportResult Run(const std::string& table, const std::vector<CThlTextRow>& rows,
                              bool duplicateCheck, const ProgressFn& progress = {},
                              const bool* abort = nullptr);

@@ -1,6 +1,8 @@
 #include "store/ExtRecordset.h"
 
+#include <cstdlib>
 #include <optional>
+#include <variant>
 
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/dialect/AccessSql.h"
@@ -53,6 +55,41 @@ void CExtRecordset::RecreateTable(std::string_view table) {
         // Most often the table is not there yet.
     }
     CreateTable(table);
+}
+
+std::optional<CTableProbe> CExtRecordset::ProbeTable(CDatabase& database, std::string_view table) {
+    const std::string name = SqlQuoteName(table);
+    CTableProbe probe;
+    try {
+        CRecordset columns(&database);
+        columns.Open(forwardOnly, "SELECT * FROM " + name + " WHERE 1 = 0", readOnly);
+        probe.columns = columns.GetColumnNames();
+        columns.Close();
+    } catch (const CDBException& e) {
+        // A missing table is the general error on every engine; a file that fails is not hidden.
+        if (e.m_nRetCode != SQL_ERROR) throw;
+        return std::nullopt;
+    }
+    probe.rows = CountOf(database, "SELECT COUNT(*) FROM " + name);
+    return probe;
+}
+
+long CExtRecordset::CountOf(CDatabase& database, std::string_view countStatement) {
+    CRecordset count(&database);
+    count.Open(forwardOnly, countStatement, readOnly);
+    long rows = 0;
+    if (!count.IsEOF() && !count.GetRowValues().empty()) {
+        const CDbValue& value = count.GetRowValues().front();
+        if (const auto* n = std::get_if<std::int64_t>(&value)) {
+            rows = static_cast<long>(*n);
+        } else if (const auto* d = std::get_if<double>(&value)) {
+            rows = static_cast<long>(*d);
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
+            rows = std::strtol(text->c_str(), nullptr, 10);
+        }
+    }
+    count.Close();
+    return rows;
 }
 
 long CExtRecordset::CountRows() {

@@ -1,12 +1,20 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "toolkit/db/Database.h"
 #include "toolkit/db/Recordset.h"
 #include "util/OrvDateTime.h"
+
+// A table of the database as an import that would replace it sees it.
+struct CTableProbe {
+    std::vector<std::string> columns;  // as the engine names them, in table order
+    long rows = 0;
+};
 
 // The base of every recordset of the program: table creation, row counting, positions,
 // sorting and filtering helpers, date parsing.
@@ -34,6 +42,12 @@ public:
     // Drops the table, a failure to (most often: it is not there yet) passing unseen, and
     // creates it anew; a failing create propagates.
     void RecreateTable(std::string_view table);
+
+    // The columns and the row count of a table, read through the engine; nothing when no table
+    // of that name can be read (most often: there is none). Other database failures propagate.
+    static std::optional<CTableProbe> ProbeTable(CDatabase& database, std::string_view table);
+    // The rows a statement "SELECT COUNT(*) ..." answers.
+    static long CountOf(CDatabase& database, std::string_view countStatement);
 
     // The number of rows (0 when not open), leaving the recordset on the row it was on.
     long CountRows();

@@ -1,7 +1,11 @@
 #include "store/KorvaneSet.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/dialect/AccessSql.h"
+#include "util/OrvText.h"
 
 namespace {
 
@@ -103,6 +107,25 @@ std::int32_t CKorvaneSet::NextNumber(CDatabase& database, std::string_view call)
     const std::int32_t next = last.IsEOF() ? 1 : last.m_record.NO + 1;
     last.Close();
     return next;
+}
+
+bool CKorvaneSet::HasQsoColumns(const std::vector<std::string>& columns) {
+    static constexpr const char* kNames[kColumnCount] = {
+        "NO",   "CALL", "PTBL", "DATE", "HIS",  "MY",  "FREQ", "MODE", "GL",
+        "CODE", "NAME", "QTH",  "QSL",  "SEND", "RCV", "REM1", "REM2"};
+    return std::all_of(std::begin(kNames), std::end(kNames), [&](const char* name) {
+        return std::any_of(columns.begin(), columns.end(),
+                           [name](const std::string& c) { return OrvEqualsNoCase(c, name); });
+    });
+}
+
+bool CKorvaneSet::IsLogTable(CDatabase& database, std::string_view table,
+                             const CTableProbe& probe) {
+    if (!HasQsoColumns(probe.columns)) return false;
+    // A new log's table holds no row yet, and dropping it would hand that log the new rows.
+    if (probe.rows == 0) return true;
+    return CountOf(database, "SELECT COUNT(*) FROM " + SqlQuoteName(table) + " WHERE [NO] <> 0") >
+           0;
 }
 
 void CKorvaneSet::OpenLog(std::string_view call) {

@@ -36,6 +36,14 @@ public:
     // The number the next new row of the table takes: one above the largest, 1 when empty.
     static std::int32_t NextNumber(CDatabase& database, std::string_view call);
 
+    // Whether columns are those of a QSO table (names without regard to ASCII case, in any
+    // order, none missing).
+    static bool HasQsoColumns(const std::vector<std::string>& columns);
+    // Whether a probed table is the QSO table of some log, the own or another one of the same
+    // database: it has the QSO columns, and it is empty or holds a numbered row. A table the
+    // Turbo Hamlog text import made has the same columns, but every row of it is numbered 0.
+    static bool IsLogTable(CDatabase& database, std::string_view table, const CTableProbe& probe);
+
     // Opens the whole QSO table of that own call sign as the log recordset (updatable, with
     // bookmarks, in table order until a sort is set) and makes sure its indexes exist. A missing
     // table throws the general error, as the open of any missing table does.

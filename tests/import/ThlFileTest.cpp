@@ -410,6 +410,107 @@ TEST_F(ThlFileTest, OpenReplacesThePairAndItsWarning) {
     EXPECT_EQ(record.GetCall(), "JR1ONE");
 }
 
+// A .DBR file cut at every length from none to all but its last byte: each text is what lies
+// before the end, never a part of a double-byte character, a text the end does not reach is
+// whole, and the warning names the file and the records whose texts are missing or cut.
+TEST_F(ThlFileTest, CutDbrSaysSoAndCutsTextsOnlyBetweenCharacters) {
+    struct Texts {
+        const char* qth;
+        const char* rem1;
+        const char* rem2;
+    };
+    const Texts written[] = {{"東京都世田谷区", "ﾃｽﾄ1", "二番目の備考"},
+                             {"", "", ""},
+                             {"大阪府大阪市北区", "", "REM2 ｶﾅ 漢字"}};
+    CPair pair;
+    std::vector<std::size_t> entryStarts;
+    std::vector<std::size_t> entryEnds;
+    for (const Texts& t : written) {
+        entryStarts.push_back(pair.Dbr().size());
+        pair.Add(CRecordBytes().Call("JA1AAA"), OrvUtf8ToCp932(t.qth), OrvUtf8ToCp932(t.rem1),
+                 OrvUtf8ToCp932(t.rem2));
+        entryEnds.push_back(pair.Dbr().size());
+    }
+    pair.AddRaw(CRecordBytes().Call("JA4NON"));  // no texts: offset 0
+    const std::string dbr = pair.Dbr();
+    dir.WriteBytes("log.DBS", pair.Dbs());
+    for (std::size_t length = 0; length <= dbr.size(); ++length) {
+        SCOPED_TRACE(length);
+        dir.WriteBytes("log.DBR", dbr.substr(0, length));
+        file.Open(dir.File("log.DBS"));
+        ASSERT_EQ(file.GetRecordCount(), 4);
+        int cut = 0;
+        for (int i = 0; i < 3; ++i) {
+            const bool whole = entryEnds[static_cast<std::size_t>(i)] <= length;
+            if (!whole) ++cut;
+            CThlRecord record;
+            CThlTexts texts;
+            file.GetRecord(i, record, texts);
+            // An entry the file ends before is no entry of the view at all.
+            EXPECT_EQ(texts.IsCut(), !whole && entryStarts[static_cast<std::size_t>(i)] < length);
+            const std::string read[] = {texts.GetQth(), texts.GetRem1(), texts.GetRem2()};
+            const std::string full[] = {written[i].qth, written[i].rem1, written[i].rem2};
+            for (int t = 0; t < 3; ++t) {
+                if (whole) {
+                    EXPECT_EQ(read[t], full[t]) << i << "/" << t;
+                    continue;
+                }
+                EXPECT_EQ(full[t].compare(0, read[t].size(), read[t]), 0) << i << "/" << t;
+                EXPECT_EQ(read[t].find("\uFFFD"), std::string::npos) << i << "/" << t;
+            }
+        }
+        if (cut == 0) {
+            EXPECT_EQ(file.GetWarning(), "");
+        } else {
+            EXPECT_EQ(file.GetWarning(),
+                      dir.File("log.DBR") + " は途中で切れています｡\n" + std::to_string(cut) +
+                          " 件のﾚｺｰﾄﾞは QTH､Rem1､Rem2 の全部または一部を読み込めませんでした｡");
+        }
+    }
+}
+
+struct CutCase {
+    const char* name;
+    std::size_t keep;  // bytes of the entry kept: the three lengths, then the texts
+    const char* qth;
+    const char* rem1;
+};
+
+class ThlCutEntry : public ::testing::TestWithParam<CutCase> {};
+
+// "東京都世田谷区" is 14 bytes in CP932, "ﾃｽﾄ" 3.
+TEST_P(ThlCutEntry, EndsTheTextBeforeTheCharacterTheEndSplits) {
+    const CutCase& c = GetParam();
+    CTempDir dir;
+    CPair pair;
+    pair.Add(CRecordBytes().Call("JA1AAA"), OrvUtf8ToCp932("東京都世田谷区"), OrvUtf8ToCp932("ﾃｽﾄ"),
+             "R2");
+    dir.WriteBytes("log.DBS", pair.Dbs());
+    dir.WriteBytes("log.DBR", pair.Dbr().substr(0, CPair::kDbrHeader.size() + c.keep));
+    CThlFile file;
+    file.Open(dir.File("log.DBS"));
+    CThlRecord record;
+    CThlTexts texts;
+    file.GetRecord(0, record, texts);
+    EXPECT_EQ(texts.GetQth(), c.qth);
+    EXPECT_EQ(texts.GetRem1(), c.rem1);
+    EXPECT_EQ(texts.GetRem2(), "");
+    EXPECT_TRUE(texts.IsCut());
+    EXPECT_NE(file.GetWarning().find("1 件のﾚｺｰﾄﾞは"), std::string::npos) << file.GetWarning();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThlFile, ThlCutEntry,
+    ::testing::Values(CutCase{"OnlyTwoLengths", 2, "", ""},
+                      CutCase{"InsideTheFirstCharacter", 4, "", ""},
+                      CutCase{"AfterTheFirstCharacter", 5, "東", ""},
+                      CutCase{"InsideTheSixthCharacter", 3 + 11, "東京都世田", ""},
+                      CutCase{"BeforeTheLastCharacter", 3 + 12, "東京都世田谷", ""},
+                      CutCase{"InsideTheLastCharacter", 3 + 13, "東京都世田谷", ""},
+                      CutCase{"InsideTheRemark", 3 + 14 + 2, "東京都世田谷区", "ﾃｽ"},
+                      CutCase{"BeforeTheSecondRemark", 3 + 14 + 3, "東京都世田谷区", "ﾃｽﾄ"}),
+    CaseName<CutCase>);
+
 TEST_F(ThlFileTest, EmptyDbrGivesEmptyTexts) {
     CPair pair = ThreeRecords();
     dir.WriteBytes("log.DBS", pair.Dbs());

@@ -10,15 +10,35 @@
 #include "codes/CodeImport.h"
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
+#include "import/ImportTarget.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/common/CellRows.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/common/ReportList.h"
 #include "ui/common/UpperCaseValidator.h"
+#include "util/Exception.h"
 
-// ---------------------------------------------------------------------------------------------
-// Preview rows
+namespace {
+
+// Refuses a log's table, and asks before rows of another table are dropped (No the default).
+bool MayImportInto(CDatabase& database, const std::string& table, const std::string& logTable,
+                   bool replaces) {
+    try {
+        const CImportTarget target = CImportTarget::Examine(database, table, logTable, replaces);
+        if (target.refusal) {
+            OrvMessage("%s", *target.refusal);
+            return false;
+        }
+        return !target.question || OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                                                 "%s", *target.question) == IDYES;
+    } catch (const CException& e) {
+        OrvMessage("%s", e.ErrorMessage());
+        return false;
+    }
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Dialog
@@ -99,6 +119,12 @@ CCodeImportDlg::CCodeImportDlg(CImportModel& model, QWidget* parent)
     connect(load, &QPushButton::clicked, this, &CCodeImportDlg::Load);
     connect(m_import, &QPushButton::clicked, this, &CCodeImportDlg::Import);
 
+    // Tab goes as the controls stand, not in the order they were made in.
+    QWidget* const chain[] = {m_fileName, browse,        m_header,     load,
+                              list,       m_table,       m_create,     m_duplicates,
+                              m_import,   AbortButton(), DoneButton(), CancelButton()};
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
+
     m_fileName->setText(
         QString::fromStdString(CCodeImportForm::DefaultFileName(m_model.document.ProgramFolder())));
     m_header->setChecked(true);
@@ -141,8 +167,10 @@ void CCodeImportDlg::Import() {
     }
     CDatabase* database = m_model.document.GetDatabase();
     if (!database) return;
+    const std::string logTable = m_model.document.Call();
+    if (!MayImportInto(*database, options.table, logTable, options.createTable)) return;
     RunImport([&](const CImportRun::ProgressFn& progress, const bool* abort) {
-        return CCodeImport(*database).Run(rows, options, progress, abort).imported;
+        return CCodeImport(*database, logTable).Run(rows, options, progress, abort).imported;
     });
 }
 

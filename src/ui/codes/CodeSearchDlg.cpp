@@ -139,6 +139,14 @@ CCodeSearchDlg::CCodeSearchDlg(CCodeSearchModel& model, QWidget* parent)
     resize(du.Size(426, 240));
     setMinimumSize(du.Size(426, 130));
 
+    // Tab goes as the controls stand: the area, the kind, the reading, the list, OK and ｷｬﾝｾﾙ,
+    // not in the order they were made in.
+    QList<QWidget*> chain;
+    for (QAbstractButton* radio : m_areas->buttons()) chain << radio;
+    for (QAbstractButton* radio : m_types->buttons()) chain << radio;
+    chain << m_reading << m_list << ok << cancel;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
+
     const int areaChoice = CCodeSearch::AreaChoiceOf(m_model.callArea);
     m_areas->button(areaChoice)->setChecked(true);
     m_types->button(CCodeSearch::kTypeAll)->setChecked(true);

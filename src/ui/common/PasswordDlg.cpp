@@ -54,6 +54,9 @@ CPasswordDlg::CPasswordDlg(CPasswordModel& model, QWidget* parent)
 
     connect(ok, &QPushButton::clicked, this, &CPasswordDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CPasswordDlg::reject);
+    // Tab goes as the controls stand; the dialog still opens on the password.
+    QWidget* const chain[] = {dataSource, user, m_password, ok, cancel};
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
     m_password->setFocus();
 }
 

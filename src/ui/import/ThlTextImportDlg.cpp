@@ -9,6 +9,7 @@
 
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
+#include "import/ImportTarget.h"
 #include "import/ThlTextImport.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/common/CellRows.h"
@@ -17,6 +18,27 @@
 #include "ui/common/ReportList.h"
 #include "ui/common/UpperCaseValidator.h"
 #include "util/Exception.h"
+
+namespace {
+
+// Refuses a log's table, and asks before rows of another table are dropped (No the default).
+bool MayImportInto(CDatabase& database, const std::string& table, const std::string& logTable,
+                   bool replaces) {
+    try {
+        const CImportTarget target = CImportTarget::Examine(database, table, logTable, replaces);
+        if (target.refusal) {
+            OrvMessage("%s", *target.refusal);
+            return false;
+        }
+        return !target.question || OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                                                 "%s", *target.question) == IDYES;
+    } catch (const CException& e) {
+        OrvMessage("%s", e.ErrorMessage());
+        return false;
+    }
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Dialog
@@ -91,6 +113,12 @@ CThlTextImportDlg::CThlTextImportDlg(CImportModel& model, QWidget* parent)
     connect(load, &QPushButton::clicked, this, &CThlTextImportDlg::Load);
     connect(m_import, &QPushButton::clicked, this, &CThlTextImportDlg::Import);
 
+    // Tab goes as the controls stand, not in the order they were made in.
+    QWidget* const chain[] = {m_fileName,    browse,       m_apostropheOnly, load,
+                              list,          m_table,      m_duplicates,     m_import,
+                              AbortButton(), DoneButton(), CancelButton()};
+    for (std::size_t i = 0; i + 1 < std::size(chain); ++i) setTabOrder(chain[i], chain[i + 1]);
+
     m_apostropheOnly->setChecked(true);
     m_duplicates->setChecked(false);
     // Unlike the other import dialogs, this one leaves its run controls as they are made until
@@ -137,6 +165,7 @@ void CThlTextImportDlg::Import() {
     }
     CDatabase* database = document.GetDatabase();
     if (!database) return;
+    if (!MayImportInto(*database, table, document.Call(), true)) return;
     RunImport([&](const CImportRun::ProgressFn& progress, const bool* abort) {
         return CThlTextImport(*database, document.Call())
             .Run(table, m_array.GetRows(), duplicateCheck, progress, abort)

@@ -13,6 +13,7 @@
 
 #include "codes/CodeSet.h"
 #include "document/KorvaneDoc.h"
+#include "store/KorvaneSet.h"
 #include "support/ImportDialogs.h"
 #include "support/NewLog.h"
 #include "support/QtTestSupport.h"
@@ -160,6 +161,8 @@ private slots:
     void browseLoadsTheChosenFile();
     void refusalsAndBadFilesSayWhy_data();
     void refusalsAndBadFilesSayWhy();
+    void logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes_data();
+    void logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes();
     void controlsFitAndShowTheJapaneseFace();
 };
 
@@ -447,6 +450,92 @@ void CodeImportDlgTest::refusalsAndBadFilesSayWhy() {
         // The lines before the short one stay loaded and are imported.
         QCOMPARE(log.Codes(), (std::vector<std::string>{"1", "2"}));
     }
+}
+
+void CodeImportDlgTest::logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<int>("answer");  // to the question, if one comes
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<int>("codeRows");  // in table CODE afterwards
+    const QString refused = QStringLiteral("ﾛｸﾞのﾃｰﾌﾞﾙには取り込めません");
+    const QString replace =
+        QStringLiteral("テーブル CODE には 4 件のデータがあります。\n置き換えてもよろしいですか？");
+    QTest::newRow("the log's own table made anew")
+        << "JA1ABC" << true << IDYES << QStringList{refused} << 4;
+    QTest::newRow("the log's own table added to")
+        << "JA1ABC" << false << IDYES << QStringList{refused} << 4;
+    QTest::newRow("another log's table made anew")
+        << "JA1XYZ" << true << IDYES << QStringList{refused} << 4;
+    QTest::newRow("another log's table added to")
+        << "JA1XYZ" << false << IDYES << QStringList{refused} << 4;
+    QTest::newRow("a code table with rows, No")
+        << "CODE" << true << IDNO << QStringList{replace} << 4;
+    QTest::newRow("a code table with rows, Yes")
+        << "CODE" << true << IDYES << QStringList{replace} << 3;
+    QTest::newRow("a code table added to") << "CODE" << false << IDYES << QStringList() << 7;
+}
+
+// The log JA1ABC holds 2 QSOs; another log of the database, JA1XYZ, 5; the code table 4 codes.
+// The import may replace neither log, and replaces the code table only after Yes.
+void CodeImportDlgTest::logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes() {
+    QFETCH(QString, table);
+    QFETCH(bool, create);
+    QFETCH(int, answer);
+    QFETCH(QStringList, asked);
+    QFETCH(int, codeRows);
+    CImportLog log;
+    QVERIFY(log.ready);
+    for (int i = 0; i < 2; ++i) {
+        CQsoRecord qso;
+        qso.CALL = "JA2QS" + std::to_string(i);
+        qso.DATE = COrvDateTime(2024, 5, 1, 10, i, 0);
+        QCOMPARE(log.doc.StoreQso(qso), 0);
+    }
+    CDatabase& db = *log.doc.GetDatabase();
+    db.ExecuteSQL(CKorvaneSet::CreateTableStatement("JA1XYZ"));
+    for (int i = 1; i <= 5; ++i)
+        db.ExecuteSQL("INSERT INTO [JA1XYZ] ([NO], [CALL], [CODE]) VALUES (" + std::to_string(i) +
+                      ", 'JA7Q', '" + std::to_string(i) + "')");
+    const std::string path = log.WriteCodeFile("CODE.TXT", CodeLines(1, 4));
+    QVERIFY(log.ImportFromMenu([&](CCodeImportDlg* dialog) {
+        LoadFile(dialog, path);
+        Check(dialog, "header", false);
+        Click(dialog, "import");
+        Click(dialog, "done");
+    }));
+    QCOMPARE(log.Codes().size(), std::size_t{4});
+    log.ui.asked.clear();
+
+    log.WriteCodeFile("CODE.TXT", CodeLines(11, 3));
+    QVERIFY(log.ImportFromMenu([&](CCodeImportDlg* dialog) {
+        LoadFile(dialog, path);
+        Check(dialog, "header", false);
+        Check(dialog, "create", create);
+        Check(dialog, "duplicates", true);
+        Child<QLineEdit>(dialog, "table")->setText(table);
+        log.ui.Answer(answer);
+        Click(dialog, "import");
+        Click(dialog, "done");
+    }));
+    log.ui.DropUnusedAnswers();
+    QCOMPARE(log.Asked(), asked);
+    for (const CScriptedUi::Asked& question : log.ui.asked)
+        if (question.text.find("置き換え") != std::string::npos)
+            QCOMPARE(question.type, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2);
+    QCOMPARE(log.Codes().size(), static_cast<std::size_t>(codeRows));
+    // Both logs keep every QSO, and the log's own still opens as its table.
+    QCOMPARE(log.doc.RowCount(), 2);
+    CKorvaneSet other(&db);
+    other.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement("JA1XYZ"),
+               CRecordset::readOnly);
+    int otherRows = 0;
+    for (; !other.IsEOF(); other.MoveNext()) ++otherRows;
+    QCOMPARE(otherRows, 5);
+    other.Close();
+    CKorvaneSet own(&db);
+    own.OpenLog("JA1ABC");
+    QCOMPARE(own.CountRows(), 2L);
 }
 
 void CodeImportDlgTest::controlsFitAndShowTheJapaneseFace() {

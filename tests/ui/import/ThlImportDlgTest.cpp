@@ -129,6 +129,7 @@ private slots:
     void dateSelection_data();
     void dateSelection();
     void filesThatCannotBeReadSayWhyAndKeepTheList();
+    void aCutDbrSaysSoAndItsTextsEndBetweenCharacters();
     void stoppingAsksAndYesUndoesTheDialogsEarlierImport();
     void cancelDiscardsWhatTheDialogImported();
     void browseReadsTheChosenFile();
@@ -383,6 +384,32 @@ void ThlImportDlgTest::filesThatCannotBeReadSayWhyAndKeepTheList() {
         QCOMPARE(ListRows(dialog), 2);
         Click(dialog, "cancel");
     }));
+}
+
+// The .DBR file ends inside the sixth character of the second record's QTH: reading says so, and
+// the import stores what lies before that character, the first record whole.
+void ThlImportDlgTest::aCutDbrSaysSoAndItsTextsEndBetweenCharacters() {
+    CPair pair;
+    pair.Add(Record("JA1AAA"), OrvUtf8ToCp932("千代田区"), "R1", "R2");
+    pair.Add(Record("JA1BBB"), OrvUtf8ToCp932("東京都世田谷区"), OrvUtf8ToCp932("ﾃｽﾄ"), "");
+    const std::size_t secondEntry = pair.Dbr().size() - 3 - 14 - 3;
+    pair.Dbr().resize(secondEntry + 3 + 11);
+    const std::string path = Write(pair, "cut");
+    QString message;
+    QVERIFY(FromMenu([&](CThlImportDlg* dialog) {
+        Set(dialog, "fileName", QString::fromStdString(path));
+        message = MessageOf(dialog, "load");
+        QCOMPARE(ListRows(dialog), 2);
+        Click(dialog, "import");
+        Click(dialog, "done");
+    }));
+    QCOMPARE(message, QString::fromStdString(m_files.File("cut.DBR")) +
+                          QStringLiteral(" は途中で切れています｡\n1 件のﾚｺｰﾄﾞは QTH､Rem1､Rem2 "
+                                         "の全部または一部を読み込めませんでした｡"));
+    const QStringList rows = import_test::LogRows(Log().Doc(), [](const CQsoRecord& r) {
+        return r.CALL + " " + r.QTH + "|" + r.REM1 + "|" + r.REM2;
+    });
+    QCOMPARE(rows, (QStringList{"JA1AAA 千代田区|R1|R2", "JA1BBB 東京都世田||"}));
 }
 
 void ThlImportDlgTest::stoppingAsksAndYesUndoesTheDialogsEarlierImport() {

@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,8 @@ private slots:
     void refusalsSayWhy();
     void cancelDuringAnImportAsks_data();
     void cancelDuringAnImportAsks();
+    void logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes_data();
+    void logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes();
     void browseStartsInTheFolderOfTheTypedName();
     void controlsFitAndShowTheJapaneseFace();
 };
@@ -212,6 +215,7 @@ void ThlTextImportDlgTest::cancelDuringAnImportAsks() {
     const std::string first = WriteExport("first.txt", Lines(3));
     const std::string second = WriteExport("second.txt", Lines(60));
     QString question;
+    QString replace;
     bool defaultYes = false;
     QString countersAfter;
     QVERIFY(ImportFromMenu([&](CThlTextImportDlg* dialog) {
@@ -222,6 +226,8 @@ void ThlTextImportDlgTest::cancelDuringAnImportAsks() {
         QCOMPARE(Counters(dialog), QStringLiteral("2/3"));
         Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(second));
         Click(dialog, "load");
+        // The table holds the rows of the first run: they are replaced when the operator says so.
+        AnswerMessage(&replace, QMessageBox::Yes);
         DuringImport(dialog, 20, [&] {
             WhenShown<QMessageBox>([&](QMessageBox* box) {
                 question = box->text();
@@ -236,6 +242,9 @@ void ThlTextImportDlgTest::cancelDuringAnImportAsks() {
         countersAfter = Counters(dialog);
         Click(dialog, "done");
     }));
+    QCOMPARE(replace,
+             QStringLiteral(
+                 "テーブル HAMLOG には 3 件のデータがあります。\n置き換えてもよろしいですか？"));
     QCOMPARE(question, QStringLiteral("中断してもよろしいですか？"));
     QVERIFY(defaultYes);
     if (yes) {
@@ -246,6 +255,97 @@ void ThlTextImportDlgTest::cancelDuringAnImportAsks() {
         QCOMPARE(countersAfter, QStringLiteral("59/60"));
         QCOMPARE(Calls("HAMLOG").size(), 60);
     }
+}
+
+void ThlTextImportDlgTest::logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("answer");  // "" when nothing is asked
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("after");
+    const QStringList imported{"JA1A00", "JA1A01"};
+    const QStringList otherLog{"JA7Q1", "JA7Q2", "JA7Q3", "JA7Q4", "JA7Q5"};
+    // JA1XYZ: another log of the same database, 5 QSOs; NEWLOG: a log without QSOs yet; TEXTS:
+    // what an earlier text import made; NOTES: some other table. Names in any case.
+    QTest::newRow("another log's table") << "JA1XYZ"
+                                         << ""
+                                         << "ﾛｸﾞのﾃｰﾌﾞﾙには取り込めません" << otherLog;
+    QTest::newRow("another log's table in small letters")
+        << "ja1xyz"
+        << ""
+        << "ﾛｸﾞのﾃｰﾌﾞﾙには取り込めません" << otherLog;
+    QTest::newRow("a log's table without QSOs") << "NEWLOG"
+                                                << ""
+                                                << "ﾛｸﾞのﾃｰﾌﾞﾙには取り込めません" << QStringList();
+    QTest::newRow("another table, No")
+        << "NOTES"
+        << "No"
+        << "テーブル NOTES には 2 件のデータがあります。\n置き換えてもよろしいですか？"
+        << QStringList{"<2 rows of another table>"};
+    QTest::newRow("another table, Yes")
+        << "NOTES"
+        << "Yes"
+        << "テーブル NOTES には 2 件のデータがあります。\n置き換えてもよろしいですか？" << imported;
+    QTest::newRow("an earlier text import, No")
+        << "TEXTS"
+        << "No"
+        << "テーブル TEXTS には 1 件のデータがあります。\n置き換えてもよろしいですか？"
+        << QStringList{"JA9OLD"};
+    QTest::newRow("an earlier text import, Yes")
+        << "TEXTS"
+        << "Yes"
+        << "テーブル TEXTS には 1 件のデータがあります。\n置き換えてもよろしいですか？" << imported;
+    QTest::newRow("an empty table is replaced without a question") << "EMPTY"
+                                                                   << ""
+                                                                   << "" << imported;
+}
+
+void ThlTextImportDlgTest::logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes() {
+    QFETCH(QString, table);
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    QFETCH(QStringList, after);
+    CDatabase& db = *Log().Doc().GetDatabase();
+    db.ExecuteSQL(CKorvaneSet::CreateTableStatement("JA1XYZ"));
+    for (int i = 1; i <= 5; ++i)
+        db.ExecuteSQL("INSERT INTO [JA1XYZ] ([NO], [CALL]) VALUES (" + std::to_string(i) +
+                      ", 'JA7Q" + std::to_string(i) + "')");
+    db.ExecuteSQL(CKorvaneSet::CreateTableStatement("NEWLOG"));
+    db.ExecuteSQL(CKorvaneSet::CreateTableStatement("TEXTS"));
+    db.ExecuteSQL("INSERT INTO [TEXTS] ([NO], [CALL]) VALUES (0, 'JA9OLD')");
+    db.ExecuteSQL("CREATE TABLE [NOTES] ([TEXT] varchar(255))");
+    db.ExecuteSQL("INSERT INTO [NOTES] ([TEXT]) VALUES ('a'), ('b')");
+    db.ExecuteSQL("CREATE TABLE [EMPTY] ([TEXT] varchar(255))");
+    const std::string path = WriteExport("HAMLOG.TXT", Lines(2));
+    QString shown;
+    bool defaultNo = false;
+    QVERIFY(ImportFromMenu([&](CThlTextImportDlg* dialog) {
+        Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(path));
+        Click(dialog, "load");
+        Child<QLineEdit>(dialog, "table")->setText(table);
+        if (!message.isEmpty()) {
+            WhenShown<QMessageBox>([&](QMessageBox* box) {
+                shown = box->text();
+                defaultNo = box->defaultButton() == box->button(QMessageBox::No);
+                box->button(answer == "Yes"  ? QMessageBox::Yes
+                            : answer == "No" ? QMessageBox::No
+                                             : QMessageBox::Ok)
+                    ->click();
+            });
+        }
+        Click(dialog, "import");
+        if (!message.isEmpty()) QTRY_VERIFY_WITH_TIMEOUT(!shown.isEmpty(), kDialogDeadlineMs);
+        Click(dialog, "done");
+    }));
+    QCOMPARE(shown, message);
+    if (!answer.isEmpty()) QVERIFY(defaultNo);
+    const std::optional<CTableProbe> probe = CExtRecordset::ProbeTable(db, table.toStdString());
+    QVERIFY(probe);
+    if (CKorvaneSet::HasQsoColumns(probe->columns))
+        QCOMPARE(Calls(table.toUtf8().constData()), after);
+    else
+        QCOMPARE(QStringList{QStringLiteral("<%1 rows of another table>").arg(probe->rows)}, after);
+    QCOMPARE(Calls("JA1XYZ"), (QStringList{"JA7Q1", "JA7Q2", "JA7Q3", "JA7Q4", "JA7Q5"}));
+    QCOMPARE(Calls("JA1ABC"), QStringList());
 }
 
 void ThlTextImportDlgTest::browseStartsInTheFolderOfTheTypedName() {
