@@ -1,10 +1,16 @@
 #include "import/AdifWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
+#include <fstream>
 
 #include "OrvVersionInfo.h"
 #include "import/AdifQso.h"
@@ -28,7 +34,40 @@ void AppendTag(std::string& text, std::string_view name, std::string_view value)
     text += value;
 }
 
+std::atomic<AdifExportSync> g_sync{&::fsync};
+
+[[noreturn]] void ThrowCannotWrite(const std::string& path) {
+    throw COrvException("%s に書き込めません｡", path);
+}
+
+// Read without umask(), which would change the process's mask for a moment.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
+}
+
+// Flushes the folder that holds path, so that the rename into it survives a power loss; a
+// file system that cannot flush a folder at all is no failure.
+bool SyncFolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = g_sync.load()(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
 }  // namespace
+
+AdifExportSync AdifSetExportSync(AdifExportSync sync) {
+    return g_sync.exchange(sync != nullptr ? sync : &::fsync);
+}
 
 std::string AdifTag(std::string_view name, std::string_view value) {
     std::string tag;
@@ -70,18 +109,44 @@ std::string AdifTimestampNow() {
 }
 
 CAdifWriter::CAdifWriter(std::string path, std::string_view createdTimestamp)
-    : m_path(std::move(path)), m_temporary(m_path + ".korvane-part") {
-    m_file = std::fopen(m_temporary.c_str(), "wb");
-    if (m_file == nullptr) throw COrvException("%s に書き込めません｡", m_path);
+    : m_path(std::move(path)), m_target(m_path) {
+    struct stat st {};
+    if (::lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* resolved = ::realpath(m_path.c_str(), nullptr)) {
+            m_target = resolved;
+            std::free(resolved);
+        }
+    }
+    // The new file is readable as the one it replaces, or as any new file of the operator's.
+    mode_t mode = 0666 & ~CurrentUmask();
+    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+
+    std::string temporary = m_target + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) ThrowCannotWrite(m_path);
+    (void)::fchmod(fd, mode);
+    m_file = ::fdopen(fd, "wb");
+    if (m_file == nullptr) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        ThrowCannotWrite(m_path);
+    }
+    m_temporary = std::move(temporary);
     std::setvbuf(m_file, nullptr, _IOFBF, kBufferBytes);
-    Put(AdifHeader(createdTimestamp));
+    try {
+        Put(AdifHeader(createdTimestamp));
+    } catch (...) {
+        // No destructor runs for a writer that was never made.
+        std::fclose(m_file);
+        ::unlink(m_temporary.c_str());
+        throw;
+    }
 }
 
 CAdifWriter::~CAdifWriter() {
     if (m_file == nullptr) return;
     std::fclose(m_file);
-    std::error_code error;
-    std::filesystem::remove(m_temporary, error);
+    ::unlink(m_temporary.c_str());
 }
 
 void CAdifWriter::Put(std::string_view text) {
@@ -99,16 +164,16 @@ void CAdifWriter::Write(const CQsoRecord& qso) {
 void CAdifWriter::Finish() {
     std::FILE* file = m_file;
     m_file = nullptr;
-    std::error_code error;
-    if (std::fclose(file) != 0) {
-        std::filesystem::remove(m_temporary, error);
-        throw COrvException("%s に書き込めません｡", m_path);
+    // Without the flush a power loss soon after the rename can leave an empty file in its place.
+    bool written = std::fflush(file) == 0 && g_sync.load()(::fileno(file)) == 0;
+    written = std::fclose(file) == 0 && written;
+    if (!written || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        ::unlink(m_temporary.c_str());
+        ThrowCannotWrite(m_path);
     }
-    std::filesystem::rename(m_temporary, m_path, error);
-    if (error) {
-        std::filesystem::remove(m_temporary, error);
-        throw COrvException("%s に書き込めません｡", m_path);
-    }
+    // The new file is in place; a disk failing now is reported all the same, as the file may
+    // not survive a power loss.
+    if (!SyncFolderOf(m_target)) ThrowCannotWrite(m_path);
 }
 
 int AdifExport(const std::string& path, const std::function<bool(CQsoRecord&)>& next,

@@ -31,7 +31,10 @@ std::string AdifTimestampNow();
 
 // Writes an ADI file through a temporary file beside it, so that the file at the path is
 // either the one it was or the whole new one: the new one takes its place in Finish, and a
-// writer destroyed before that removes what it wrote.
+// writer destroyed before that removes what it wrote. The temporary file is a new one of its
+// own (a unique name made with O_EXCL, which never opens what a link placed there points to),
+// flushed to the disk before it is renamed over the path. A path that is a link keeps it: the
+// file it points to is replaced, as the settings files are.
 class CAdifWriter {
 public:
     CAdifWriter(std::string path, std::string_view createdTimestamp);
@@ -47,12 +50,18 @@ private:
     void Put(std::string_view text);
 
     std::string m_path;
+    std::string m_target;  // the path, or the file a link at the path points to
     std::string m_temporary;
     std::FILE* m_file = nullptr;
     // One QSO's fields and text, their storage kept from one QSO to the next.
     std::vector<CAdifField> m_fields;
     std::string m_text;
 };
+
+// The call that flushes the new file, and its folder, to the disk before and after the rename
+// (fsync unless replaced); answers the one it replaces.
+using AdifExportSync = int (*)(int fd);
+AdifExportSync AdifSetExportSync(AdifExportSync sync);
 
 // Exports the QSOs that next hands over, one by one, until it answers false. run's progress is
 // reported before every QSO; when the operator stops the export, no file is written and the one

@@ -108,6 +108,18 @@ private:
         });
         return rows;
     }
+    // The names of the folder of path that begin with its name and a point: what an export
+    // left beside the file.
+    static QStringList FilesBeside(const std::string& path) {
+        const std::filesystem::path file(path);
+        const std::string prefix = file.filename().string() + ".";
+        QStringList names;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0) names << QString::fromStdString(name);
+        }
+        return names;
+    }
     // Clicks row (0-based) of the log list, with Ctrl when adding to the selection.
     void ClickLogRow(int row, Qt::KeyboardModifiers modifiers) {
         CLoglistView* list = Program().Frame()->Panes().loglist;
@@ -126,6 +138,7 @@ private slots:
     void theWholeLogGoesOutAndReadsBackTheSame();
     void theRowsSelectedInTheLogListGoOut();
     void anAbortDuringALargeExportLeavesTheOldFile();
+    void aLinkAtTheOldTemporaryNameIsNotFollowed();
     void aFileThatCannotBeWrittenSaysSoAndKeepsTheLog();
     void controlsFitAndShowTheJapaneseFace();
 };
@@ -216,7 +229,29 @@ void AdifExportDlgTest::anAbortDuringALargeExportLeavesTheOldFile() {
     std::ifstream in(path, std::ios::binary);
     QCOMPARE(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
              std::string("the old file"));
-    QVERIFY(!std::filesystem::exists(path + ".korvane-part"));
+    QCOMPARE(FilesBeside(path), QStringList());
+}
+
+void AdifExportDlgTest::aLinkAtTheOldTemporaryNameIsNotFollowed() {
+    const std::string path = File("linked.adi");
+    const std::string victim = File("victim.txt");
+    {
+        std::ofstream out(victim, std::ios::binary);
+        out << "not to be touched";
+    }
+    std::filesystem::create_symlink(victim, path + ".korvane-part");
+    QString done;
+    QVERIFY(FromMenu([&](CAdifExportDlg* dialog) {
+        Set(dialog, "fileName", QString::fromStdString(path));
+        AnswerMessage(&done, QMessageBox::Ok);
+        Click(dialog, "export");
+    }));
+    QCOMPARE(done, QString::fromStdString("3 件の QSO を " + path + " に書き出しました｡"));
+    QCOMPARE(FileRows(path), LogRows());
+    std::ifstream in(victim, std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+             std::string("not to be touched"));
+    QCOMPARE(FilesBeside(path), QStringList{QStringLiteral("linked.adi.korvane-part")});
 }
 
 void AdifExportDlgTest::aFileThatCannotBeWrittenSaysSoAndKeepsTheLog() {
