@@ -27,6 +27,7 @@
 #include "ImportFiles.h"
 #include "LogGenerator.h"
 #include "codes/CodeImport.h"
+#include "form/Bands.h"
 #include "import/AdifImport.h"
 #include "import/AdifReader.h"
 #include "import/ImportRun.h"
@@ -198,7 +199,7 @@ CAdifImportResult TimedAdifImport(const std::filesystem::path& file, const std::
     std::vector<CAdifImportRow> rows = AdifImportRows(AdifReadFile(adi), "bench.adi");
     if (read) read->Add(Ms(start));
     return InFrame(db, frame, start, time, gap, [&](const CAdifImport::ProgressFn& progress) {
-        return CAdifImport(log, kCall)
+        return CAdifImport(log, kCall, &GetBandIndexOfText)
             .Run(rows, {}, duplicateCheck, CAdifImport::kDefaultWindowMinutes, progress);
     });
 }
