@@ -67,30 +67,23 @@ void CAdifImport::TakeEngineResult(const CQsoImportResult& engine,
     m_result.rolledBack = engine.rolledBack;
     m_result.added = engine.added;
     m_result.notes.clear();
-    // Each line with its item, so that the three kinds go together in file order.
-    std::vector<std::pair<int, std::string>> lines;
+    m_result.windowMinutes = windowMinutes;
+    using Entry = CAdifImportResult::Entry;
+    std::vector<Entry>& report = m_result.report;
+    report.clear();
     for (const CQsoImportAdded& added : engine.added) {
         const CAdifImportRow& row = rows[static_cast<std::size_t>(added.item)];
-        m_result.notes.insert(m_result.notes.end(), row.outcome.notes.begin(),
-                              row.outcome.notes.end());
-        for (const std::string& note : row.outcome.notes) lines.emplace_back(added.item, note);
+        for (const std::string& note : row.outcome.notes) {
+            report.push_back({added.item, Entry::note, m_result.notes.size()});
+            m_result.notes.push_back(note);
+        }
     }
     for (std::size_t i = 0; i < refusedItems.size() && i < m_result.refusals.size(); ++i)
-        lines.emplace_back(refusedItems[i], m_result.refusals[i]);
-    for (const int item : engine.duplicateItems) {
-        const CQsoRecord& qso = rows[static_cast<std::size_t>(item)].qso;
-        const std::string call = qso.PTBL.empty() ? qso.CALL : qso.CALL + "/" + qso.PTBL;
-        lines.emplace_back(
-            item, OrvFormat("%i 件目のﾚｺｰﾄﾞ %s %s %s %s: ﾛｸﾞに ±%i 分以内の同じﾊﾞﾝﾄﾞ、同じﾓｰﾄﾞの"
-                            "QSOがあるため追加しませんでした｡",
-                            item + 1, call, qso.DATE.Format("%Y-%m-%d %H:%M"), qso.FREQ, qso.MODE,
-                            windowMinutes));
-    }
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    m_result.report.clear();
-    m_result.report.reserve(lines.size());
-    for (auto& line : lines) m_result.report.push_back(std::move(line.second));
+        report.push_back({refusedItems[i], Entry::refusal, i});
+    for (const int item : engine.duplicateItems) report.push_back({item, Entry::duplicate, 0});
+    // Each kind is in file order already, and no item is of two kinds.
+    std::stable_sort(report.begin(), report.end(),
+                     [](const Entry& a, const Entry& b) { return a.item < b.item; });
 }
 
 namespace {
@@ -113,16 +106,42 @@ std::string AdifImportCounts(const CAdifImportResult& result) {
         result.imported, result.duplicates, result.refused);
 }
 
-std::string AdifImportReportText(const CAdifImportResult& result) {
+std::string AdifImportReportLine(const CAdifImportResult& result,
+                                 const std::vector<CAdifImportRow>& rows, std::size_t i) {
+    if (i >= result.report.size()) return {};
+    const CAdifImportResult::Entry& entry = result.report[i];
+    switch (entry.kind) {
+        case CAdifImportResult::Entry::note:
+            return entry.index < result.notes.size() ? result.notes[entry.index] : std::string();
+        case CAdifImportResult::Entry::refusal:
+            return entry.index < result.refusals.size() ? result.refusals[entry.index]
+                                                        : std::string();
+        case CAdifImportResult::Entry::duplicate:
+            break;
+    }
+    if (entry.item < 0 || static_cast<std::size_t>(entry.item) >= rows.size()) return {};
+    const CQsoRecord& qso = rows[static_cast<std::size_t>(entry.item)].qso;
+    const std::string call = qso.PTBL.empty() ? qso.CALL : qso.CALL + "/" + qso.PTBL;
+    return OrvFormat(
+        "%i 件目のﾚｺｰﾄﾞ %s %s %s %s: ﾛｸﾞに ±%i 分以内の同じﾊﾞﾝﾄﾞ、同じﾓｰﾄﾞのQSOがあるため"
+        "追加しませんでした｡",
+        entry.item + 1, call, qso.DATE.Format("%Y-%m-%d %H:%M"), qso.FREQ, qso.MODE,
+        result.windowMinutes);
+}
+
+std::string AdifImportReportText(const CAdifImportResult& result,
+                                 const std::vector<CAdifImportRow>& rows) {
     std::string text = AdifImportCounts(result) + "\n";
     if (!result.report.empty()) text += "\n";
-    for (const std::string& line : result.report) text += line + "\n";
+    for (std::size_t i = 0; i < result.report.size(); ++i)
+        text += AdifImportReportLine(result, rows, i) + "\n";
     return text;
 }
 
-void AdifSaveImportReport(const CAdifImportResult& result, const std::string& path) {
+void AdifSaveImportReport(const CAdifImportResult& result, const std::vector<CAdifImportRow>& rows,
+                          const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string text = AdifImportReportText(result);
+    const std::string text = AdifImportReportText(result, rows);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) throw COrvException("%s に書き込めません｡", path);

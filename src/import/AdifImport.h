@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,9 +39,18 @@ struct CAdifImportResult {
     std::vector<CQsoImportAdded> added;
     std::vector<std::string> refusals;  // why, one per refused record, in file order
     std::vector<std::string> notes;     // what was changed in the QSOs added, in file order
-    // Every record skipped as a duplicate or refused, and every change made to a QSO added, one
-    // line each with its reason, in file order.
-    std::vector<std::string> report;
+    int windowMinutes = 0;              // of the duplicate check
+
+    // One line of the list shown after the run: a record skipped as a duplicate or refused, or
+    // a change made to a QSO added. Only the item and where its text is are kept: a file read
+    // again may skip a million records, whose lines are made when they are shown or saved.
+    struct Entry {
+        enum Kind : std::uint8_t { note, refusal, duplicate };
+        int item = 0;
+        Kind kind = note;
+        std::size_t index = 0;  // in notes or refusals
+    };
+    std::vector<Entry> report;  // in file order
 };
 
 // Adds the selected records of an ADIF file to the log as new QSOs: the QSO import of the other
@@ -84,11 +95,17 @@ inline constexpr std::size_t kAdifSummaryLines = 20;
 std::string AdifImportSummary(const CAdifImportResult& result);
 // The counts alone, the first three lines of the summary.
 std::string AdifImportCounts(const CAdifImportResult& result);
+// Line i of the report, the reason with the record; rows: those the import ran over, as they
+// were then.
+std::string AdifImportReportLine(const CAdifImportResult& result,
+                                 const std::vector<CAdifImportRow>& rows, std::size_t i);
 // The list the operator saves: the counts, then every line of the report.
-std::string AdifImportReportText(const CAdifImportResult& result);
+std::string AdifImportReportText(const CAdifImportResult& result,
+                                 const std::vector<CAdifImportRow>& rows);
 // Writes that text to a file at path (UTF-8, a line break after each line); COrvException
 // "%s に書き込めません｡" when it cannot be written whole.
-void AdifSaveImportReport(const CAdifImportResult& result, const std::string& path);
+void AdifSaveImportReport(const CAdifImportResult& result, const std::vector<CAdifImportRow>& rows,
+                          const std::string& path);
 
 class CDatabase;
 // How the modes of the log's table are spelt, by one grouped query over the whole table

@@ -12,6 +12,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/db/Database.h"
+#include "util/OrvException.h"
 
 namespace {
 
@@ -179,10 +180,10 @@ TEST_F(AdifImportTest, OneStationOnThreeBandsWithinMinutesIsThreeQsos) {
     EXPECT_EQ(result.duplicates, 32 + 3 + 1);
     EXPECT_EQ(result.imported, 2);
     ASSERT_EQ(result.report.size(), 36u);
-    EXPECT_EQ(result.report[32],
+    EXPECT_EQ(AdifImportReportLine(result, rows, 32),
               "33 件目のﾚｺｰﾄﾞ JA1BND 2024-06-01 21:00 7.010 A1: ﾛｸﾞに ±10 分以内の同じﾊﾞﾝﾄﾞ、"
               "同じﾓｰﾄﾞのQSOがあるため追加しませんでした｡");
-    EXPECT_EQ(result.report[35],
+    EXPECT_EQ(AdifImportReportLine(result, rows, 35),
               "38 件目のﾚｺｰﾄﾞ JA1BND 2024-06-01 21:31 145.000 F3: ﾛｸﾞに ±10 分以内の同じﾊﾞﾝﾄﾞ、"
               "同じﾓｰﾄﾞのQSOがあるため追加しませんでした｡");
 }
@@ -354,6 +355,19 @@ TEST_F(AdifImportTest, TheChangesOfTheQsosAddedAreReportedAndTheSummarySaysItAll
               "変更して追加した項目:\n"
               "log.adi の 2 件目のﾚｺｰﾄﾞの REM1 を 255 ﾊﾞｲﾄに切り詰めました｡\n"
               "log.adi の 4 件目のﾚｺｰﾄﾞには時刻がないため 00:00 UTC としました｡");
+    // The list shown and saved: every record, whatever became of it, in the file's order.
+    EXPECT_EQ(AdifImportReportText(result, rows),
+              "追加したQSO: 2 件\n"
+              "重複のため追加しなかったQSO: 1 件\n"
+              "取り込めなかったﾚｺｰﾄﾞ: 1 件\n\n"
+              "1 件目のﾚｺｰﾄﾞ JA1AAA 2001-01-01 10:01 7.010 A1: ﾛｸﾞに ±10 分以内の同じﾊﾞﾝﾄﾞ、"
+              "同じﾓｰﾄﾞのQSOがあるため追加しませんでした｡\n"
+              "log.adi の 2 件目のﾚｺｰﾄﾞの REM1 を 255 ﾊﾞｲﾄに切り詰めました｡\n"
+              "log.adi の 3 件目のﾚｺｰﾄﾞには日付がありません｡\n"
+              "log.adi の 4 件目のﾚｺｰﾄﾞには時刻がないため 00:00 UTC としました｡\n");
+    AdifSaveImportReport(result, rows, dir.File("結果.txt"));
+    EXPECT_EQ(dir.ReadBytes("結果.txt"), AdifImportReportText(result, rows));
+    EXPECT_THROW(AdifSaveImportReport(result, rows, dir.File("no folder/結果.txt")), COrvException);
 }
 
 TEST(AdifImportSummary, ListsTheFirstReasonsAndCountsTheRest) {

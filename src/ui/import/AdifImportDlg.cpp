@@ -105,7 +105,7 @@ void CAdifImportDlg::OnImported(ImportEnd end) {
     // Beside the file read, with the file's name.
     const QFileInfo file(findChild<QLineEdit*>(QStringLiteral("fileName"))->text());
     CAdifImportReportDlg report(
-        m_form.LastResult(),
+        m_form.LastResult(), m_form.Rows(),
         file.dir().filePath(file.completeBaseName() + QStringLiteral("_取り込み結果.txt")), this);
     report.exec();
 }

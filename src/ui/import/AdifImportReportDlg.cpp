@@ -1,8 +1,9 @@
 #include "ui/import/AdifImportReportDlg.h"
 
+#include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <optional>
@@ -13,9 +14,39 @@
 #include "ui/common/DialogUnits.h"
 #include "util/Exception.h"
 
-CAdifImportReportDlg::CAdifImportReportDlg(const CAdifImportResult& result, QString defaultPath,
-                                           QWidget* parent)
-    : QDialog(parent), m_result(result), m_defaultPath(std::move(defaultPath)) {
+namespace {
+
+// The lines of the report, each made when the list asks for it.
+class CReportLines final : public QAbstractListModel {
+public:
+    CReportLines(const CAdifImportResult& result, const std::vector<CAdifImportRow>& rows,
+                 QObject* parent)
+        : QAbstractListModel(parent), m_result(result), m_rows(rows) {}
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_result.report.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        return QString::fromStdString(
+            AdifImportReportLine(m_result, m_rows, static_cast<std::size_t>(index.row())));
+    }
+
+private:
+    const CAdifImportResult& m_result;
+    const std::vector<CAdifImportRow>& m_rows;
+};
+
+}  // namespace
+
+CAdifImportReportDlg::CAdifImportReportDlg(const CAdifImportResult& result,
+                                           const std::vector<CAdifImportRow>& rows,
+                                           QString defaultPath, QWidget* parent)
+    : QDialog(parent),
+      m_result(result),
+      m_rows(rows),
+      m_defaultPath(std::move(defaultPath)),
+      m_list(new QListView(this)) {
     setWindowTitle(QStringLiteral("ADIF ｲﾝﾎﾟｰﾄの結果"));
     setFont(DialogFont("MS Pｺﾞｼｯｸ", 9));
     const CDialogUnits du(font());
@@ -24,10 +55,11 @@ CAdifImportReportDlg::CAdifImportReportDlg(const CAdifImportResult& result, QStr
     auto* counts = new QLabel(QString::fromStdString(AdifImportCounts(result)), this);
     counts->setObjectName(QStringLiteral("counts"));
     auto* title = new QLabel(QStringLiteral("追加しなかったﾚｺｰﾄﾞと変更した項目(&L):"), this);
-    auto* list = new QListWidget(this);
-    list->setObjectName(QStringLiteral("report"));
-    title->setBuddy(list);
-    for (const std::string& line : result.report) list->addItem(QString::fromStdString(line));
+    m_list->setObjectName(QStringLiteral("report"));
+    // Every line as tall as the first: a list of a million lines asks for no other's size.
+    m_list->setUniformItemSizes(true);
+    m_list->setModel(new CReportLines(result, rows, m_list));
+    title->setBuddy(m_list);
 
     auto* save = new QPushButton(QStringLiteral("保存(&S)..."), this);
     save->setObjectName(QStringLiteral("save"));
@@ -44,7 +76,7 @@ CAdifImportReportDlg::CAdifImportReportDlg(const CAdifImportResult& result, QStr
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(counts);
     layout->addWidget(title);
-    layout->addWidget(list, 1);
+    layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
 
     connect(save, &QPushButton::clicked, this, &CAdifImportReportDlg::Save);
@@ -61,7 +93,7 @@ void CAdifImportReportDlg::Save() {
     const std::optional<std::string> chosen = UiServices().ChooseSaveFile(request);
     if (!chosen || chosen->empty()) return;
     try {
-        AdifSaveImportReport(m_result, *chosen);
+        AdifSaveImportReport(m_result, m_rows, *chosen);
     } catch (const CException& e) {
         OrvMessage("%s", e.ErrorMessage());
     }

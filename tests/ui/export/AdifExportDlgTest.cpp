@@ -139,6 +139,7 @@ private slots:
     void theRowsSelectedInTheLogListGoOut();
     void anAbortDuringALargeExportLeavesTheOldFile();
     void aLinkAtTheOldTemporaryNameIsNotFollowed();
+    void eitherSpellingOfAModeGoesOutAsAdifNames();
     void aFileThatCannotBeWrittenSaysSoAndKeepsTheLog();
     void controlsFitAndShowTheJapaneseFace();
 };
@@ -252,6 +253,38 @@ void AdifExportDlgTest::aLinkAtTheOldTemporaryNameIsNotFollowed() {
     QCOMPARE(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
              std::string("not to be touched"));
     QCOMPARE(FilesBeside(path), QStringList{QStringLiteral("linked.adi.korvane-part")});
+}
+
+void AdifExportDlgTest::eitherSpellingOfAModeGoesOutAsAdifNames() {
+    QCOMPARE(Program().Doc().ExecuteDirectSql(
+                 "INSERT INTO [JA1ABC] ([NO], [CALL], [DATE], [MODE]) VALUES "
+                 "(11, 'JA9A', '2025-01-01 09:00:00', 'CW'), "
+                 "(12, 'JA9B', '2025-01-01 09:01:00', 'A1'), "
+                 "(13, 'JA9C', '2025-01-01 09:02:00', 'SSB'), "
+                 "(14, 'JA9D', '2025-01-01 09:03:00', 'A3J'), "
+                 "(15, 'JA9E', '2025-01-01 09:04:00', 'FM'), "
+                 "(16, 'JA9F', '2025-01-01 09:05:00', 'FT4')"),
+             0);
+    const std::string path = File("modes.adi");
+    QString done;
+    QVERIFY(FromMenu([&](CAdifExportDlg* dialog) {
+        Set(dialog, "fileName", QString::fromStdString(path));
+        AnswerMessage(&done, QMessageBox::Ok);
+        Click(dialog, "export");
+    }));
+    QCOMPARE(done, QString::fromStdString("9 件の QSO を " + path + " に書き出しました｡"));
+    QStringList modes;
+    for (const CAdifRecord& record : AdifReadFile(path).records) {
+        const std::string* call = record.Find("CALL");
+        if (call == nullptr || call->rfind("JA9", 0) != 0) continue;
+        const auto value = [&record](const char* name) {
+            const std::string* field = record.Find(name);
+            return field != nullptr ? QString::fromStdString(*field) : QStringLiteral("-");
+        };
+        modes << value("MODE") + "/" + value("SUBMODE") + "/" + value("APP_KORVANE_MODE");
+    }
+    QCOMPARE(modes,
+             (QStringList{"CW/-/-", "CW/-/-", "SSB/-/-", "SSB/-/-", "FM/-/-", "MFSK/FT4/-"}));
 }
 
 void AdifExportDlgTest::aFileThatCannotBeWrittenSaysSoAndKeepsTheLog() {

@@ -8,7 +8,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -76,8 +76,9 @@ COutcome ImportOutcome(QDialog* dialog,
     auto outcome = std::make_shared<COutcome>();
     WhenShown<CAdifImportReportDlg>([outcome, inspect](CAdifImportReportDlg* report) {
         outcome->counts = Child<QLabel>(report, "counts")->text();
-        auto* list = Child<QListWidget>(report, "report");
-        for (int i = 0; i < list->count(); ++i) outcome->lines << list->item(i)->text();
+        const QAbstractItemModel* list = Child<QListView>(report, "report")->model();
+        for (int i = 0; i < list->rowCount(); ++i)
+            outcome->lines << list->index(i, 0).data().toString();
         if (inspect) inspect(report);
         Click(report, "ok");
     });
