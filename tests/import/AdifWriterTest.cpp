@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -169,19 +171,6 @@ TEST(AdifWriter, AnExportReadBackGivesTheSameRows) {
     }
 }
 
-TEST(AdifWriter, AStoppedExportLeavesTheFileAsItWas) {
-    CTempDir dir;
-    dir.WriteBytes("log.adi", "the earlier export");
-    bool abort = false;
-    const CExport result = Export(dir.File("log.adi"), Log(), &abort, 2);
-    EXPECT_EQ(result.written, 0);
-    EXPECT_EQ(result.progressCalls, 3);
-    EXPECT_EQ(dir.ReadBytes("log.adi"), "the earlier export");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                            std::filesystem::directory_iterator()),
-              1);
-}
-
 // The names in the folder, sorted.
 std::vector<std::string> FolderNames(const CTempDir& dir) {
     std::vector<std::string> names;
@@ -191,7 +180,34 @@ std::vector<std::string> FolderNames(const CTempDir& dir) {
     return names;
 }
 
-TEST(AdifWriter, ALinkPlacedAtTheOldTemporaryNameIsNotFollowed) {
+// Each of these with the temporary file the export makes first, one without a name, and with
+// the named one of a file system that has none.
+class AdifWriterTemporary : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { m_old = AdifSetExportUnnamedFiles(GetParam()); }
+    void TearDown() override { AdifSetExportUnnamedFiles(m_old); }
+
+private:
+    bool m_old = true;
+};
+
+INSTANTIATE_TEST_SUITE_P(AdifWriter, AdifWriterTemporary, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Unnamed" : "Named";
+                         });
+
+TEST_P(AdifWriterTemporary, AStoppedExportLeavesTheFileAsItWas) {
+    CTempDir dir;
+    dir.WriteBytes("log.adi", "the earlier export");
+    bool abort = false;
+    const CExport result = Export(dir.File("log.adi"), Log(), &abort, 2);
+    EXPECT_EQ(result.written, 0);
+    EXPECT_EQ(result.progressCalls, 3);
+    EXPECT_EQ(dir.ReadBytes("log.adi"), "the earlier export");
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"log.adi"});
+}
+
+TEST_P(AdifWriterTemporary, ALinkPlacedAtTheOldTemporaryNameIsNotFollowed) {
     CTempDir dir;
     dir.WriteBytes("victim.txt", "not to be touched");
     std::filesystem::create_symlink(dir.File("victim.txt"), dir.File("log.adi.korvane-part"));
@@ -202,7 +218,7 @@ TEST(AdifWriter, ALinkPlacedAtTheOldTemporaryNameIsNotFollowed) {
               (std::vector<std::string>{"log.adi", "log.adi.korvane-part", "victim.txt"}));
 }
 
-TEST(AdifWriter, TwoExportsToOneFileEachWriteTheirOwnTemporaryFile) {
+TEST_P(AdifWriterTemporary, TwoExportsToOneFileEachWriteTheirOwnTemporaryFile) {
     CTempDir dir;
     const std::string path = dir.File("log.adi");
     CAdifWriter first(path, kStamp);
@@ -249,7 +265,7 @@ TEST(AdifWriter, TheNewFileIsFlushedBeforeItsRenameAndItsFolderAfter) {
     EXPECT_EQ(g_syncCalls, 2);
 }
 
-TEST(AdifWriter, AFailedFlushLeavesTheFileAsItWasAndNoTemporaryFile) {
+TEST_P(AdifWriterTemporary, AFailedFlushLeavesTheFileAsItWasAndNoTemporaryFile) {
     CTempDir dir;
     dir.WriteBytes("log.adi", "the earlier export");
     g_syncCalls = 0;
@@ -261,7 +277,7 @@ TEST(AdifWriter, AFailedFlushLeavesTheFileAsItWasAndNoTemporaryFile) {
     EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"log.adi"});
 }
 
-TEST(AdifWriter, AFailureWhileReadingTheLogLeavesTheFileAsItWasAndNoTemporaryFile) {
+TEST_P(AdifWriterTemporary, AFailureWhileReadingTheLogLeavesTheFileAsItWasAndNoTemporaryFile) {
     CTempDir dir;
     dir.WriteBytes("log.adi", "the earlier export");
     const CImportRun::ProgressFn progress;
@@ -281,7 +297,7 @@ TEST(AdifWriter, AFailureWhileReadingTheLogLeavesTheFileAsItWasAndNoTemporaryFil
     EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"log.adi"});
 }
 
-TEST(AdifWriter, AFileThroughALinkIsReplacedAndTheLinkKept) {
+TEST_P(AdifWriterTemporary, AFileThroughALinkIsReplacedAndTheLinkKept) {
     CTempDir dir;
     std::filesystem::create_directory(dir.File("real"));
     dir.WriteBytes("real/log.adi", "the earlier export");
@@ -290,6 +306,49 @@ TEST(AdifWriter, AFileThroughALinkIsReplacedAndTheLinkKept) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("log.adi")));
     EXPECT_EQ(AdifReadFile(dir.File("real/log.adi")).records.size(), 5u);
     EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"log.adi", "real"}));
+}
+
+TEST_P(AdifWriterTemporary, TheNewFileIsReadableAsTheOneItReplacesOrAsAnyNewFile) {
+    CTempDir dir;
+    const auto permissions = [&dir](const char* name) {
+        return std::filesystem::status(dir.File(name)).permissions() & std::filesystem::perms::all;
+    };
+    dir.WriteBytes("old.adi", "the earlier export");
+    std::filesystem::permissions(dir.File("old.adi"), std::filesystem::perms(0640));
+    Export(dir.File("old.adi"), Log());
+    EXPECT_EQ(permissions("old.adi"), std::filesystem::perms(0640));
+    dir.WriteBytes("plain.txt", "");  // as the process makes any new file
+    Export(dir.File("new.adi"), Log());
+    EXPECT_EQ(permissions("new.adi"), permissions("plain.txt"));
+}
+
+// As kill -9 ends it, with three QSOs written: the file without a name goes with the process.
+TEST(AdifWriter, AnExportKilledOnTheWayLeavesNothingBesideTheFile) {
+    CTempDir dir;
+    dir.WriteBytes("log.adi", "the earlier export");
+    const std::string path = dir.File("log.adi");
+    const std::vector<CQsoRecord> rows = Log();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const CImportRun::ProgressFn progress;
+        CImportRun run(progress, nullptr);
+        std::size_t handed = 0;
+        AdifExport(
+            path,
+            [&](CQsoRecord& qso) {
+                if (handed == 3) ::raise(SIGKILL);
+                qso = rows[handed++];
+                return true;
+            },
+            run, kStamp);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(dir.ReadBytes("log.adi"), "the earlier export");
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"log.adi"});
 }
 
 TEST(AdifWriter, SaysWhenTheFileCannotBeWritten) {
