@@ -23,6 +23,8 @@ namespace {
 
 // Large writes: an export of a million QSOs is a few hundred megabytes.
 constexpr std::size_t kBufferBytes = 1 << 20;
+// How much is written between two starts of the disk's writing.
+constexpr std::size_t kWritebackBytes = 32 << 20;
 
 // Appends "<NAME:length>value", the length in bytes.
 void AppendTag(std::string& text, std::string_view name, std::string_view value) {
@@ -195,6 +197,14 @@ bool CAdifWriter::NameUnnamedFile() {
 void CAdifWriter::Put(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
         throw COrvException("%s に書き込めません｡", m_path);
+    // The disk gets the file as it grows, so that the flush in Finish, where the window cannot
+    // answer, has little left to wait for.
+    m_unstarted += text.size();
+    if (m_unstarted >= kWritebackBytes) {
+        m_unstarted = 0;
+        if (std::fflush(m_file) == 0)
+            (void)::sync_file_range(::fileno(m_file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
 }
 
 void CAdifWriter::Write(const CQsoRecord& qso) {

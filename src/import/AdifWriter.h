@@ -62,6 +62,7 @@ private:
     // One QSO's fields and text, their storage kept from one QSO to the next.
     std::vector<CAdifField> m_fields;
     std::string m_text;
+    std::size_t m_unstarted = 0;  // bytes written since the disk last began writing
 };
 
 // The call that flushes the new file, and its folder, to the disk before and after the rename
