@@ -1,6 +1,7 @@
 // The ADIF export in the running program: the dialog reached through its menu command, the file
 // named through the save chooser, the file read back row for row, the rows selected in the log
-// list with Ctrl+click, 中断 during a large export, and a file that cannot be written.
+// list with Ctrl+click, 中断 during a large export, a link placed where the temporary file once
+// was, both spellings of a mode, and a file that cannot be written.
 
 #include <QFontInfo>
 #include <QLabel>

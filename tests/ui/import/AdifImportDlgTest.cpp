@@ -1,7 +1,8 @@
 // The ADIF import in the running program: the dialog reached through its menu command, files
 // written as other programs write them (no header, lower-case tags, lengths counted in
-// characters, a record that is no QSO), the summary after 取り込み, the duplicate window the
-// log keeps, and ｷｬﾝｾﾙ taking back what the dialog added.
+// characters, a record that is no QSO), the list of what 取り込み skipped and refused and its
+// saving, the duplicate window the log keeps and the band and mode it compares, the modes'
+// spelling preset to the log's own, and ｷｬﾝｾﾙ taking back what the dialog added.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -422,6 +423,14 @@ void AdifImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     QVERIFY(check->sizeHint().width() <= check->width());
     QVERIFY(check->geometry().right() < minutes->geometry().left());
     QVERIFY(minutes->geometry().right() < Child<QWidget>(&dialog, "import")->geometry().left());
+    // Both spellings show whole, below the selection and above the 取り込み group.
+    auto* spelling = Child<QComboBox>(&dialog, "modeSpelling");
+    QVERIFY2(
+        spelling->sizeHint().width() <= spelling->width(),
+        qPrintable(
+            QStringLiteral("%1 > %2").arg(spelling->sizeHint().width()).arg(spelling->width())));
+    QVERIFY(spelling->geometry().top() > Child<QWidget>(&dialog, "recordTo")->geometry().bottom());
+    QVERIFY(spelling->geometry().bottom() < check->geometry().top());
     QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     QCOMPARE(QFontInfo(dialog.List()->font()).family(), QStringLiteral("IPAGothic"));
 }
