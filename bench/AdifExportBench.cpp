@@ -212,9 +212,10 @@ int main(int argc, char** argv) {
     selected.checked = selectedCount == static_cast<long>(positions.size());
     ofYear.checked = yearCount > 0 && yearCount < logRows;
     gap.note =
-        "from the second run on, each run replaces the file of the one before: the removal of "
-        "the old file, a few hundred MB, comes after the last progress call, once every QSO is "
-        "written and 中断 no longer applies";
+        "from the second run on, each run replaces the file of the one before: the flush of the "
+        "new file (sent to the disk as it grows) and the removal of the old one, a few hundred "
+        "MB, come after the last progress call, once every QSO is written and 中断 no longer "
+        "applies";
     whole.note =
         bench::Fmt("%.0f MB written; %.0f QSOs in the year",
                    static_cast<double>(wholeBytes.size()) / 1e6, static_cast<double>(yearCount));

@@ -3,7 +3,8 @@
 // the same work with prepared statements in the same run. Then how long each import, the code
 // import too, goes without calling its progress, which is how long the dialog's 中断 button can
 // go unanswered, and how soon an abort returns. Last the ADIF import: the same QSOs read from an
-// ADI file and added, its duplicate check matching the call sign within ±10 minutes.
+// ADI file and added, its duplicate check matching the call sign within ±10 minutes on the same
+// band in the same mode.
 //
 //   korvane_bench_qso_import [rows] [log rows] [runs] [code rows]
 //                                                  (default: 100000 1000000 5 10000)
@@ -27,7 +28,9 @@
 #include "ImportFiles.h"
 #include "LogGenerator.h"
 #include "codes/CodeImport.h"
+#include "form/Bands.h"
 #include "import/AdifImport.h"
+#include "import/AdifModes.h"
 #include "import/AdifReader.h"
 #include "import/ImportRun.h"
 #include "import/QsoImport.h"
@@ -144,6 +147,10 @@ CCodeImportResult TimedCodeImport(const std::filesystem::path& file,
 struct CBareCheck {
     const char* where;
     std::vector<std::string> (*keys)(const CQsoRecord& r);
+    // For a look-up that selects [FREQ] and [MODE] of the rows it finds: whether one of them is
+    // the record's QSO. nullptr: any row found is.
+    bool (*accept)(const CQsoRecord& r, const unsigned char* freq,
+                   const unsigned char* mode) = nullptr;
 };
 
 // The check of the Turbo Hamlog and text QSO imports: the same call, date, code, frequency
@@ -154,14 +161,25 @@ const CBareCheck kSameQso = {
         return {r.CALL, r.DATE.Format("%Y-%m-%d %H:%M:%S"), r.CODE, r.FREQ, r.MODE};
     }};
 
-// The check of the ADIF import: the call sign within ±10 minutes.
+// The check of the ADIF import: the call sign within ±10 minutes on the same band in the same
+// mode (no frequency or no mode on either side matching any).
 const CBareCheck kCallWithinWindow = {
-    " WHERE CALL=? AND [DATE]>=? AND [DATE]<=? LIMIT 1",
+    " WHERE CALL=? AND [DATE]>=? AND [DATE]<=?",
     [](const CQsoRecord& r) -> std::vector<std::string> {
         const double window = CAdifImport::kDefaultWindowMinutes / 1440.0;
         const double days = r.DATE.GetDays();
         return {r.CALL, COrvDateTime(days - window).Format("%Y-%m-%d %H:%M:%S"),
                 COrvDateTime(days + window).Format("%Y-%m-%d %H:%M:%S")};
+    },
+    [](const CQsoRecord& r, const unsigned char* freq, const unsigned char* mode) {
+        const auto text = [](const unsigned char* t) {
+            return t ? std::string_view(reinterpret_cast<const char*>(t)) : std::string_view();
+        };
+        const int a = GetBandIndexOfText(r.FREQ);
+        const int b = GetBandIndexOfText(text(freq));
+        const std::string m = AdifModeKey(r.MODE);
+        const std::string n = AdifModeKey(text(mode));
+        return (a == 0 || b == 0 || a == b) && (m.empty() || n.empty() || m == n);
     }};
 
 // Bare SQLite: a prepared INSERT of each row in one transaction, after the prepared look-up of
@@ -169,13 +187,26 @@ const CBareCheck kCallWithinWindow = {
 long BareImport(const std::filesystem::path& file, const std::vector<CQsoRecord>& rows,
                 const CBareCheck& how, bool check, bool commit, bench::CSamples& figure) {
     bench::CBareDb bare(file.string());
-    sqlite3_stmt* find = bare.Prepare("SELECT rowid FROM " + bare.Table() + how.where);
+    sqlite3_stmt* find =
+        bare.Prepare((how.accept ? "SELECT [FREQ], [MODE] FROM " : "SELECT rowid FROM ") +
+                     bare.Table() + how.where);
+    const auto held = [&](const CQsoRecord& r) {
+        if (!how.accept) return !bare.Keys(find, how.keys(r)).empty();
+        bench::CBareDb::Reset(find);
+        const std::vector<std::string> binds = how.keys(r);
+        for (std::size_t b = 0; b < binds.size(); ++b)
+            bare.BindText(find, static_cast<int>(b) + 1, binds[b]);
+        while (sqlite3_step(find) == SQLITE_ROW)
+            if (how.accept(r, sqlite3_column_text(find, 0), sqlite3_column_text(find, 1)))
+                return true;
+        return false;
+    };
     const auto start = Clock::now();
     bare.Exec("BEGIN IMMEDIATE");
     std::int32_t next = bare.NextNumber();
     long inserted = 0;
     for (const CQsoRecord& r : rows) {
-        if (check && !bare.Keys(find, how.keys(r)).empty()) continue;
+        if (check && held(r)) continue;
         bare.InsertQso(r, next++);
         ++inserted;
     }
@@ -198,7 +229,7 @@ CAdifImportResult TimedAdifImport(const std::filesystem::path& file, const std::
     std::vector<CAdifImportRow> rows = AdifImportRows(AdifReadFile(adi), "bench.adi");
     if (read) read->Add(Ms(start));
     return InFrame(db, frame, start, time, gap, [&](const CAdifImport::ProgressFn& progress) {
-        return CAdifImport(log, kCall)
+        return CAdifImport(log, kCall, &GetBandIndexOfText)
             .Run(rows, {}, duplicateCheck, CAdifImport::kDefaultWindowMinutes, progress);
     });
 }
@@ -466,13 +497,29 @@ int main(int argc, char** argv) {
                                      r.duplicates >= overlapCount;
         });
 
+    // What the ADIF dialog asks of the log when it opens, for its preset of the modes' spelling.
+    auto adifSpelling = bench::NewFigure(
+        "ADIF: the spelling of the modes of a log of " + logN + " (one grouped query)", "ms");
+    adifSpelling.limit = 500;
+    adifSpelling.note =
+        "SELECT [MODE], COUNT(*) ... GROUP BY [MODE] over the whole table, as the dialog opens";
+    for (int i = 0; i < runs; ++i) {
+        CDatabase db;
+        db.OpenEx(SqliteConnect(big));
+        const auto start = Clock::now();
+        const CModeSpellingCount count = AdifCountLogSpelling(db, kCall);
+        adifSpelling.measured.Add(Ms(start));
+        adifSpelling.checked = adifSpelling.checked && count.adif + count.designator > 0;
+    }
+
     const std::vector<bench::Figure> figures = {fresh,    again,    large,      freshGap,
                                                 againGap, largeGap, overlapGap, abortTime};
     bench::PrintTable("QSO import: the Turbo Hamlog and text QSO dialogs' import loop", figures);
     const std::vector<bench::Figure> codeFigures = {newTable, replace};
     bench::PrintTable("Code import: the CODE.TXT dialog's import loop", codeFigures);
-    const std::vector<bench::Figure> adifFigures = {
-        adifRead, adifFresh, adifAgain, adifLarge, adifAgainGap, adifLargeGap, adifOverlapGap};
+    const std::vector<bench::Figure> adifFigures = {adifRead,       adifFresh,    adifAgain,
+                                                    adifLarge,      adifAgainGap, adifLargeGap,
+                                                    adifOverlapGap, adifSpelling};
     bench::PrintTable("ADIF import: an ADI file read and its QSOs added by the ADIF dialog's loop",
                       adifFigures);
     return bench::ChecksHold(figures) && bench::ChecksHold(codeFigures) &&

@@ -104,6 +104,10 @@ int GetBandIndex(double mhz) {
     return kTopBandIndex;
 }
 
+int GetBandIndexOfText(std::string_view frequency) {
+    return GetBandIndex(ReadLeadingNumber(frequency));
+}
+
 std::optional<std::string> GetBandPattern(std::optional<std::string_view> frequency) {
     if (!frequency) return std::nullopt;
     const int index = GetBandIndex(ReadLeadingNumber(*frequency));

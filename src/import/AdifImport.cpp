@@ -1,24 +1,39 @@
 #include "import/AdifImport.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <utility>
 
+#include "toolkit/db/DBException.h"
+#include "toolkit/db/Database.h"
+#include "toolkit/db/Recordset.h"
+#include "toolkit/db/dialect/AccessSql.h"
+#include "util/OrvException.h"
 #include "util/OrvString.h"
 
-std::vector<CAdifImportRow> AdifImportRows(const CAdifFile& file, std::string_view fileName) {
+std::vector<CAdifImportRow> AdifImportRows(const CAdifFile& file, std::string_view fileName,
+                                           ModeSpelling spelling) {
     std::vector<CAdifImportRow> rows(file.records.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        rows[i].outcome = AdifToQso(file.records[i], fileName, rows[i].qso);
+        rows[i].outcome = AdifToQso(file.records[i], fileName, rows[i].qso, spelling);
     return rows;
 }
 
-CAdifImport::CAdifImport(CKorvaneSet& logSet, std::string table)
-    : m_logSet(logSet), m_table(std::move(table)) {}
+void AdifRespellRows(std::vector<CAdifImportRow>& rows, ModeSpelling spelling) {
+    for (CAdifImportRow& row : rows)
+        if (row.IsQso()) row.qso.MODE = AdifRespellMode(row.qso.MODE, spelling);
+}
+
+CAdifImport::CAdifImport(CKorvaneSet& logSet, std::string table, QsoBandOf bandOf)
+    : m_logSet(logSet), m_table(std::move(table)), m_bandOf(bandOf) {}
 
 CAdifImportResult CAdifImport::Run(std::vector<CAdifImportRow>& rows,
                                    const std::function<bool(int item)>& isSelected,
                                    bool duplicateCheck, int windowMinutes,
                                    const ProgressFn& progress, const bool* abort) {
     m_result = CAdifImportResult();
+    std::vector<int> refusedItems;
     CQsoImportItems items;
     items.count = static_cast<int>(rows.size());
     items.isSelected = isSelected;
@@ -27,32 +42,48 @@ CAdifImportResult CAdifImport::Run(std::vector<CAdifImportRow>& rows,
         if (row.IsQso()) return &row.qso;
         ++m_result.refused;
         m_result.refusals.push_back(row.outcome.refusal);
+        refusedItems.push_back(item);
         return nullptr;
     };
+    const int minutes = std::clamp(windowMinutes, 0, kLargestWindowMinutes);
     CQsoImport import(m_logSet, m_table);
-    import.SetDuplicateWindow(std::clamp(windowMinutes, 0, kLargestWindowMinutes));
+    import.SetDuplicateWindow(minutes, m_bandOf);
     try {
-        TakeEngineResult(import.Run(items, duplicateCheck, progress, abort), rows);
+        TakeEngineResult(import.Run(items, duplicateCheck, progress, abort), rows, refusedItems,
+                         minutes);
     } catch (...) {
-        TakeEngineResult(import.GetResult(), rows);
+        TakeEngineResult(import.GetResult(), rows, refusedItems, minutes);
         throw;
     }
     return m_result;
 }
 
 void CAdifImport::TakeEngineResult(const CQsoImportResult& engine,
-                                   const std::vector<CAdifImportRow>& rows) {
+                                   const std::vector<CAdifImportRow>& rows,
+                                   const std::vector<int>& refusedItems, int windowMinutes) {
     m_result.imported = engine.imported;
     m_result.duplicates = engine.duplicates;
     m_result.aborted = engine.aborted;
     m_result.rolledBack = engine.rolledBack;
     m_result.added = engine.added;
     m_result.notes.clear();
+    m_result.windowMinutes = windowMinutes;
+    using Entry = CAdifImportResult::Entry;
+    std::vector<Entry>& report = m_result.report;
+    report.clear();
     for (const CQsoImportAdded& added : engine.added) {
         const CAdifImportRow& row = rows[static_cast<std::size_t>(added.item)];
-        m_result.notes.insert(m_result.notes.end(), row.outcome.notes.begin(),
-                              row.outcome.notes.end());
+        for (const std::string& note : row.outcome.notes) {
+            report.push_back({added.item, Entry::note, m_result.notes.size()});
+            m_result.notes.push_back(note);
+        }
     }
+    for (std::size_t i = 0; i < refusedItems.size() && i < m_result.refusals.size(); ++i)
+        report.push_back({refusedItems[i], Entry::refusal, i});
+    for (const int item : engine.duplicateItems) report.push_back({item, Entry::duplicate, 0});
+    // Each kind is in file order already, and no item is of two kinds.
+    std::stable_sort(report.begin(), report.end(),
+                     [](const Entry& a, const Entry& b) { return a.item < b.item; });
 }
 
 namespace {
@@ -69,10 +100,87 @@ void AppendLines(std::string& text, const char* title, const std::vector<std::st
 
 }  // namespace
 
-std::string AdifImportSummary(const CAdifImportResult& result) {
-    std::string text = OrvFormat(
+std::string AdifImportCounts(const CAdifImportResult& result) {
+    return OrvFormat(
         "追加したQSO: %i 件\n重複のため追加しなかったQSO: %i 件\n取り込めなかったﾚｺｰﾄﾞ: %i 件",
         result.imported, result.duplicates, result.refused);
+}
+
+std::string AdifImportReportLine(const CAdifImportResult& result,
+                                 const std::vector<CAdifImportRow>& rows, std::size_t i) {
+    if (i >= result.report.size()) return {};
+    const CAdifImportResult::Entry& entry = result.report[i];
+    switch (entry.kind) {
+        case CAdifImportResult::Entry::note:
+            return entry.index < result.notes.size() ? result.notes[entry.index] : std::string();
+        case CAdifImportResult::Entry::refusal:
+            return entry.index < result.refusals.size() ? result.refusals[entry.index]
+                                                        : std::string();
+        case CAdifImportResult::Entry::duplicate:
+            break;
+    }
+    if (entry.item < 0 || static_cast<std::size_t>(entry.item) >= rows.size()) return {};
+    const CQsoRecord& qso = rows[static_cast<std::size_t>(entry.item)].qso;
+    const std::string call = qso.PTBL.empty() ? qso.CALL : qso.CALL + "/" + qso.PTBL;
+    return OrvFormat(
+        "%i 件目のﾚｺｰﾄﾞ %s %s %s %s: ﾛｸﾞに ±%i 分以内の同じﾊﾞﾝﾄﾞ、同じﾓｰﾄﾞのQSOがあるため"
+        "追加しませんでした｡",
+        entry.item + 1, call, qso.DATE.Format("%Y-%m-%d %H:%M"), qso.FREQ, qso.MODE,
+        result.windowMinutes);
+}
+
+std::string AdifImportReportText(const CAdifImportResult& result,
+                                 const std::vector<CAdifImportRow>& rows) {
+    std::string text = AdifImportCounts(result) + "\n";
+    if (!result.report.empty()) text += "\n";
+    for (std::size_t i = 0; i < result.report.size(); ++i)
+        text += AdifImportReportLine(result, rows, i) + "\n";
+    return text;
+}
+
+void AdifSaveImportReport(const CAdifImportResult& result, const std::vector<CAdifImportRow>& rows,
+                          const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const std::string text = AdifImportReportText(result, rows);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) throw COrvException("%s に書き込めません｡", path);
+}
+
+CModeSpellingCount AdifCountLogSpelling(CDatabase& database, std::string_view table) {
+    CModeSpellingCount count;
+    CRecordset modes(&database);
+    modes.Open(CRecordset::forwardOnly,
+               "SELECT [MODE], COUNT(*) FROM " + SqlQuoteName(table) + " GROUP BY [MODE]",
+               CRecordset::readOnly);
+    for (; !modes.IsEOF(); modes.MoveNext()) {
+        const std::vector<CDbValue>& row = modes.GetRowValues();
+        if (row.size() != 2) continue;
+        const auto* mode = std::get_if<std::string>(&row[0]);
+        long rows = 0;
+        if (const auto* n = std::get_if<std::int64_t>(&row[1])) rows = static_cast<long>(*n);
+        if (const auto* d = std::get_if<double>(&row[1])) rows = static_cast<long>(*d);
+        if (const auto* t = std::get_if<std::string>(&row[1])) rows = std::atol(t->c_str());
+        if (mode != nullptr) count.Add(*mode, rows);
+    }
+    return count;
+}
+
+ModeSpelling AdifLogSpelling(CDatabase& database, std::string_view table,
+                             const std::vector<std::string>& modeHistory) {
+    CModeSpellingCount history;
+    for (const std::string& mode : modeHistory) history.Add(mode, 1);
+    CModeSpellingCount rows;
+    try {
+        rows = AdifCountLogSpelling(database, table);
+    } catch (const CDBException&) {
+        // Only a preset, which the operator sees and can change: the history's then.
+    }
+    return AdifPresetSpelling(rows, history);
+}
+
+std::string AdifImportSummary(const CAdifImportResult& result) {
+    std::string text = AdifImportCounts(result);
     AppendLines(text, "取り込めなかった理由:", result.refusals);
     AppendLines(text, "変更して追加した項目:", result.notes);
     return text;

@@ -23,7 +23,7 @@ bool CAdifImportForm::Read(const std::string& path) {
     const std::string name = FileNameOf(path);
     // Read whole before the rows are replaced: a file that cannot be read leaves them.
     const CAdifFile file = AdifReadFile(path, name);
-    m_rows = AdifImportRows(file, name);
+    m_rows = AdifImportRows(file, name, m_spelling);
     m_refused = static_cast<int>(
         std::count_if(m_rows.begin(), m_rows.end(), [](const auto& r) { return !r.IsQso(); }));
     if (m_rows.empty()) OrvMessage(kNoRecordsMessage, name);
@@ -51,7 +51,7 @@ COrvDateTime CAdifImportForm::DateOf(int item) const {
 int CAdifImportForm::Import(CKorvaneSet& log, const std::string& table,
                             std::function<bool(int item)> isSelected, bool duplicateCheck,
                             const CImportRun::ProgressFn& progress, const bool* abort) {
-    CAdifImport import(log, table);
+    CAdifImport import(log, table, m_bandOf);
     try {
         m_result = import.Run(m_rows, isSelected, duplicateCheck, m_windowMinutes, progress, abort);
     } catch (...) {
@@ -62,3 +62,9 @@ int CAdifImportForm::Import(CKorvaneSet& log, const std::string& table,
 }
 
 void CAdifImportForm::SetWindowMinutes(int minutes) { m_windowMinutes = minutes; }
+
+void CAdifImportForm::SetModeSpelling(ModeSpelling spelling) {
+    if (spelling == m_spelling) return;
+    m_spelling = spelling;
+    AdifRespellRows(m_rows, spelling);
+}

@@ -11,6 +11,9 @@
 // duplicate window the operator set.
 class CAdifImportForm final : public CQsoImportForm {
 public:
+    // bandOf: the band of a frequency text for the duplicate check (the log's bands table).
+    explicit CAdifImportForm(QsoBandOf bandOf) : m_bandOf(bandOf) {}
+
     static constexpr char kBrowseFilters[] =
         "ADIF ﾌｧｲﾙ *.ADI;*.ADIF;*.ADX|*.ADI;*.ADIF;*.ADX|すべてのﾌｧｲﾙ *.*|*.*||";
     static constexpr char kDefaultSuffix[] = "adi";
@@ -33,6 +36,11 @@ public:
     void SetWindowMinutes(int minutes);
     int WindowMinutes() const { return m_windowMinutes; }
 
+    // How the modes go into the log: ADIF's names or the designators. The rows read already
+    // change with it, so that the list shows what 取り込み writes.
+    void SetModeSpelling(ModeSpelling spelling);
+    ModeSpelling GetModeSpelling() const { return m_spelling; }
+
     // The records read that are no QSO.
     int RefusedCount() const { return m_refused; }
     const std::vector<CAdifImportRow>& Rows() const { return m_rows; }
@@ -44,6 +52,8 @@ protected:
     bool Read(const std::string& path) override;
 
 private:
+    QsoBandOf m_bandOf;
+    ModeSpelling m_spelling = ModeSpelling::designator;
     std::vector<CAdifImportRow> m_rows;
     int m_refused = 0;
     int m_windowMinutes = CAdifImport::kDefaultWindowMinutes;

@@ -33,50 +33,6 @@ int Number(std::string_view digits) {
     return value;
 }
 
-struct CModeRow {
-    const char* mode;
-    const char* submode;  // "" for the MODE alone
-    const char* log;
-};
-
-// Read from the top: the first row of a log mode is the one export writes; the rows below it
-// are other ways files write the same mode. The analog modes take the notations of the
-// Japanese licence (the old ones, as the log's defaults use them, first).
-constexpr std::array<CModeRow, 32> kModes{{
-    {"SSB", "", "A3J"},
-    {"SSB", "USB", "A3J"},
-    {"SSB", "LSB", "A3J"},
-    {"USB", "", "A3J"},
-    {"LSB", "", "A3J"},
-    {"SSB", "", "J3E"},
-    {"CW", "", "A1"},
-    {"CW", "PCW", "A1"},
-    {"CW", "", "A1A"},
-    {"FM", "", "F3"},
-    {"FM", "", "F3E"},
-    {"AM", "", "A3"},
-    {"AM", "", "A3E"},
-    {"RTTY", "", "RTTY"},
-    {"RTTY", "", "F1B"},
-    {"FT8", "", "FT8"},
-    {"MFSK", "FT4", "FT4"},
-    {"MFSK", "JS8", "JS8"},
-    {"MFSK", "FST4", "FST4"},
-    {"MFSK", "Q65", "Q65"},
-    {"PSK", "PSK31", "PSK31"},
-    {"PSK", "BPSK31", "PSK31"},
-    {"PSK", "PSK63", "PSK63"},
-    {"PSK", "PSK125", "PSK125"},
-    {"PSK", "QPSK31", "QPSK31"},
-    {"JT65", "", "JT65"},
-    {"JT9", "", "JT9"},
-    {"SSTV", "", "SSTV"},
-    {"OLIVIA", "", "OLIVIA"},
-    {"DSTAR", "", "DSTAR"},
-    {"DIGITALVOICE", "C4FM", "C4FM"},
-    {"DIGITALVOICE", "DMR", "DMR"},
-}};
-
 struct CBandRow {
     const char* band;
     double lower;
@@ -285,30 +241,14 @@ const std::string& Value(const std::string* value) {
 
 }  // namespace
 
-std::string AdifModeToLog(std::string_view mode, std::string_view submode) {
-    const std::string m = OrvAsciiUpper(ImportTrim(mode));
-    const std::string s = OrvAsciiUpper(ImportTrim(submode));
-    for (const CModeRow& row : kModes)
-        if (m == row.mode && s == row.submode) return row.log;
-    for (const CModeRow& row : kModes)
-        if (m == row.mode && *row.submode == '\0') return row.log;
-    return s.empty() ? m : s;
-}
-
-CAdifMode AdifModeFromLog(std::string_view logMode) {
-    const std::string log = OrvAsciiUpper(ImportTrim(logMode));
-    for (const CModeRow& row : kModes)
-        if (log == row.log) return {row.mode, row.submode};
-    return {log, ""};
-}
-
 std::string AdifBandOf(double mhz) {
     for (const CBandRow& row : kBands)
         if (mhz >= row.lower && mhz <= row.upper) return row.band;
     return {};
 }
 
-CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQsoRecord& qso) {
+CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQsoRecord& qso,
+                        ModeSpelling spelling) {
     CAdifImported result;
     if (!record.problem.empty()) {
         result.refusal = record.problem;
@@ -371,10 +311,12 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
     }
     qso.FREQ = texts.Column(freq, "FREQ");
     if (const std::string* own = record.Find(kAppMode)) {
-        qso.MODE = texts.Column(*own, "MODE");
+        // A text of the log's own kept as it was, unless it is one of the two spellings.
+        qso.MODE = texts.Column(AdifRespellMode(*own, spelling), "MODE");
     } else {
         qso.MODE = texts.Column(
-            AdifModeToLog(Value(record.Find("MODE")), Value(record.Find("SUBMODE"))), "MODE");
+            AdifModeToLog(Value(record.Find("MODE")), Value(record.Find("SUBMODE")), spelling),
+            "MODE");
     }
     qso.GL = texts.Column(Value(record.Find("GRIDSQUARE")), "GL");
 
@@ -456,7 +398,10 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
         const CAdifMode mode = AdifModeFromLog(qso.MODE);
         add("MODE", mode.mode);
         add("SUBMODE", mode.submode);
-        if (AdifModeToLog(mode.mode, mode.submode) != qso.MODE) addOwn(kAppMode, qso.MODE);
+        // Read back in either spelling, the mode is the log's own text, or it goes along.
+        if (AdifModeToLog(mode.mode, mode.submode, ModeSpelling::adif) != qso.MODE &&
+            AdifModeToLog(mode.mode, mode.submode, ModeSpelling::designator) != qso.MODE)
+            addOwn(kAppMode, qso.MODE);
     } else if (!qso.MODE.empty()) {
         addOwn(kAppMode, qso.MODE);
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "import/AdifModes.h"
 #include "import/AdifReader.h"
 #include "store/QsoRecord.h"
 
@@ -12,7 +13,8 @@
 // Import: CALL (upper case; a suffix of up to three characters after the last "/" goes into
 // PTBL), QSO_DATE and TIME_ON in UTC as the Japanese time of the log (UTC + 9 h), RST_SENT into
 // HIS (the report given to the other station) and RST_RCVD into MY, FREQ (or the band's lower
-// edge from BAND), MODE and SUBMODE by the mode table, NAME, QTH, GRIDSQUARE into GL, the
+// edge from BAND), MODE and SUBMODE by the mode table (import/AdifModes.h) in the spelling the
+// log uses, NAME, QTH, GRIDSQUARE into GL, the
 // JCC/JCG code from APP_KORVANE_CODE or else a Japanese CNTY, QSL_SENT and QSL_RCVD into SEND
 // and RCV, COMMENT into REM1 and NOTES into REM2 (the _INTL forms first where ADIF has them).
 // Export writes the same fields back, and Korvane's own APP_KORVANE_ fields wherever the ADIF
@@ -31,24 +33,16 @@ struct CAdifImported {
     bool Taken() const { return refusal.empty(); }
 };
 
-// The 16 data fields of qso from the record (NO and the editing state stay as they were).
-// Every text is cut to the 255 CP932 bytes a column holds, and each cut is noted.
-CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQsoRecord& qso);
+// The 16 data fields of qso from the record (NO and the editing state stay as they were), the
+// mode in that spelling. Every text is cut to the 255 CP932 bytes a column holds, and each cut
+// is noted.
+CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQsoRecord& qso,
+                        ModeSpelling spelling = ModeSpelling::designator);
 
 // The fields of the record that export writes for the QSO, in the order written.
 std::vector<CAdifField> AdifFromQso(const CQsoRecord& qso);
 // The same into fields, whose elements' texts keep their storage from one QSO to the next.
 void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields);
-
-// The mode of the log for an ADIF MODE and SUBMODE ("SSB" -> "A3J", "MFSK" + "FT4" -> "FT4").
-std::string AdifModeToLog(std::string_view mode, std::string_view submode);
-// The ADIF MODE and SUBMODE for a mode of the log ("A3J" -> "SSB", "FT4" -> "MFSK" + "FT4");
-// a mode the table does not know is written as it is, in upper case.
-struct CAdifMode {
-    std::string mode;
-    std::string submode;
-};
-CAdifMode AdifModeFromLog(std::string_view logMode);
 
 // The ADIF band of a frequency in MHz ("40m"); empty outside every band.
 std::string AdifBandOf(double mhz);

@@ -1,10 +1,18 @@
 #include "import/AdifWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
+#include <fstream>
+#include <random>
+#include <string>
 
 #include "OrvVersionInfo.h"
 #include "import/AdifQso.h"
@@ -15,6 +23,8 @@ namespace {
 
 // Large writes: an export of a million QSOs is a few hundred megabytes.
 constexpr std::size_t kBufferBytes = 1 << 20;
+// How much is written between two starts of the disk's writing.
+constexpr std::size_t kWritebackBytes = 32 << 20;
 
 // Appends "<NAME:length>value", the length in bytes.
 void AppendTag(std::string& text, std::string_view name, std::string_view value) {
@@ -28,7 +38,48 @@ void AppendTag(std::string& text, std::string_view name, std::string_view value)
     text += value;
 }
 
+std::atomic<AdifExportSync> g_sync{&::fsync};
+std::atomic<bool> g_unnamed{true};
+
+[[noreturn]] void ThrowCannotWrite(const std::string& path) {
+    throw COrvException("%s に書き込めません｡", path);
+}
+
+// Read without umask(), which would change the process's mask for a moment.
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The name of an open file by its descriptor, which linkat can give a name.
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// Flushes the folder that holds path, so that the rename into it survives a power loss; a
+// file system that cannot flush a folder at all is no failure.
+bool SyncFolderOf(const std::string& path) {
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = g_sync.load()(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
 }  // namespace
+
+AdifExportSync AdifSetExportSync(AdifExportSync sync) {
+    return g_sync.exchange(sync != nullptr ? sync : &::fsync);
+}
+
+bool AdifSetExportUnnamedFiles(bool tried) { return g_unnamed.exchange(tried); }
 
 std::string AdifTag(std::string_view name, std::string_view value) {
     std::string tag;
@@ -70,23 +121,90 @@ std::string AdifTimestampNow() {
 }
 
 CAdifWriter::CAdifWriter(std::string path, std::string_view createdTimestamp)
-    : m_path(std::move(path)), m_temporary(m_path + ".korvane-part") {
-    m_file = std::fopen(m_temporary.c_str(), "wb");
-    if (m_file == nullptr) throw COrvException("%s に書き込めません｡", m_path);
+    : m_path(std::move(path)), m_target(m_path) {
+    struct stat st {};
+    if (::lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* resolved = ::realpath(m_path.c_str(), nullptr)) {
+            m_target = resolved;
+            std::free(resolved);
+        }
+    }
+    // The new file is readable as the one it replaces, or as any new file of the operator's.
+    mode_t mode = 0666 & ~CurrentUmask();
+    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+
+    // A file without a name until Finish, so that an export killed on the way leaves nothing
+    // behind; where the file system cannot make one, a new file of a name of its own.
+    int fd = g_unnamed.load()
+                 ? ::open(FolderOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
+                 : -1;
+    if (fd >= 0 && ::access(ProcPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);  // no /proc to give it its name by
+        fd = -1;
+    }
+    if (fd < 0) {
+        std::string temporary = m_target + ".tmp-XXXXXX";
+        fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) ThrowCannotWrite(m_path);
+        m_temporary = std::move(temporary);
+    }
+    (void)::fchmod(fd, mode);
+    m_file = ::fdopen(fd, "wb");
+    if (m_file == nullptr) {
+        ::close(fd);
+        Discard();
+        ThrowCannotWrite(m_path);
+    }
     std::setvbuf(m_file, nullptr, _IOFBF, kBufferBytes);
-    Put(AdifHeader(createdTimestamp));
+    try {
+        Put(AdifHeader(createdTimestamp));
+    } catch (...) {
+        // No destructor runs for a writer that was never made.
+        Discard();
+        throw;
+    }
 }
 
-CAdifWriter::~CAdifWriter() {
-    if (m_file == nullptr) return;
-    std::fclose(m_file);
-    std::error_code error;
-    std::filesystem::remove(m_temporary, error);
+CAdifWriter::~CAdifWriter() { Discard(); }
+
+void CAdifWriter::Discard() {
+    if (m_file != nullptr) std::fclose(m_file);
+    m_file = nullptr;
+    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+bool CAdifWriter::NameUnnamedFile() {
+    const std::string proc = ProcPath(::fileno(m_file));
+    static unsigned counter = 0;
+    std::minstd_rand random(static_cast<unsigned>(::getpid()) * 7919u + ++counter +
+                            static_cast<unsigned>(std::time(nullptr)));
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = m_target + ".tmp-";
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        // A new name only: whatever stands at a name taken, a link too, makes it fail.
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            m_temporary = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 void CAdifWriter::Put(std::string_view text) {
     if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
         throw COrvException("%s に書き込めません｡", m_path);
+    // The disk gets the file as it grows, so that the flush in Finish, where the window cannot
+    // answer, has little left to wait for.
+    m_unstarted += text.size();
+    if (m_unstarted >= kWritebackBytes) {
+        m_unstarted = 0;
+        if (std::fflush(m_file) == 0)
+            (void)::sync_file_range(::fileno(m_file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
 }
 
 void CAdifWriter::Write(const CQsoRecord& qso) {
@@ -97,18 +215,21 @@ void CAdifWriter::Write(const CQsoRecord& qso) {
 }
 
 void CAdifWriter::Finish() {
+    // Without the flush a power loss soon after the rename can leave an empty file in its place.
+    bool written = std::fflush(m_file) == 0 && g_sync.load()(::fileno(m_file)) == 0;
+    // The file without a name gets one beside the path, for the rename.
+    written = written && (!m_temporary.empty() || NameUnnamedFile());
     std::FILE* file = m_file;
     m_file = nullptr;
-    std::error_code error;
-    if (std::fclose(file) != 0) {
-        std::filesystem::remove(m_temporary, error);
-        throw COrvException("%s に書き込めません｡", m_path);
+    written = std::fclose(file) == 0 && written;
+    if (!written || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        Discard();
+        ThrowCannotWrite(m_path);
     }
-    std::filesystem::rename(m_temporary, m_path, error);
-    if (error) {
-        std::filesystem::remove(m_temporary, error);
-        throw COrvException("%s に書き込めません｡", m_path);
-    }
+    m_temporary.clear();
+    // The new file is in place; a disk failing now is reported all the same, as the file may
+    // not survive a power loss.
+    if (!SyncFolderOf(m_target)) ThrowCannotWrite(m_path);
 }
 
 int AdifExport(const std::string& path, const std::function<bool(CQsoRecord&)>& next,

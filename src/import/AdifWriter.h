@@ -31,7 +31,12 @@ std::string AdifTimestampNow();
 
 // Writes an ADI file through a temporary file beside it, so that the file at the path is
 // either the one it was or the whole new one: the new one takes its place in Finish, and a
-// writer destroyed before that removes what it wrote.
+// writer destroyed before that removes what it wrote. The temporary file is a new one of its
+// own in the path's folder: one without a name (O_TMPFILE), which a killed export leaves
+// nowhere, named only at the end; where the file system has none, one of a unique name made
+// with O_EXCL. Neither ever opens what a link placed beside the path points to. It is flushed
+// to the disk before it is renamed over the path. A path that is a link keeps it: the file it
+// points to is replaced, as the settings files are.
 class CAdifWriter {
 public:
     CAdifWriter(std::string path, std::string_view createdTimestamp);
@@ -45,14 +50,28 @@ public:
 
 private:
     void Put(std::string_view text);
+    // Closes and removes what was written.
+    void Discard();
+    // Gives the file without a name a new name beside the target; false when it cannot.
+    bool NameUnnamedFile();
 
     std::string m_path;
-    std::string m_temporary;
+    std::string m_target;     // the path, or the file a link at the path points to
+    std::string m_temporary;  // the temporary file's name; empty while it has none
     std::FILE* m_file = nullptr;
     // One QSO's fields and text, their storage kept from one QSO to the next.
     std::vector<CAdifField> m_fields;
     std::string m_text;
+    std::size_t m_unstarted = 0;  // bytes written since the disk last began writing
 };
+
+// The call that flushes the new file, and its folder, to the disk before and after the rename
+// (fsync unless replaced); answers the one it replaces.
+using AdifExportSync = int (*)(int fd);
+AdifExportSync AdifSetExportSync(AdifExportSync sync);
+// Whether the export tries a temporary file without a name first (on unless switched off, as a
+// file system without them would); answers the setting it replaces.
+bool AdifSetExportUnnamedFiles(bool tried);
 
 // Exports the QSOs that next hands over, one by one, until it answers false. run's progress is
 // reported before every QSO; when the operator stops the export, no file is written and the one

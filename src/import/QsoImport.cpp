@@ -6,10 +6,12 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "import/AdifModes.h"
 #include "import/ImportStore.h"
 #include "import/QsoTextArray.h"
 #include "store/ExtRecordset.h"
@@ -97,10 +99,13 @@ private:
 class CSameValues {
 public:
     static constexpr const char* kColumns = "[CALL], [DATE], [CODE], [FREQ], [MODE]";
+    // The filter decides alone: any row it selects is the record.
+    static constexpr const char* kCheckColumns = nullptr;
 
     std::string Filter(const CQsoRecord& record) const {
         return CQsoImport::DuplicateFilter(record);
     }
+    bool Accepts(const CQsoRecord&, const std::vector<CDbValue>&) const { return true; }
     bool Contains(const CQsoRecord& record) const { return m_rows.Contains(Key(record)); }
     void Added(const CQsoRecord& record) { m_rows.Insert(Key(record)); }
 
@@ -157,38 +162,88 @@ std::optional<std::int64_t> StoredSeconds(std::string_view text) {
     return SecondsOf(date);
 }
 
-// The call signs and dates of the log's rows for the window check: a record is there when a
-// row of its call sign lies within the window of its date. Sorted by the call sign's hash and
-// then the date, the rows of one call sign near one date lie together; the call signs' bytes
-// lie one after another in one buffer, as CKeySet keeps its keys. The rows go into buckets by
-// the hash's first bits, so that the sorting goes a bucket at a time: sorting a million rows
-// at once would keep the window from answering for a tenth of a second.
+// The modes of the rows as small numbers, one per mode however it is spelt ("CW" and "A1" one
+// number), 0 for no mode; a log holds a few dozen mode texts over a million rows, so each text
+// is looked up once.
+class CModeIds {
+public:
+    std::uint32_t Of(std::string_view text) {
+        if (const auto it = m_texts.find(text); it != m_texts.end()) return it->second;
+        const std::string key = AdifModeKey(text);
+        std::uint32_t id = 0;
+        if (!key.empty()) id = m_keys.emplace(key, m_keys.size() + 1).first->second;
+        m_texts.emplace(std::string(text), id);
+        return id;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> m_texts;
+    std::unordered_map<std::string, std::uint32_t> m_keys;
+};
+
+// A text of a row's column as the window compares it; a number another program stored there
+// as its text, NULL as no text.
+std::string_view TextOf(const CDbValue& value, std::string& storage) {
+    if (const auto* text = std::get_if<std::string>(&value)) return *text;
+    if (const auto* n = std::get_if<std::int64_t>(&value)) return storage = std::to_string(*n);
+    if (const auto* d = std::get_if<double>(&value)) return storage = std::to_string(*d);
+    return {};
+}
+
+// The call signs, dates, bands and modes of the log's rows for the window check: a record is
+// there when a row of its call sign lies within the window of its date, on its band and in its
+// mode (a row or record without a frequency is of every band, one without a mode of every
+// mode). Sorted by the call sign's hash and then the date, the rows of one call sign near one
+// date lie together; the call signs' bytes lie one after another in one buffer, as CKeySet
+// keeps its keys. The rows go into buckets by the hash's first bits, so that the sorting goes a
+// bucket at a time: sorting a million rows at once would keep the window from answering for a
+// tenth of a second.
 class CCallWithinWindow {
 public:
-    static constexpr const char* kColumns = "[CALL], [DATE]";
+    static constexpr const char* kColumns = "[CALL], [DATE], [FREQ], [MODE]";
+    // The rows of the call sign within the window that the filter selects, for their band and
+    // mode.
+    static constexpr const char* kCheckColumns = "[FREQ], [MODE]";
 
-    explicit CCallWithinWindow(int minutes) : m_minutes(minutes), m_window(minutes * 60LL) {}
+    CCallWithinWindow(int minutes, QsoBandOf bandOf)
+        : m_minutes(minutes), m_window(minutes * 60LL), m_bandOf(bandOf) {}
 
     std::string Filter(const CQsoRecord& record) const {
         return CQsoImport::WindowFilter(record, m_minutes);
+    }
+    bool Accepts(const CQsoRecord& record, const std::vector<CDbValue>& row) const {
+        if (row.size() != 2) return true;
+        std::string freq;
+        std::string mode;
+        return SameBand(BandOf(ImportStoredText(record.FREQ)), BandOf(TextOf(row[0], freq))) &&
+               SameMode(ModeOf(ImportStoredText(record.MODE)), ModeOf(TextOf(row[1], mode)));
     }
     bool Contains(const CQsoRecord& record) const {
         const std::optional<std::int64_t> seconds = SecondsOf(record.DATE);
         if (!seconds) return false;  // the filter decides
         const std::string call = ImportStoredText(record.CALL);
+        const int band = BandOf(ImportStoredText(record.FREQ));
+        const std::uint32_t mode = ModeOf(ImportStoredText(record.MODE));
         const std::uint64_t hash = Hash(call);
         const std::vector<Row>& rows = m_buckets[BucketOf(hash)];
         auto it =
             std::lower_bound(rows.begin(), rows.end(), Row{hash, *seconds - m_window}, Before);
         for (; it != rows.end() && it->hash == hash && it->seconds <= *seconds + m_window; ++it)
-            if (View(*it) == call) return true;
+            if (SameBand(band, it->band) && SameMode(mode, it->mode) && View(*it) == call)
+                return true;
         return false;
     }
     // A row added meanwhile is found by the filter: keeping the rows sorted would cost more.
     void Added(const CQsoRecord&) {}
 
     void Take(const std::vector<CDbValue>& row) {
-        if (row.size() != 2) return;
+        if (row.size() != 4) return;
         const auto* date = std::get_if<std::string>(&row[1]);
         const std::optional<std::int64_t> seconds = date ? StoredSeconds(*date) : std::nullopt;
         if (!seconds) return;
@@ -197,8 +252,12 @@ public:
             call = *text;
         else if (!std::holds_alternative<std::monostate>(row[0]))
             return;
+        std::string storage;
+        const int band = BandOf(TextOf(row[2], storage));
+        const std::uint32_t mode = ModeOf(TextOf(row[3], storage));
         const std::uint64_t hash = Hash(call);
-        m_buckets[BucketOf(hash)].push_back({hash, *seconds, m_bytes.size(), call.size()});
+        m_buckets[BucketOf(hash)].push_back(
+            {hash, *seconds, m_bytes.size(), call.size(), mode, static_cast<std::uint8_t>(band)});
         m_bytes.append(call);
     }
     // Sorts the rows read; false when the operator stopped the import meanwhile.
@@ -221,6 +280,8 @@ private:
         std::int64_t seconds = 0;
         std::size_t offset = 0;
         std::size_t size = 0;
+        std::uint32_t mode = 0;
+        std::uint8_t band = 0;
     };
     static constexpr int kBucketBits = 12;
     static constexpr std::size_t kBuckets = std::size_t{1} << kBucketBits;
@@ -232,12 +293,18 @@ private:
         return a.hash != b.hash ? a.hash < b.hash : a.seconds < b.seconds;
     }
     static std::uint64_t Hash(std::string_view call) { return std::hash<std::string_view>{}(call); }
+    static bool SameBand(int a, int b) { return a == 0 || b == 0 || a == b; }
+    static bool SameMode(std::uint32_t a, std::uint32_t b) { return a == 0 || b == 0 || a == b; }
+    int BandOf(std::string_view freq) const { return m_bandOf ? m_bandOf(freq) : 0; }
+    std::uint32_t ModeOf(std::string_view mode) const { return m_modes.Of(mode); }
     std::string_view View(const Row& row) const {
         return std::string_view(m_bytes).substr(row.offset, row.size);
     }
 
     int m_minutes;
     std::int64_t m_window;
+    QsoBandOf m_bandOf;
+    mutable CModeIds m_modes;
     std::vector<std::vector<Row>> m_buckets = std::vector<std::vector<Row>>(kBuckets);
     std::string m_bytes;
 };
@@ -258,7 +325,9 @@ public:
         : m_database(database),
           m_run(run),
           m_rule(std::move(rule)),
-          m_select(CKorvaneSet::SelectAllStatement(table)),
+          m_select(Rule::kCheckColumns == nullptr ? CKorvaneSet::SelectAllStatement(table)
+                                                  : std::string("SELECT ") + Rule::kCheckColumns +
+                                                        " FROM " + SqlQuoteName(table)),
           m_valuesSql(std::string("SELECT ") + Rule::kColumns + " FROM " + SqlQuoteName(table)) {}
 
     bool Holds(const CQsoRecord& record) {
@@ -267,7 +336,9 @@ public:
         const auto cursor = m_database.Engine().OpenCursor(
             filter.empty() ? m_select : m_select + " WHERE " + filter, CursorKind::forwardOnly,
             true);
-        const bool found = cursor->Fetch(0, m_row) == FetchResult::row;
+        bool found = false;
+        for (long i = 0; !found && cursor->Fetch(i, m_row) == FetchResult::row; ++i)
+            found = m_rule.Accepts(record, m_row);
         if (found && !m_known && ++m_found >= kFoundBeforeReading) ReadRows();
         return found;
     }
@@ -314,8 +385,9 @@ private:
 // The finder of the rule the import was given.
 class CDuplicates {
 public:
-    CDuplicates(CDatabase& database, const std::string& table, CImportRun& run, int windowMinutes)
-        : m_finder(Make(database, table, run, windowMinutes)) {}
+    CDuplicates(CDatabase& database, const std::string& table, CImportRun& run, int windowMinutes,
+                QsoBandOf bandOf)
+        : m_finder(Make(database, table, run, windowMinutes, bandOf)) {}
     bool Holds(const CQsoRecord& record) {
         return std::visit([&record](auto& finder) { return finder.Holds(record); }, m_finder);
     }
@@ -327,11 +399,11 @@ private:
     using Finder = std::variant<CDuplicateFinder<CSameValues>, CDuplicateFinder<CCallWithinWindow>>;
 
     static Finder Make(CDatabase& database, const std::string& table, CImportRun& run,
-                       int windowMinutes) {
+                       int windowMinutes, QsoBandOf bandOf) {
         if (windowMinutes < 0)
             return Finder(std::in_place_index<0>, database, table, run, CSameValues());
         return Finder(std::in_place_index<1>, database, table, run,
-                      CCallWithinWindow(windowMinutes));
+                      CCallWithinWindow(windowMinutes, bandOf));
     }
 
     Finder m_finder;
@@ -435,7 +507,7 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
 
     std::int32_t next = CKorvaneSet::NextNumber(database, m_table);
     std::optional<CDuplicates> duplicates;
-    if (duplicateCheck) duplicates.emplace(database, m_table, run, m_windowMinutes);
+    if (duplicateCheck) duplicates.emplace(database, m_table, run, m_windowMinutes, m_bandOf);
     CImportInsertBatch inserts(database);
     // The records' own numbers, for those whose rows a failure leaves out.
     std::vector<std::int32_t> ownNumbers;
@@ -448,6 +520,7 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
 
             if (duplicates && duplicates->Holds(*record)) {
                 ++m_result.duplicates;
+                m_result.duplicateItems.push_back(item);
                 continue;
             }
 

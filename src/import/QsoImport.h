@@ -43,7 +43,12 @@ struct CQsoImportResult {
     // The abort rolled the dialog's transaction back: the rows added are gone again.
     bool rolledBack = false;
     std::vector<CQsoImportAdded> added;  // in the order they were added
+    std::vector<int> duplicateItems;     // the items skipped as duplicates, in order
 };
+
+// The band of a frequency text as the log's band searches class it; 0 for a text that names
+// none (empty, not a number, 0).
+using QsoBandOf = int (*)(std::string_view frequency);
 
 // Adds the selected QSOs of an import dialog (Turbo Hamlog files, text QSO files) to the log's
 // QSO table as new rows, numbered on from the largest [NO], optionally skipping those the log
@@ -66,8 +71,13 @@ public:
 
     // Makes the duplicate check match on the call sign and a date within minutes either side
     // (both ends included) instead of the five values, for files whose programs round the time
-    // of a QSO each their own way.
-    void SetDuplicateWindow(int minutes) { m_windowMinutes = minutes < 0 ? 0 : minutes; }
+    // of a QSO each their own way; and on the band (by bandOf; a row or record without a
+    // frequency is of any band) and the mode however it is spelt (AdifModeKey; an empty mode is
+    // any mode), since one station is worked on several bands and modes within minutes.
+    void SetDuplicateWindow(int minutes, QsoBandOf bandOf) {
+        m_windowMinutes = minutes < 0 ? 0 : minutes;
+        m_bandOf = bandOf;
+    }
 
     // Examines the items from first to the last. progress is called before every item, selected
     // or not, before *abort is read; *abort set stops the import before that item. It is called
@@ -97,5 +107,6 @@ private:
     CKorvaneSet& m_logSet;
     std::string m_table;
     int m_windowMinutes = -1;  // below 0: the five values
+    QsoBandOf m_bandOf = nullptr;
     CQsoImportResult m_result;
 };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "form/Bands.h"
 #include "import/AdifImport.h"
 #include "import/AdifImportForm.h"
 #include "import/AdifReader.h"
@@ -11,6 +12,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/db/Database.h"
+#include "util/OrvException.h"
 
 namespace {
 
@@ -21,14 +23,18 @@ std::string Tag(const std::string& name, const std::string& value) {
     return "<" + name + ":" + std::to_string(value.size()) + ">" + value;
 }
 
-// A record as logging programs write it: lower-case tags, the time in UTC.
+// A record as logging programs write it: lower-case tags, the time in UTC; a CW QSO on 40 m
+// unless told otherwise (an empty mode or frequency: none).
 std::string Rec(const std::string& call, const std::string& date, const std::string& time,
-                const std::string& more = "") {
+                const std::string& more = "", const std::string& mode = "CW",
+                const std::string& freq = "7.010") {
     std::string text;
     if (!call.empty()) text += Tag("call", call);
     if (!date.empty()) text += Tag("qso_date", date);
     if (!time.empty()) text += Tag("time_on", time);
-    return text + Tag("mode", "CW") + Tag("freq", "7.010") + more + "<eor>\n";
+    if (!mode.empty()) text += Tag("mode", mode);
+    if (!freq.empty()) text += Tag("freq", freq);
+    return text + more + "<eor>\n";
 }
 
 std::vector<CAdifImportRow> Rows(const std::string& adi) {
@@ -44,13 +50,15 @@ protected:
         log.OpenLog(kTable);
     }
 
-    // A QSO of the log at that Japanese time.
-    void Store(const char* call, const COrvDateTime& jst, std::int32_t number) {
+    // A QSO of the log at that Japanese time, by default CW on 40 m as the log's designator
+    // spells it, where the records of Rec are.
+    void Store(const char* call, const COrvDateTime& jst, std::int32_t number,
+               const char* mode = "A1", const char* freq = "7.025") {
         CQsoRecord r;
         r.CALL = call;
         r.DATE = jst;
-        r.MODE = "A3J";
-        r.FREQ = "14.200";
+        r.MODE = mode;
+        r.FREQ = freq;
         log.AddRecord(r, number);
     }
 
@@ -71,7 +79,8 @@ protected:
                              const std::function<bool(int)>& isSelected = {},
                              const CAdifImport::ProgressFn& progress = {},
                              const bool* abort = nullptr) {
-        return CAdifImport(log, kTable).Run(rows, isSelected, check, window, progress, abort);
+        return CAdifImport(log, kTable, &GetBandIndexOfText)
+            .Run(rows, isSelected, check, window, progress, abort);
     }
 
     CTempDir dir;
@@ -85,6 +94,8 @@ struct WindowCase {
     const char* time;  // UTC on 2001-01-01; the log's QSO is at 01:00:00 UTC (10:00 JST)
     int window;
     bool duplicate;
+    const char* mode = "CW";     // the log's QSO is A1, CW as the designator spells it
+    const char* freq = "7.010";  // the log's is 7.025, on 40 m
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -103,7 +114,7 @@ TEST_P(AdifImportWindow, TheSameCallWithinTheWindowIsADuplicate) {
         Store(call.c_str(), COrvDateTime(2002, 3, 4, 14, 0, 0), 2 + i);
         if (afterReading) file += Rec(call, "20020304", "0500");
     }
-    file += Rec(c.call, "20010101", c.time, Tag("rst_sent", "599"));
+    file += Rec(c.call, "20010101", c.time, Tag("rst_sent", "599"), c.mode, c.freq);
     std::vector<CAdifImportRow> rows = Rows(file);
     const CAdifImportResult result = Import(rows, true, c.window);
     const int stored = afterReading ? 32 : 0;
@@ -124,6 +135,12 @@ const WindowCase kWindowCases[] = {
     {"AWiderWindow", "JA1AAA", "0125", 30, true},
     {"WindowZeroTheSameSecond", "JA1AAA", "010000", 0, true},
     {"WindowZeroASecondLater", "JA1AAA", "010001", 0, false},
+    {"AnotherBandIsAnotherQso", "JA1AAA", "0103", 10, false, "CW", "14.025"},
+    {"AnotherModeIsAnotherQso", "JA1AAA", "0103", 10, false, "SSB", "7.100"},
+    {"ADataModeIsAnotherQso", "JA1AAA", "0103", 10, false, "FT8", "7.074"},
+    {"TheSameBandElsewhereInIt", "JA1AAA", "0103", 10, true, "CW", "7.199"},
+    {"ARecordWithoutFrequencyIsOfAnyBand", "JA1AAA", "0103", 10, true, "CW", ""},
+    {"ARecordWithoutModeIsOfAnyMode", "JA1AAA", "0103", 10, true, "", "7.010"},
 };
 
 INSTANTIATE_TEST_SUITE_P(AdifImport, AdifImportWindow,
@@ -133,6 +150,43 @@ INSTANTIATE_TEST_SUITE_P(AdifImport, AdifImportWindow,
                                     (std::get<1>(test.param) ? "AfterTheLogWasRead"
                                                              : "AskedOfTheDatabase");
                          });
+
+// One station worked on three bands and two modes within five minutes, in one file: each is a
+// QSO of its own, also against the rows the import has just added, and again against the log's
+// rows once they were read. The log holds the same three and a row without a frequency: a
+// second import finds every one.
+TEST_F(AdifImportTest, OneStationOnThreeBandsWithinMinutesIsThreeQsos) {
+    const std::string three = Rec("JA1BND", "20240601", "1200", "", "CW", "7.010") +
+                              Rec("JA1BND", "20240601", "1203", "", "CW", "14.025") +
+                              Rec("JA1BND", "20240601", "1205", "", "SSB", "21.300");
+    std::vector<CAdifImportRow> rows = Rows(three);
+    CAdifImportResult result = Import(rows, true);
+    EXPECT_EQ(result.imported, 3);
+    EXPECT_EQ(result.duplicates, 0);
+
+    std::string known;
+    for (int i = 0; i < 32; ++i) {
+        const std::string call = "JA2B" + std::to_string(i);
+        Store(call.c_str(), COrvDateTime(2002, 3, 4, 14, 0, 0), 10 + i);
+        known += Rec(call, "20020304", "0500");
+    }
+    Store("JA1BND", COrvDateTime(2024, 6, 1, 21, 30, 0), 50, "F3", "");
+    // Once the log was read: three on other bands and in other modes are there, two are not,
+    // and FM at 21:30 JST is found by the row without a frequency.
+    rows = Rows(known + three + Rec("JA1BND", "20240601", "1203", "", "SSB", "14.200") +
+                Rec("JA1BND", "20240601", "1205", "", "CW", "28.025") +
+                Rec("JA1BND", "20240601", "1231", "", "FM", "145.000"));
+    result = Import(rows, true);
+    EXPECT_EQ(result.duplicates, 32 + 3 + 1);
+    EXPECT_EQ(result.imported, 2);
+    ASSERT_EQ(result.report.size(), 36u);
+    EXPECT_EQ(AdifImportReportLine(result, rows, 32),
+              "33 件目のﾚｺｰﾄﾞ JA1BND 2024-06-01 21:00 7.010 A1: ﾛｸﾞに ±10 分以内の同じﾊﾞﾝﾄﾞ、"
+              "同じﾓｰﾄﾞのQSOがあるため追加しませんでした｡");
+    EXPECT_EQ(AdifImportReportLine(result, rows, 35),
+              "38 件目のﾚｺｰﾄﾞ JA1BND 2024-06-01 21:31 145.000 F3: ﾛｸﾞに ±10 分以内の同じﾊﾞﾝﾄﾞ、"
+              "同じﾓｰﾄﾞのQSOがあるため追加しませんでした｡");
+}
 
 // The log's QSO lies five minutes after midnight, Japanese time: 15:05 UTC the day before.
 TEST_F(AdifImportTest, TheDateRollsAtMidnightJapaneseTimeBeforeTheCheck) {
@@ -189,7 +243,8 @@ TEST_P(AdifImportOnEveryEngine, TheWindowTakesBothEdgesAndTheDateRolledAtMidnigh
     for (const bool afterReading : {false, true}) {
         CDbTransaction frame(db);  // rolled back
         std::vector<CAdifImportRow> rows = Rows((afterReading ? known : "") + cases);
-        const CAdifImportResult result = CAdifImport(log, kTable).Run(rows, {}, true, 10);
+        const CAdifImportResult result =
+            CAdifImport(log, kTable, &GetBandIndexOfText).Run(rows, {}, true, 10);
         EXPECT_EQ(result.duplicates, (afterReading ? 32 : 0) + 2) << afterReading;
         EXPECT_EQ(result.imported, 3) << afterReading;
     }
@@ -300,6 +355,19 @@ TEST_F(AdifImportTest, TheChangesOfTheQsosAddedAreReportedAndTheSummarySaysItAll
               "変更して追加した項目:\n"
               "log.adi の 2 件目のﾚｺｰﾄﾞの REM1 を 255 ﾊﾞｲﾄに切り詰めました｡\n"
               "log.adi の 4 件目のﾚｺｰﾄﾞには時刻がないため 00:00 UTC としました｡");
+    // The list shown and saved: every record, whatever became of it, in the file's order.
+    EXPECT_EQ(AdifImportReportText(result, rows),
+              "追加したQSO: 2 件\n"
+              "重複のため追加しなかったQSO: 1 件\n"
+              "取り込めなかったﾚｺｰﾄﾞ: 1 件\n\n"
+              "1 件目のﾚｺｰﾄﾞ JA1AAA 2001-01-01 10:01 7.010 A1: ﾛｸﾞに ±10 分以内の同じﾊﾞﾝﾄﾞ、"
+              "同じﾓｰﾄﾞのQSOがあるため追加しませんでした｡\n"
+              "log.adi の 2 件目のﾚｺｰﾄﾞの REM1 を 255 ﾊﾞｲﾄに切り詰めました｡\n"
+              "log.adi の 3 件目のﾚｺｰﾄﾞには日付がありません｡\n"
+              "log.adi の 4 件目のﾚｺｰﾄﾞには時刻がないため 00:00 UTC としました｡\n");
+    AdifSaveImportReport(result, rows, dir.File("結果.txt"));
+    EXPECT_EQ(dir.ReadBytes("結果.txt"), AdifImportReportText(result, rows));
+    EXPECT_THROW(AdifSaveImportReport(result, rows, dir.File("no folder/結果.txt")), COrvException);
 }
 
 TEST(AdifImportSummary, ListsTheFirstReasonsAndCountsTheRest) {
@@ -335,7 +403,7 @@ TEST_F(AdifImportFormTest, ListsTheRecordsAsTheLogListShowsThemAndSaysWhyOneIsNo
                    Rec("JA1AAA/1", "20010101", "1530",
                        Tag("rst_sent", "-05") + Tag("rst_rcvd", "-12") + Tag("name", "太郎")) +
                        Rec("", "20010101", "1531"));
-    CAdifImportForm form;
+    CAdifImportForm form(&GetBandIndexOfText);
     ASSERT_TRUE(form.Load(dir.File("wsjtx.adi")));
     EXPECT_TRUE(ui.asked.empty());
     ASSERT_EQ(form.ItemCount(), 2);
@@ -355,7 +423,7 @@ TEST_F(AdifImportFormTest, ListsTheRecordsAsTheLogListShowsThemAndSaysWhyOneIsNo
 TEST_F(AdifImportFormTest, AFileThatCannotBeReadKeepsTheRowsAndOneWithoutRecordsSaysSo) {
     dir.WriteBytes("one.adi", Rec("JA1AAA", "20010101", "0100"));
     dir.WriteBytes("notes.txt", "no ADIF here\n");
-    CAdifImportForm form;
+    CAdifImportForm form(&GetBandIndexOfText);
     ASSERT_TRUE(form.Load(dir.File("one.adi")));
     EXPECT_FALSE(form.Load(dir.File("missing.adi")));
     ASSERT_EQ(ui.asked.size(), 1u);

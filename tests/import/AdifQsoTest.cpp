@@ -99,29 +99,37 @@ INSTANTIATE_TEST_SUITE_P(
         TimeCase{"TheLastSecondOfTheUtcDay", "20240630", "235959", "2024-07-01 08:59:59"}),
     [](const testing::TestParamInfo<TimeCase>& row) { return row.param.name; });
 
+// A mode of a file and what the log writes for it in each spelling.
 struct ModeCase {
     const char* mode;
     const char* submode;
-    const char* log;
+    const char* log;   // designators
+    const char* adif;  // ADIF's names
 };
 
 class AdifModeTable : public testing::TestWithParam<ModeCase> {};
 
-TEST_P(AdifModeTable, ReadsTheModeInTheLogsNotation) {
+TEST_P(AdifModeTable, ReadsTheModeInTheSpellingChosen) {
     EXPECT_EQ(AdifModeToLog(GetParam().mode, GetParam().submode), GetParam().log);
+    EXPECT_EQ(AdifModeToLog(GetParam().mode, GetParam().submode, ModeSpelling::designator),
+              GetParam().log);
+    EXPECT_EQ(AdifModeToLog(GetParam().mode, GetParam().submode, ModeSpelling::adif),
+              GetParam().adif);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Import, AdifModeTable,
-    testing::Values(ModeCase{"SSB", "", "A3J"}, ModeCase{"SSB", "USB", "A3J"},
-                    ModeCase{"ssb", "lsb", "A3J"}, ModeCase{"USB", "", "A3J"},
-                    ModeCase{"CW", "", "A1"}, ModeCase{"FM", "", "F3"}, ModeCase{"AM", "", "A3"},
-                    ModeCase{"RTTY", "", "RTTY"}, ModeCase{"FT8", "", "FT8"},
-                    ModeCase{"MFSK", "FT4", "FT4"}, ModeCase{"FT4", "", "FT4"},
-                    ModeCase{"MFSK", "JS8", "JS8"}, ModeCase{"PSK", "PSK31", "PSK31"},
-                    ModeCase{"PSK", "BPSK31", "PSK31"}, ModeCase{"JT65", "", "JT65"},
-                    ModeCase{"MFSK", "MFSK16", "MFSK16"}, ModeCase{"SSB", "XSB", "A3J"},
-                    ModeCase{"DIGITALVOICE", "C4FM", "C4FM"}, ModeCase{"", "", ""}));
+    testing::Values(
+        ModeCase{"SSB", "", "A3J", "SSB"}, ModeCase{"SSB", "USB", "A3J", "SSB"},
+        ModeCase{"ssb", "lsb", "A3J", "SSB"}, ModeCase{"USB", "", "A3J", "SSB"},
+        ModeCase{"CW", "", "A1", "CW"}, ModeCase{"CW", "PCW", "A1", "CW"},
+        ModeCase{"FM", "", "F3", "FM"}, ModeCase{"AM", "", "A3", "AM"},
+        ModeCase{"RTTY", "", "RTTY", "RTTY"}, ModeCase{"FT8", "", "FT8", "FT8"},
+        ModeCase{"MFSK", "FT4", "FT4", "FT4"}, ModeCase{"FT4", "", "FT4", "FT4"},
+        ModeCase{"MFSK", "JS8", "JS8", "JS8"}, ModeCase{"PSK", "PSK31", "PSK31", "PSK31"},
+        ModeCase{"PSK", "BPSK31", "PSK31", "PSK31"}, ModeCase{"JT65", "", "JT65", "JT65"},
+        ModeCase{"MFSK", "MFSK16", "MFSK16", "MFSK16"}, ModeCase{"SSB", "XSB", "A3J", "SSB"},
+        ModeCase{"DIGITALVOICE", "C4FM", "C4FM", "C4FM"}, ModeCase{"", "", "", ""}));
 
 struct LogModeCase {
     const char* log;
@@ -131,7 +139,7 @@ struct LogModeCase {
 
 class AdifModeExport : public testing::TestWithParam<LogModeCase> {};
 
-TEST_P(AdifModeExport, WritesTheModeAsAdifModeAndSubmode) {
+TEST_P(AdifModeExport, WritesTheModeAsAdifModeAndSubmodeFromEitherSpelling) {
     const CAdifMode mode = AdifModeFromLog(GetParam().log);
     EXPECT_EQ(mode.mode, GetParam().mode);
     EXPECT_EQ(mode.submode, GetParam().submode);
@@ -139,11 +147,56 @@ TEST_P(AdifModeExport, WritesTheModeAsAdifModeAndSubmode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Export, AdifModeExport,
-    testing::Values(LogModeCase{"A3J", "SSB", ""}, LogModeCase{"J3E", "SSB", ""},
-                    LogModeCase{"A1", "CW", ""}, LogModeCase{"F3", "FM", ""},
-                    LogModeCase{"A3", "AM", ""}, LogModeCase{"FT8", "FT8", ""},
+    testing::Values(LogModeCase{"A3J", "SSB", ""}, LogModeCase{"SSB", "SSB", ""},
+                    LogModeCase{"J3E", "SSB", ""}, LogModeCase{"USB", "SSB", "USB"},
+                    LogModeCase{"A1", "CW", ""}, LogModeCase{"CW", "CW", ""},
+                    LogModeCase{"A1A", "CW", ""}, LogModeCase{"F3", "FM", ""},
+                    LogModeCase{"FM", "FM", ""}, LogModeCase{"F3E", "FM", ""},
+                    LogModeCase{"A3", "AM", ""}, LogModeCase{"AM", "AM", ""},
+                    LogModeCase{"F1B", "RTTY", ""}, LogModeCase{"FT8", "FT8", ""},
                     LogModeCase{"FT4", "MFSK", "FT4"}, LogModeCase{"PSK31", "PSK", "PSK31"},
                     LogModeCase{"rtty", "RTTY", ""}, LogModeCase{"XYZ", "XYZ", ""}));
+
+// A log's mode written out and read into a log of each spelling: the plain spellings go over
+// to the log's, ADIF's MODE and SUBMODE alone say it, and any other text of the log comes back
+// as it was.
+TEST(AdifModeRoundTrip, EitherSpellingGoesOutAsAdifAndComesInAsTheLogSpellsIt) {
+    const struct {
+        const char* log;
+        const char* mode;
+        const char* submode;
+        bool ownField;
+        const char* adif;
+        const char* designator;
+    } cases[] = {
+        {"CW", "CW", "", false, "CW", "A1"},         {"A1", "CW", "", false, "CW", "A1"},
+        {"SSB", "SSB", "", false, "SSB", "A3J"},     {"A3J", "SSB", "", false, "SSB", "A3J"},
+        {"FM", "FM", "", false, "FM", "F3"},         {"A3", "AM", "", false, "AM", "A3"},
+        {"FT4", "MFSK", "FT4", false, "FT4", "FT4"}, {"FT8", "FT8", "", false, "FT8", "FT8"},
+        {"J3E", "SSB", "", true, "J3E", "J3E"},      {"USB", "SSB", "USB", true, "USB", "USB"},
+        {"cw", "CW", "", true, "cw", "cw"},
+    };
+    for (const auto& c : cases) {
+        CQsoRecord qso;
+        qso.CALL = "JA1ABC";
+        qso.DATE = COrvDateTime(2024, 5, 1, 9, 0, 0);
+        qso.MODE = c.log;
+        const Fields fields = AdifFromQso(qso);
+        const auto value = [&fields](const char* name) {
+            for (const CAdifField& field : fields)
+                if (field.name == name) return field.value;
+            return std::string("<none>");
+        };
+        EXPECT_EQ(value("MODE"), c.mode) << c.log;
+        EXPECT_EQ(value("SUBMODE"), *c.submode != '\0' ? c.submode : "<none>") << c.log;
+        EXPECT_EQ(value("APP_KORVANE_MODE") != "<none>", c.ownField) << c.log;
+        for (const ModeSpelling spelling : {ModeSpelling::adif, ModeSpelling::designator}) {
+            CQsoRecord read;
+            ASSERT_TRUE(AdifToQso(Record(fields), "log.adi", read, spelling).Taken());
+            EXPECT_EQ(read.MODE, spelling == ModeSpelling::adif ? c.adif : c.designator) << c.log;
+        }
+    }
+}
 
 struct RefusalCase {
     const char* name;

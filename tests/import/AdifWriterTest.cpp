@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -166,7 +171,32 @@ TEST(AdifWriter, AnExportReadBackGivesTheSameRows) {
     }
 }
 
-TEST(AdifWriter, AStoppedExportLeavesTheFileAsItWas) {
+// The names in the folder, sorted.
+std::vector<std::string> FolderNames(const CTempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each of these with the temporary file the export makes first, one without a name, and with
+// the named one of a file system that has none.
+class AdifWriterTemporary : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { m_old = AdifSetExportUnnamedFiles(GetParam()); }
+    void TearDown() override { AdifSetExportUnnamedFiles(m_old); }
+
+private:
+    bool m_old = true;
+};
+
+INSTANTIATE_TEST_SUITE_P(AdifWriter, AdifWriterTemporary, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Unnamed" : "Named";
+                         });
+
+TEST_P(AdifWriterTemporary, AStoppedExportLeavesTheFileAsItWas) {
     CTempDir dir;
     dir.WriteBytes("log.adi", "the earlier export");
     bool abort = false;
@@ -174,9 +204,151 @@ TEST(AdifWriter, AStoppedExportLeavesTheFileAsItWas) {
     EXPECT_EQ(result.written, 0);
     EXPECT_EQ(result.progressCalls, 3);
     EXPECT_EQ(dir.ReadBytes("log.adi"), "the earlier export");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"log.adi"});
+}
+
+TEST_P(AdifWriterTemporary, ALinkPlacedAtTheOldTemporaryNameIsNotFollowed) {
+    CTempDir dir;
+    dir.WriteBytes("victim.txt", "not to be touched");
+    std::filesystem::create_symlink(dir.File("victim.txt"), dir.File("log.adi.korvane-part"));
+    EXPECT_EQ(Export(dir.File("log.adi"), Log()).written, 5);
+    EXPECT_EQ(dir.ReadBytes("victim.txt"), "not to be touched");
+    EXPECT_EQ(AdifReadFile(dir.File("log.adi")).records.size(), 5u);
+    EXPECT_EQ(FolderNames(dir),
+              (std::vector<std::string>{"log.adi", "log.adi.korvane-part", "victim.txt"}));
+}
+
+TEST_P(AdifWriterTemporary, TwoExportsToOneFileEachWriteTheirOwnTemporaryFile) {
+    CTempDir dir;
+    const std::string path = dir.File("log.adi");
+    CAdifWriter first(path, kStamp);
+    CAdifWriter second(path, kStamp);
+    first.Write(Log()[0]);
+    second.Write(Log()[1]);
+    second.Write(Log()[2]);
+    first.Finish();
+    EXPECT_EQ(AdifReadFile(path).records.size(), 1u);
+    second.Finish();
+    EXPECT_EQ(AdifReadFile(path).records.size(), 2u);
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"log.adi"});
+}
+
+// Replaces the flush of the export for one test.
+class CSyncScope {
+public:
+    explicit CSyncScope(AdifExportSync sync) : m_old(AdifSetExportSync(sync)) {}
+    ~CSyncScope() { AdifSetExportSync(m_old); }
+    CSyncScope(const CSyncScope&) = delete;
+    CSyncScope& operator=(const CSyncScope&) = delete;
+
+private:
+    AdifExportSync m_old;
+};
+
+int g_syncCalls = 0;
+int g_failSyncCall = -1;  // the call that fails, counted from 1
+
+int CountingSync(int fd) {
+    if (++g_syncCalls == g_failSyncCall) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+TEST(AdifWriter, TheNewFileIsFlushedBeforeItsRenameAndItsFolderAfter) {
+    CTempDir dir;
+    g_syncCalls = 0;
+    g_failSyncCall = -1;
+    const CSyncScope scope(&CountingSync);
+    Export(dir.File("log.adi"), Log());
+    EXPECT_EQ(g_syncCalls, 2);
+}
+
+TEST_P(AdifWriterTemporary, AFailedFlushLeavesTheFileAsItWasAndNoTemporaryFile) {
+    CTempDir dir;
+    dir.WriteBytes("log.adi", "the earlier export");
+    g_syncCalls = 0;
+    g_failSyncCall = 1;
+    const CSyncScope scope(&CountingSync);
+    EXPECT_THROW(Export(dir.File("log.adi"), Log()), COrvException);
+    EXPECT_EQ(g_syncCalls, 1);
+    EXPECT_EQ(dir.ReadBytes("log.adi"), "the earlier export");
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"log.adi"});
+}
+
+TEST_P(AdifWriterTemporary, AFailureWhileReadingTheLogLeavesTheFileAsItWasAndNoTemporaryFile) {
+    CTempDir dir;
+    dir.WriteBytes("log.adi", "the earlier export");
+    const CImportRun::ProgressFn progress;
+    CImportRun run(progress, nullptr);
+    const std::vector<CQsoRecord> rows = Log();
+    std::size_t handed = 0;
+    EXPECT_THROW(AdifExport(
+                     dir.File("log.adi"),
+                     [&](CQsoRecord& qso) {
+                         if (handed == 3) throw COrvException("the log failed");
+                         qso = rows[handed++];
+                         return true;
+                     },
+                     run, kStamp),
+                 COrvException);
+    EXPECT_EQ(dir.ReadBytes("log.adi"), "the earlier export");
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"log.adi"});
+}
+
+TEST_P(AdifWriterTemporary, AFileThroughALinkIsReplacedAndTheLinkKept) {
+    CTempDir dir;
+    std::filesystem::create_directory(dir.File("real"));
+    dir.WriteBytes("real/log.adi", "the earlier export");
+    std::filesystem::create_symlink(dir.File("real/log.adi"), dir.File("log.adi"));
+    Export(dir.File("log.adi"), Log());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("log.adi")));
+    EXPECT_EQ(AdifReadFile(dir.File("real/log.adi")).records.size(), 5u);
+    EXPECT_EQ(FolderNames(dir), (std::vector<std::string>{"log.adi", "real"}));
+}
+
+TEST_P(AdifWriterTemporary, TheNewFileIsReadableAsTheOneItReplacesOrAsAnyNewFile) {
+    CTempDir dir;
+    const auto permissions = [&dir](const char* name) {
+        return std::filesystem::status(dir.File(name)).permissions() & std::filesystem::perms::all;
+    };
+    dir.WriteBytes("old.adi", "the earlier export");
+    std::filesystem::permissions(dir.File("old.adi"), std::filesystem::perms(0640));
+    Export(dir.File("old.adi"), Log());
+    EXPECT_EQ(permissions("old.adi"), std::filesystem::perms(0640));
+    dir.WriteBytes("plain.txt", "");  // as the process makes any new file
+    Export(dir.File("new.adi"), Log());
+    EXPECT_EQ(permissions("new.adi"), permissions("plain.txt"));
+}
+
+// As kill -9 ends it, with three QSOs written: the file without a name goes with the process.
+TEST(AdifWriter, AnExportKilledOnTheWayLeavesNothingBesideTheFile) {
+    CTempDir dir;
+    dir.WriteBytes("log.adi", "the earlier export");
+    const std::string path = dir.File("log.adi");
+    const std::vector<CQsoRecord> rows = Log();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const CImportRun::ProgressFn progress;
+        CImportRun run(progress, nullptr);
+        std::size_t handed = 0;
+        AdifExport(
+            path,
+            [&](CQsoRecord& qso) {
+                if (handed == 3) ::raise(SIGKILL);
+                qso = rows[handed++];
+                return true;
+            },
+            run, kStamp);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(dir.ReadBytes("log.adi"), "the earlier export");
+    EXPECT_EQ(FolderNames(dir), std::vector<std::string>{"log.adi"});
 }
 
 TEST(AdifWriter, SaysWhenTheFileCannotBeWritten) {

@@ -1,6 +1,9 @@
 #include "ui/import/AdifImportDlg.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,16 +11,29 @@
 
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
+#include "form/Bands.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/common/ReportList.h"
+#include "ui/import/AdifImportReportDlg.h"
+
+namespace {
+
+// The row of the mode's spelling, between the selection and the 取り込み group: everything
+// from there down goes lower by its height.
+constexpr int kSpellingRowY = 204;
+constexpr int kSpellingRowHeight = 16;
+
+}  // namespace
 
 CAdifImportDlg::CAdifImportDlg(CImportModel& model, QWidget* parent)
     : CQsoImportDlgBase(model, m_form, QStringLiteral("ADIF ﾌｧｲﾙのｲﾝﾎﾟｰﾄ"),
                         QString::fromUtf8(CAdifImportForm::kBrowseFilters),
                         QString::fromLatin1(CAdifImportForm::kDefaultSuffix), parent),
+      m_form(&GetBandIndexOfText),
       m_refusedCount(new QLineEdit(this)),
-      m_minutes(new QSpinBox(this)) {
+      m_minutes(new QSpinBox(this)),
+      m_spelling(new QComboBox(this)) {
     const CDialogUnits& du = Units();
     auto* refusedLabel = new QLabel(QStringLiteral("取り込めないﾚｺｰﾄﾞ"), this);
     du.Place(refusedLabel, 71, 25, 84, 12);
@@ -36,8 +52,40 @@ CAdifImportDlg::CAdifImportDlg(CImportModel& model, QWidget* parent)
     m_minutes->setValue(model.document.AdifDuplicateMinutes());
     du.Place(m_minutes, 62, 220, 62, 12);
 
+    // Room for the spelling's row: the 取り込み group and what lies below it go lower.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->y() >= du.Y(kSpellingRowY))
+            child->move(child->x(), child->y() + du.Y(kSpellingRowHeight));
+    }
+    setFixedSize(size() + QSize(0, du.Y(kSpellingRowHeight)));
+    auto* spellingLabel = new QLabel(QStringLiteral("ﾓｰﾄﾞの表記"), this);
+    du.Place(spellingLabel, 7, kSpellingRowY + 2, 40, 12);
+    m_spelling->setObjectName(QStringLiteral("modeSpelling"));
+    m_spelling->addItem(QStringLiteral("ADIF の名前 (CW, SSB, FM, AM)"));
+    m_spelling->addItem(QStringLiteral("電波型式 (A1, A3J, F3, A3)"));
+    du.Place(m_spelling, 48, kSpellingRowY + 1, 117, 13);
+    spellingLabel->setBuddy(m_spelling);
+    CKorvaneDoc& document = model.document;
+    const ModeSpelling preset = document.GetDatabase() != nullptr
+                                    ? AdifLogSpelling(*document.GetDatabase(), document.Call(),
+                                                      document.History(CKorvaneDoc::historyMode))
+                                    : AdifPresetSpelling({}, {});
+    m_spelling->setCurrentIndex(preset == ModeSpelling::adif ? 0 : 1);
+    m_form.SetModeSpelling(preset);
+    connect(m_spelling, &QComboBox::currentIndexChanged, this, &CAdifImportDlg::SpellingChosen);
+
     List()->SetListFont(nullptr, 0);
     FinishLayout(m_refusedCount, m_minutes);
+    // Between the selection and the duplicate check, where it stands.
+    QWidget* before = findChild<QWidget*>(QStringLiteral("unselectRecords"));
+    setTabOrder(before, m_spelling);
+    setTabOrder(m_spelling, DuplicateCheck());
+}
+
+void CAdifImportDlg::SpellingChosen() {
+    m_form.SetModeSpelling(m_spelling->currentIndex() == 0 ? ModeSpelling::adif
+                                                           : ModeSpelling::designator);
+    List()->viewport()->update();
 }
 
 void CAdifImportDlg::OnRead() { m_refusedCount->setText(QString::number(m_form.RefusedCount())); }
@@ -46,6 +94,7 @@ void CAdifImportDlg::TakeOptions() {
     // A value typed and not yet confirmed with Enter counts too.
     m_minutes->interpretText();
     m_form.SetWindowMinutes(m_minutes->value());
+    SpellingChosen();
     // The log keeps the window for its next import.
     Model().document.SetAdifDuplicateMinutes(m_form.WindowMinutes());
 }
@@ -53,7 +102,12 @@ void CAdifImportDlg::TakeOptions() {
 void CAdifImportDlg::OnImported(ImportEnd end) {
     // After an abort the transaction took the rows back, and a failure has shown its message.
     if (end != ImportEnd::done) return;
-    OrvMessage("%s", AdifImportSummary(m_form.LastResult()));
+    // Beside the file read, with the file's name.
+    const QFileInfo file(findChild<QLineEdit*>(QStringLiteral("fileName"))->text());
+    CAdifImportReportDlg report(
+        m_form.LastResult(), m_form.Rows(),
+        file.dir().filePath(file.completeBaseName() + QStringLiteral("_取り込み結果.txt")), this);
+    report.exec();
 }
 
 int ShowAdifImportDialog(CImportModel& model, QWidget* parent) {

@@ -5,13 +5,15 @@
 
 class CImportModel;
 class CQtUiServices;
+class QComboBox;
 class QLineEdit;
 class QSpinBox;
 
 // "ADIF ﾌｧｲﾙのｲﾝﾎﾟｰﾄ": an ADIF file of another program (.adi or .adx) read into the list, its
 // records as QSOs and those that are none with their reason, and the chosen QSOs added to the
-// log, a QSO the log holds within the minutes either side passed over; afterwards how many
-// were added, passed over and refused, and why.
+// log, a QSO the log holds within the minutes either side on its band in its mode passed over,
+// the modes spelt as the operator chose (preset to the log's own spelling); afterwards how many
+// were added, passed over and refused, and the list of those with their reasons.
 class CAdifImportDlg final : public CQsoImportDlgBase {
     Q_OBJECT
 
@@ -26,9 +28,12 @@ protected:
     void OnImported(ImportEnd end) override;
 
 private:
+    void SpellingChosen();
+
     CAdifImportForm m_form;
     QLineEdit* m_refusedCount;
     QSpinBox* m_minutes;
+    QComboBox* m_spelling;
 };
 
 // Shows the dialog over the model; IDOK or IDCANCEL.

@@ -1,6 +1,7 @@
 // The ADIF export in the running program: the dialog reached through its menu command, the file
 // named through the save chooser, the file read back row for row, the rows selected in the log
-// list with Ctrl+click, 中断 during a large export, and a file that cannot be written.
+// list with Ctrl+click, 中断 during a large export, a link placed where the temporary file once
+// was, both spellings of a mode, and a file that cannot be written.
 
 #include <QFontInfo>
 #include <QLabel>
@@ -108,6 +109,18 @@ private:
         });
         return rows;
     }
+    // The names of the folder of path that begin with its name and a point: what an export
+    // left beside the file.
+    static QStringList FilesBeside(const std::string& path) {
+        const std::filesystem::path file(path);
+        const std::string prefix = file.filename().string() + ".";
+        QStringList names;
+        for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(prefix, 0) == 0) names << QString::fromStdString(name);
+        }
+        return names;
+    }
     // Clicks row (0-based) of the log list, with Ctrl when adding to the selection.
     void ClickLogRow(int row, Qt::KeyboardModifiers modifiers) {
         CLoglistView* list = Program().Frame()->Panes().loglist;
@@ -126,6 +139,8 @@ private slots:
     void theWholeLogGoesOutAndReadsBackTheSame();
     void theRowsSelectedInTheLogListGoOut();
     void anAbortDuringALargeExportLeavesTheOldFile();
+    void aLinkAtTheOldTemporaryNameIsNotFollowed();
+    void eitherSpellingOfAModeGoesOutAsAdifNames();
     void aFileThatCannotBeWrittenSaysSoAndKeepsTheLog();
     void controlsFitAndShowTheJapaneseFace();
 };
@@ -216,7 +231,61 @@ void AdifExportDlgTest::anAbortDuringALargeExportLeavesTheOldFile() {
     std::ifstream in(path, std::ios::binary);
     QCOMPARE(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
              std::string("the old file"));
-    QVERIFY(!std::filesystem::exists(path + ".korvane-part"));
+    QCOMPARE(FilesBeside(path), QStringList());
+}
+
+void AdifExportDlgTest::aLinkAtTheOldTemporaryNameIsNotFollowed() {
+    const std::string path = File("linked.adi");
+    const std::string victim = File("victim.txt");
+    {
+        std::ofstream out(victim, std::ios::binary);
+        out << "not to be touched";
+    }
+    std::filesystem::create_symlink(victim, path + ".korvane-part");
+    QString done;
+    QVERIFY(FromMenu([&](CAdifExportDlg* dialog) {
+        Set(dialog, "fileName", QString::fromStdString(path));
+        AnswerMessage(&done, QMessageBox::Ok);
+        Click(dialog, "export");
+    }));
+    QCOMPARE(done, QString::fromStdString("3 件の QSO を " + path + " に書き出しました｡"));
+    QCOMPARE(FileRows(path), LogRows());
+    std::ifstream in(victim, std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+             std::string("not to be touched"));
+    QCOMPARE(FilesBeside(path), QStringList{QStringLiteral("linked.adi.korvane-part")});
+}
+
+void AdifExportDlgTest::eitherSpellingOfAModeGoesOutAsAdifNames() {
+    QCOMPARE(Program().Doc().ExecuteDirectSql(
+                 "INSERT INTO [JA1ABC] ([NO], [CALL], [DATE], [MODE]) VALUES "
+                 "(11, 'JA9A', '2025-01-01 09:00:00', 'CW'), "
+                 "(12, 'JA9B', '2025-01-01 09:01:00', 'A1'), "
+                 "(13, 'JA9C', '2025-01-01 09:02:00', 'SSB'), "
+                 "(14, 'JA9D', '2025-01-01 09:03:00', 'A3J'), "
+                 "(15, 'JA9E', '2025-01-01 09:04:00', 'FM'), "
+                 "(16, 'JA9F', '2025-01-01 09:05:00', 'FT4')"),
+             0);
+    const std::string path = File("modes.adi");
+    QString done;
+    QVERIFY(FromMenu([&](CAdifExportDlg* dialog) {
+        Set(dialog, "fileName", QString::fromStdString(path));
+        AnswerMessage(&done, QMessageBox::Ok);
+        Click(dialog, "export");
+    }));
+    QCOMPARE(done, QString::fromStdString("9 件の QSO を " + path + " に書き出しました｡"));
+    QStringList modes;
+    for (const CAdifRecord& record : AdifReadFile(path).records) {
+        const std::string* call = record.Find("CALL");
+        if (call == nullptr || call->rfind("JA9", 0) != 0) continue;
+        const auto value = [&record](const char* name) {
+            const std::string* field = record.Find(name);
+            return field != nullptr ? QString::fromStdString(*field) : QStringLiteral("-");
+        };
+        modes << value("MODE") + "/" + value("SUBMODE") + "/" + value("APP_KORVANE_MODE");
+    }
+    QCOMPARE(modes,
+             (QStringList{"CW/-/-", "CW/-/-", "SSB/-/-", "SSB/-/-", "FM/-/-", "MFSK/FT4/-"}));
 }
 
 void AdifExportDlgTest::aFileThatCannotBeWrittenSaysSoAndKeepsTheLog() {

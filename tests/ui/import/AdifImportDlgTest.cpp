@@ -1,16 +1,23 @@
 // The ADIF import in the running program: the dialog reached through its menu command, files
 // written as other programs write them (no header, lower-case tags, lengths counted in
-// characters, a record that is no QSO), the summary after 取り込み, the duplicate window the
-// log keeps, and ｷｬﾝｾﾙ taking back what the dialog added.
+// characters, a record that is no QSO), the list of what 取り込み skipped and refused and its
+// saving, the duplicate window the log keeps and the band and mode it compares, the modes'
+// spelling preset to the log's own, and ｷｬﾝｾﾙ taking back what the dialog added.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -21,13 +28,13 @@
 #include "toolkit/docview/CommandIds.h"
 #include "ui/common/ReportList.h"
 #include "ui/import/AdifImportDlg.h"
+#include "ui/import/AdifImportReportDlg.h"
 
 namespace {
 
 using import_test::Cell;
 using import_test::Child;
 using import_test::Click;
-using import_test::MessageOf;
 using import_test::Set;
 using import_test::Text;
 
@@ -47,6 +54,39 @@ const std::string kOtherProgramsLog =
     "<call:8>JA2BBB/3<mode:2>CW<qso_date:8>20240601<time_on:4>1529<band:3>40m<eor>"
     "<call:6>7K1CCC<mode:3>SSB<qso_date:8>20240601<time_on:4>2358<freq:5>7.100<eor>";
 
+// One station on 40 m CW, 20 m CW and 15 m SSB within five minutes: three QSOs.
+const std::string kThreeBands =
+    "<call:6>JA1BND <qso_date:8>20240601 <time_on:4>1200 <freq:5>7.010 <mode:2>CW <eor>\n"
+    "<call:6>JA1BND <qso_date:8>20240601 <time_on:4>1203 <freq:6>14.025 <mode:2>CW <eor>\n"
+    "<call:6>JA1BND <qso_date:8>20240601 <time_on:4>1205 <freq:6>21.300 <mode:3>SSB <eor>\n";
+
+// The outcome shown after 取り込み, answered with OK: the counts, then the list's lines.
+struct COutcome {
+    QString counts = QStringLiteral("<no dialog>");
+    QStringList lines;
+
+    QString Text() const {
+        return lines.isEmpty() ? counts : counts + QStringLiteral("\n\n") + lines.join('\n');
+    }
+};
+
+// Clicks 取り込み and reads the outcome the import shows, then closes it; inspect, when given,
+// sees the outcome's window first.
+COutcome ImportOutcome(QDialog* dialog,
+                       std::function<void(CAdifImportReportDlg*)> inspect = nullptr) {
+    auto outcome = std::make_shared<COutcome>();
+    WhenShown<CAdifImportReportDlg>([outcome, inspect](CAdifImportReportDlg* report) {
+        outcome->counts = Child<QLabel>(report, "counts")->text();
+        const QAbstractItemModel* list = Child<QListView>(report, "report")->model();
+        for (int i = 0; i < list->rowCount(); ++i)
+            outcome->lines << list->index(i, 0).data().toString();
+        if (inspect) inspect(report);
+        Click(report, "ok");
+    });
+    Click(dialog, "import");  // the outcome is modal: answered before the click returns
+    return *outcome;
+}
+
 }  // namespace
 
 class AdifImportDlgTest : public QObject {
@@ -65,6 +105,8 @@ private:
     [[nodiscard]] bool FromMenu(std::function<void(CAdifImportDlg*)> handler) {
         return import_test::FromMenu<CAdifImportDlg>(Log(), ID_IMPORT_ADIF, handler);
     }
+    // Runs an SQL statement on the log as SQL文の実行 does.
+    void Sql(const std::string& statement) { QCOMPARE(Log().Doc().ExecuteDirectSql(statement), 0); }
     static void Load(CAdifImportDlg* dialog, const std::string& path) {
         Set(dialog, "fileName", QString::fromStdString(path));
         Click(dialog, "load");
@@ -83,7 +125,7 @@ private:
         auto summary = std::make_shared<QString>(QStringLiteral("<no dialog>"));
         const bool shown = FromMenu([=](CAdifImportDlg* dialog) {
             Load(dialog, path);
-            *summary = MessageOf(dialog, "import");
+            *summary = ImportOutcome(dialog).Text();
             Click(dialog, keep ? "done" : "cancel");
         });
         return shown ? *summary : QStringLiteral("<no dialog>");
@@ -100,6 +142,9 @@ private slots:
     void readsAFileAsProgramsWriteItAndDoneKeepsTheQsos();
     void aSecondImportWithTheCheckAddsNothingAndTheLogKeepsTheWindow();
     void cancelTakesBackWhatTheDialogAdded();
+    void oneStationOnThreeBandsIsThreeQsosAndTheSkippedAreListedAndSaved();
+    void theModesGoInAsTheLogSpellsThem_data();
+    void theModesGoInAsTheLogSpellsThem();
     void controlsFitAndShowTheJapaneseFace();
 };
 
@@ -117,14 +162,15 @@ void AdifImportDlgTest::opensFromTheMaintenanceMenuWithItsPresets() {
         // Tab goes through the controls as they stand, row by row, the window after the check.
         QStringList visited;
         Child<QWidget>(dialog, "fileName")->setFocus();
-        for (int i = 0; i < 22; ++i) {
+        for (int i = 0; i < 23; ++i) {
             visited << dialog->focusWidget()->objectName();
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(visited, QString::fromLatin1("fileName browse recordCount refusedCount load list "
                                               "selectAll unselectAll dateFrom dateTo selectDates "
                                               "unselectDates recordFrom recordTo selectRecords "
-                                              "unselectRecords duplicates duplicateMinutes import "
+                                              "unselectRecords modeSpelling duplicates "
+                                              "duplicateMinutes import "
                                               "done cancel fileName")
                               .split(QLatin1Char(' ')));
 
@@ -168,11 +214,10 @@ void AdifImportDlgTest::readsAFileAsProgramsWriteItAndDoneKeepsTheQsos() {
         QCOMPARE(Cell(dialog, 2, 1), QStringLiteral("JA2BBB/3"));
         // The log holds a QSO: the check is on, and finds none of these.
         QVERIFY(Child<QCheckBox>(dialog, "duplicates")->isChecked());
-        QCOMPARE(MessageOf(dialog, "import"),
+        QCOMPARE(ImportOutcome(dialog).Text(),
                  QStringLiteral("追加したQSO: 3 件\n"
                                 "重複のため追加しなかったQSO: 0 件\n"
                                 "取り込めなかったﾚｺｰﾄﾞ: 1 件\n\n"
-                                "取り込めなかった理由:\n"
                                 "wsjtx_log.adi の 2 件目のﾚｺｰﾄﾞにはｺｰﾙｻｲﾝがありません｡"));
         QCOMPARE(dialog->ImportedCount()->text(), QStringLiteral("3"));
         Click(dialog, "done");
@@ -196,9 +241,11 @@ void AdifImportDlgTest::aSecondImportWithTheCheckAddsNothingAndTheLogKeepsTheWin
         minutes->selectAll();
         QTest::keyClicks(dialog->focusWidget(), QStringLiteral("1"));
         Load(dialog, other);
-        QCOMPARE(MessageOf(dialog, "import"), QStringLiteral("追加したQSO: 1 件\n"
-                                                             "重複のため追加しなかったQSO: 2 件\n"
-                                                             "取り込めなかったﾚｺｰﾄﾞ: 0 件"));
+        const COutcome outcome = ImportOutcome(dialog);
+        QCOMPARE(outcome.counts, QStringLiteral("追加したQSO: 1 件\n"
+                                                "重複のため追加しなかったQSO: 2 件\n"
+                                                "取り込めなかったﾚｺｰﾄﾞ: 0 件"));
+        QCOMPARE(outcome.lines.size(), 2);
         Click(dialog, "cancel");
     }));
     QCOMPARE(Log().Doc().AdifDuplicateMinutes(), 1);
@@ -207,9 +254,11 @@ void AdifImportDlgTest::aSecondImportWithTheCheckAddsNothingAndTheLogKeepsTheWin
         QCOMPARE(Child<QSpinBox>(dialog, "duplicateMinutes")->value(), 1);
         Child<QSpinBox>(dialog, "duplicateMinutes")->setValue(3);
         Load(dialog, other);
-        QCOMPARE(MessageOf(dialog, "import"), QStringLiteral("追加したQSO: 0 件\n"
-                                                             "重複のため追加しなかったQSO: 3 件\n"
-                                                             "取り込めなかったﾚｺｰﾄﾞ: 0 件"));
+        const COutcome outcome = ImportOutcome(dialog);
+        QCOMPARE(outcome.counts, QStringLiteral("追加したQSO: 0 件\n"
+                                                "重複のため追加しなかったQSO: 3 件\n"
+                                                "取り込めなかったﾚｺｰﾄﾞ: 0 件"));
+        QCOMPARE(outcome.lines.size(), 3);
         QCOMPARE(dialog->ImportedCount()->text(), QStringLiteral("0"));
         Click(dialog, "done");
     }));
@@ -227,10 +276,135 @@ void AdifImportDlgTest::cancelTakesBackWhatTheDialogAdded() {
     // The close box is cancel too.
     QVERIFY(FromMenu([&](CAdifImportDlg* dialog) {
         Load(dialog, path);
-        QVERIFY(MessageOf(dialog, "import").startsWith(QStringLiteral("追加したQSO: 3 件")));
+        QVERIFY(ImportOutcome(dialog).counts.startsWith(QStringLiteral("追加したQSO: 3 件")));
         dialog->close();
     }));
     QCOMPARE(Rows().size(), 0);
+}
+
+void AdifImportDlgTest::oneStationOnThreeBandsIsThreeQsosAndTheSkippedAreListedAndSaved() {
+    // The log already holds a QSO, so the check is on.
+    Sql("INSERT INTO [JA1ABC] ([NO], [CALL], [DATE], [FREQ], [MODE]) "
+        "VALUES (1, 'JA9ZZZ', '2020-01-01 09:00:00', '7.050', 'A1')");
+    const std::string three = Write("three.adi", kThreeBands);
+    QVERIFY(FromMenu([&](CAdifImportDlg* dialog) {
+        Load(dialog, three);
+        QVERIFY(Child<QCheckBox>(dialog, "duplicates")->isChecked());
+        QCOMPARE(Child<QSpinBox>(dialog, "duplicateMinutes")->value(), 10);
+        const COutcome outcome = ImportOutcome(dialog);
+        QCOMPARE(outcome.counts, QStringLiteral("追加したQSO: 3 件\n"
+                                                "重複のため追加しなかったQSO: 0 件\n"
+                                                "取り込めなかったﾚｺｰﾄﾞ: 0 件"));
+        QCOMPARE(outcome.lines, QStringList());
+        Click(dialog, "done");
+    }));
+    QCOMPARE(Rows(), (QStringList{"1 JA9ZZZ  2020-01-01 09:00:00   7.050 A1 ",
+                                  "2 JA1BND  2024-06-01 21:00:00   7.010 A1 ",
+                                  "3 JA1BND  2024-06-01 21:03:00   14.025 A1 ",
+                                  "4 JA1BND  2024-06-01 21:05:00   21.300 A3J "}));
+
+    // The same three again beside a fourth on another band and a record that is no QSO.
+    const std::string again =
+        Write("again.adi", kThreeBands +
+                               "<call:6>JA1BND <qso_date:8>20240601 <time_on:4>1207 <freq:6>28.025 "
+                               "<mode:2>CW <eor>\n<qso_date:8>20240601 <time_on:4>1208 <eor>\n");
+    const std::string saved = m_files.File("again_取り込み結果.txt");
+    QVERIFY(FromMenu([&](CAdifImportDlg* dialog) {
+        Load(dialog, again);
+        const COutcome outcome = ImportOutcome(dialog, [&](CAdifImportReportDlg* report) {
+            CheckLayoutAndSave(*report, QStringLiteral("adif-import-report"));
+            CFileChooserScript chooser([&](CFileChooser& shown) -> std::optional<QString> {
+                if (shown.acceptMode() != QFileDialog::AcceptSave ||
+                    shown.selectedFiles().value(0) != QString::fromStdString(saved))
+                    return std::nullopt;
+                return QString::fromStdString(saved);
+            });
+            Click(report, "save");
+        });
+        QCOMPARE(outcome.counts, QStringLiteral("追加したQSO: 1 件\n"
+                                                "重複のため追加しなかったQSO: 3 件\n"
+                                                "取り込めなかったﾚｺｰﾄﾞ: 1 件"));
+        const QString tail = QStringLiteral(
+            ": ﾛｸﾞに ±10 分以内の同じﾊﾞﾝﾄﾞ、同じﾓｰﾄﾞのQSOがあるため追加しませんでした｡");
+        QCOMPARE(outcome.lines,
+                 (QStringList{"1 件目のﾚｺｰﾄﾞ JA1BND 2024-06-01 21:00 7.010 A1" + tail,
+                              "2 件目のﾚｺｰﾄﾞ JA1BND 2024-06-01 21:03 14.025 A1" + tail,
+                              "3 件目のﾚｺｰﾄﾞ JA1BND 2024-06-01 21:05 21.300 A3J" + tail,
+                              "again.adi の 5 件目のﾚｺｰﾄﾞにはｺｰﾙｻｲﾝがありません｡"}));
+        std::ifstream in(saved, std::ios::binary);
+        QVERIFY(in.is_open());
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        QCOMPARE(QString::fromStdString(text),
+                 outcome.counts + "\n\n" + outcome.lines.join('\n') + "\n");
+        Click(dialog, "done");
+    }));
+    QCOMPARE(Rows().size(), 5);
+    QCOMPARE(Rows().last(), QStringLiteral("5 JA1BND  2024-06-01 21:07:00   28.025 A1 "));
+}
+
+void AdifImportDlgTest::theModesGoInAsTheLogSpellsThem_data() {
+    QTest::addColumn<QString>("insert");       // rows put into the log first, or none
+    QTest::addColumn<QStringList>("history");  // the Mode history, or the new log's
+    QTest::addColumn<int>("preset");           // 0 ADIF's names, 1 the designators
+    QTest::addColumn<QStringList>("modes");    // CW, SSB, FT4 and FM of the file as stored
+    const QString twoWays = QStringLiteral(
+        "INSERT INTO [JA1ABC] ([NO], [CALL], [MODE]) VALUES "
+        "(1, 'JA9A', '%1'), (2, 'JA9B', '%1'), (3, 'JA9C', '%2'), "
+        "(4, 'JA9D', 'FT8'), (5, 'JA9E', 'FT8'), (6, 'JA9F', 'FT8')");
+    const QStringList names{"CW", "SSB", "FT4", "FM"};
+    const QStringList designators{"A1", "A3J", "FT4", "F3"};
+    QTest::newRow("a new log: the history's designators")
+        << QString() << QStringList() << 1 << designators;
+    QTest::newRow("an empty log whose history holds names")
+        << QString() << QStringList{"CW", "SSB", "FT8"} << 0 << names;
+    QTest::newRow("most rows in names") << twoWays.arg("CW", "A3J") << QStringList() << 0 << names;
+    QTest::newRow("most rows in designators")
+        << twoWays.arg("A3J", "CW") << QStringList{"CW", "SSB"} << 1 << designators;
+}
+
+void AdifImportDlgTest::theModesGoInAsTheLogSpellsThem() {
+    QFETCH(QString, insert);
+    QFETCH(QStringList, history);
+    QFETCH(int, preset);
+    QFETCH(QStringList, modes);
+    if (!insert.isEmpty()) Sql(insert.toStdString());
+    if (!history.isEmpty()) {
+        CHistoryList& entries = Log().Doc().History(CKorvaneDoc::historyMode);
+        entries.clear();
+        for (const QString& entry : history) entries.push_back(entry.toStdString());
+    }
+    const int before = static_cast<int>(Log().Doc().RowCount());
+    const std::string path = Write(
+        "modes.adi",
+        "<call:5>JA1CW <qso_date:8>20240601 <time_on:4>1200 <mode:2>CW <eor>\n"
+        "<call:6>JA1SSB <qso_date:8>20240601 <time_on:4>1201 <mode:3>SSB <submode:3>USB <eor>\n"
+        "<call:6>JA1FT4 <qso_date:8>20240601 <time_on:4>1202 <mode:4>MFSK <submode:3>FT4 <eor>\n"
+        "<call:5>JA1FM <qso_date:8>20240601 <time_on:4>1203 <mode:2>FM <eor>\n");
+    const QStringList other =
+        preset == 0 ? QStringList{"A1", "A3J", "FT4", "F3"} : QStringList{"CW", "SSB", "FT4", "FM"};
+    QVERIFY(FromMenu([&](CAdifImportDlg* dialog) {
+        auto* spelling = Child<QComboBox>(dialog, "modeSpelling");
+        QCOMPARE(spelling->currentIndex(), preset);
+        Load(dialog, path);
+        const auto listed = [dialog] {
+            QStringList shown;
+            for (int row = 0; row < 4; ++row) shown << Cell(dialog, row, 9);
+            return shown;
+        };
+        QCOMPARE(listed(), modes);
+        // The other choice shows the other spelling, and back.
+        spelling->setCurrentIndex(1 - preset);
+        QCOMPARE(listed(), other);
+        spelling->setCurrentIndex(preset);
+        QCOMPARE(listed(), modes);
+        QVERIFY(ImportOutcome(dialog).counts.startsWith(QStringLiteral("追加したQSO: 4 件")));
+        Click(dialog, "done");
+    }));
+    QStringList stored;
+    const QStringList rows = Rows();
+    for (int i = before; i < rows.size(); ++i) stored << rows[i].section(' ', -2, -2);
+    QCOMPARE(stored, modes);
 }
 
 void AdifImportDlgTest::controlsFitAndShowTheJapaneseFace() {
@@ -249,6 +423,14 @@ void AdifImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     QVERIFY(check->sizeHint().width() <= check->width());
     QVERIFY(check->geometry().right() < minutes->geometry().left());
     QVERIFY(minutes->geometry().right() < Child<QWidget>(&dialog, "import")->geometry().left());
+    // Both spellings show whole, below the selection and above the 取り込み group.
+    auto* spelling = Child<QComboBox>(&dialog, "modeSpelling");
+    QVERIFY2(
+        spelling->sizeHint().width() <= spelling->width(),
+        qPrintable(
+            QStringLiteral("%1 > %2").arg(spelling->sizeHint().width()).arg(spelling->width())));
+    QVERIFY(spelling->geometry().top() > Child<QWidget>(&dialog, "recordTo")->geometry().bottom());
+    QVERIFY(spelling->geometry().bottom() < check->geometry().top());
     QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     QCOMPARE(QFontInfo(dialog.List()->font()).family(), QStringLiteral("IPAGothic"));
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+#include <vector>
+
+#include "import/AdifImport.h"
+
+class QListView;
+
+// "ADIF ｲﾝﾎﾟｰﾄの結果": after 取り込み, how many QSOs were added, skipped and refused, and every
+// record skipped or refused and every change made, each with its reason, which 保存 writes to a
+// text file the operator names.
+class CAdifImportReportDlg final : public QDialog {
+    Q_OBJECT
+
+public:
+    // rows: those the import ran over; defaultPath: the name the save chooser starts with.
+    CAdifImportReportDlg(const CAdifImportResult& result, const std::vector<CAdifImportRow>& rows,
+                         QString defaultPath, QWidget* parent = nullptr);
+
+    // The list, whose lines are made as they are shown.
+    QListView* List() const { return m_list; }
+
+    // 保存: the list written to a file chosen in the save chooser.
+    void Save();
+
+private:
+    const CAdifImportResult& m_result;
+    const std::vector<CAdifImportRow>& m_rows;
+    QString m_defaultPath;
+    QListView* m_list;
+};
