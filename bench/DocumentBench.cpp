@@ -294,7 +294,7 @@ CImportWay AdifImportWay(const std::string& adi) {
     way.command = ID_IMPORT_ADIF;
     way.run = [adi](CKorvaneSet& log) -> long {
         std::vector<CAdifImportRow> rows = AdifImportRows(AdifReadFile(adi), "bench.adi");
-        return CAdifImport(log, kCall)
+        return CAdifImport(log, kCall, &GetBandIndexOfText)
             .Run(rows, {}, false, CAdifImport::kDefaultWindowMinutes)
             .imported;
     };

@@ -54,6 +54,10 @@ CAdifImportReportDlg::CAdifImportReportDlg(const CAdifImportResult& result,
 
     auto* counts = new QLabel(QString::fromStdString(AdifImportCounts(result)), this);
     counts->setObjectName(QStringLiteral("counts"));
+    // The rows stand in the import's transaction until the dialog ends: a failed commit at 完了
+    // takes them back, so the counts must not read as stored already.
+    auto* pending = new QLabel(kAdifImportPending, this);
+    pending->setObjectName(QStringLiteral("pending"));
     auto* title = new QLabel(QStringLiteral("追加しなかったﾚｺｰﾄﾞと変更した項目(&L):"), this);
     m_list->setObjectName(QStringLiteral("report"));
     // Every line as tall as the first: a list of a million lines asks for no other's size.
@@ -75,6 +79,7 @@ CAdifImportReportDlg::CAdifImportReportDlg(const CAdifImportResult& result,
     buttons->addWidget(close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(counts);
+    layout->addWidget(pending);
     layout->addWidget(title);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);

@@ -7,6 +7,10 @@
 
 class QListView;
 
+// Under the counts: what becomes of the rows, which are not in the log until 完了.
+inline const QString kAdifImportPending =
+    QStringLiteral("追加した QSO は 完了 でﾛｸﾞに記録され､ｷｬﾝｾﾙ で取り消されます｡");
+
 // "ADIF ｲﾝﾎﾟｰﾄの結果": after 取り込み, how many QSOs were added, skipped and refused, and every
 // record skipped or refused and every change made, each with its reason, which 保存 writes to a
 // text file the operator names.

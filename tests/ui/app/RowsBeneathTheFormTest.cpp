@@ -22,6 +22,8 @@
 #include "support/TempDir.h"
 #include "toolkit/docview/CommandIds.h"
 #include "ui/form/KorvaneView.h"
+#include "ui/import/AdifImportDlg.h"
+#include "ui/import/AdifImportReportDlg.h"
 #include "ui/import/QsoTextImportDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "util/OrvText.h"
@@ -73,6 +75,25 @@ private:
                 Click(dialog, "import");
                 QCOMPARE(dialog->ImportedCount()->text(), QStringLiteral("3"));
                 if (beforeDone) beforeDone();
+                Click(dialog, "done");
+            }));
+    }
+    // Three QSOs through the ADIF import dialog: loaded, imported, its outcome answered, 完了.
+    void ImportThreeAdifRecords() {
+        m_files.WriteBytes(
+            "three.adi",
+            "<adif_ver:5>3.1.4<eoh>\n"
+            "<call:6>JA1AAA<qso_date:8>20010101<time_on:4>1000<freq:5>7.050<mode:2>CW<eor>\n"
+            "<call:6>JA2BBB<qso_date:8>20010102<time_on:4>1100<freq:5>7.050<mode:2>CW<eor>\n"
+            "<call:6>JA3CCC<qso_date:8>20010103<time_on:4>1200<freq:5>7.050<mode:2>CW<eor>\n");
+        const std::string path = m_files.File("three.adi");
+        QVERIFY(import_test::FromMenu<CAdifImportDlg>(
+            Log(), ID_IMPORT_ADIF, [&](CAdifImportDlg* dialog) {
+                Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(path));
+                Click(dialog, "load");
+                WhenShown<CAdifImportReportDlg>(
+                    [](CAdifImportReportDlg* report) { Click(report, "ok"); });
+                Click(dialog, "import");
                 Click(dialog, "done");
             }));
     }
@@ -131,12 +152,13 @@ private slots:
     }
 
     void theTypedQsoKeepsItsSlotAndIsSavedOnce_data() {
-        QTest::addColumn<bool>("byImport");
-        QTest::newRow("text import") << true;
-        QTest::newRow("INSERT in SQL文の実行") << false;
+        QTest::addColumn<int>("path");
+        QTest::newRow("text import") << 0;
+        QTest::newRow("ADIF import") << 1;
+        QTest::newRow("INSERT in SQL文の実行") << 2;
     }
     void theTypedQsoKeepsItsSlotAndIsSavedOnce() {
-        QFETCH(bool, byImport);
+        QFETCH(int, path);
         QAction* newA = Log().Frame()->Action(ID_NEW_A);
         QVERIFY(newA != nullptr);
         newA->trigger();
@@ -153,8 +175,10 @@ private slots:
         QVERIFY(focused != nullptr && focused != call);
         QVERIFY(EntryForm().IsModified());
 
-        if (byImport)
+        if (path == 0)
             ImportThreeRows();
+        else if (path == 1)
+            ImportThreeAdifRecords();
         else
             InsertThreeRows();
         if (QTest::currentTestFailed()) return;

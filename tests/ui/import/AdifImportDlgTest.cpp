@@ -276,7 +276,13 @@ void AdifImportDlgTest::cancelTakesBackWhatTheDialogAdded() {
     // The close box is cancel too.
     QVERIFY(FromMenu([&](CAdifImportDlg* dialog) {
         Load(dialog, path);
-        QVERIFY(ImportOutcome(dialog).counts.startsWith(QStringLiteral("追加したQSO: 3 件")));
+        QString pending;
+        QVERIFY(ImportOutcome(dialog, [&](CAdifImportReportDlg* report) {
+                    pending = Child<QLabel>(report, "pending")->text();
+                }).counts.startsWith(QStringLiteral("追加したQSO: 3 件")));
+        // Nothing is in the log before 完了, and the outcome says so.
+        QCOMPARE(pending,
+                 QStringLiteral("追加した QSO は 完了 でﾛｸﾞに記録され､ｷｬﾝｾﾙ で取り消されます｡"));
         dialog->close();
     }));
     QCOMPARE(Rows().size(), 0);
