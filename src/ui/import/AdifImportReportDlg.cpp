@@ -27,7 +27,8 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(m_result.report.size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid()) return {};
+        // A line wider than the list is there whole as its tip.
+        if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid()) return {};
         return QString::fromStdString(
             AdifImportReportLine(m_result, m_rows, static_cast<std::size_t>(index.row())));
     }
@@ -50,7 +51,8 @@ CAdifImportReportDlg::CAdifImportReportDlg(const CAdifImportResult& result,
     setWindowTitle(QStringLiteral("ADIF ｲﾝﾎﾟｰﾄの結果"));
     setFont(DialogFont("MS Pｺﾞｼｯｸ", 9));
     const CDialogUnits du(font());
-    resize(du.Size(300, 200));
+    // Wide enough for a reason with its record; the window can be made wider still.
+    resize(du.Size(440, 200));
 
     auto* counts = new QLabel(QString::fromStdString(AdifImportCounts(result)), this);
     counts->setObjectName(QStringLiteral("counts"));
