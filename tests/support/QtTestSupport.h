@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/TextFits.h"
 #include "ui/common/FileChooser.h"
 
 // How long a dialog answered ahead of time may take to appear, and to close once answered.
@@ -117,7 +118,8 @@ private:
     int m_asked = 0;
 };
 
-// Every control lies inside the dialog and shows its whole text; with KORVANE_SCREENSHOT_DIR
+// Every control lies inside the dialog and shows its whole text, measured in its font against
+// the room its box leaves (TextCutIn); with KORVANE_SCREENSHOT_DIR
 // set, the dialog is also saved there as name.png.
 inline void CheckLayoutAndSave(QDialog& dialog, const QString& name) {
     dialog.show();
@@ -125,6 +127,8 @@ inline void CheckLayoutAndSave(QDialog& dialog, const QString& name) {
     const QRect inside = dialog.rect();
     for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QVERIFY2(inside.contains(child->geometry()), qPrintable(child->objectName()));
+        const QString cut = TextCutIn(child);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         if (auto* label = qobject_cast<QLabel*>(child)) {
             QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
             QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));

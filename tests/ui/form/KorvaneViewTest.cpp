@@ -24,6 +24,7 @@
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TextFits.h"
 #include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
 #include "ui/common/DialogUnits.h"
@@ -236,6 +237,9 @@ private slots:
     void keysInAnOpenList_data();
     void keysInAnOpenList();
     void theWholeFormShowsInTheSmallestWindow();
+    void labelsAndBoxesShowTheirWholeTexts();
+    void searchBoxesKeepTheirCountWhole_data();
+    void searchBoxesKeepTheirCountWhole();
     void screenshot();
 };
 
@@ -1584,6 +1588,58 @@ void KorvaneViewTest::theWholeFormShowsInTheSmallestWindow() {
         QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) + 8 <= box->width(),
                  qPrintable(box->text()));
     }
+}
+
+void KorvaneViewTest::labelsAndBoxesShowTheirWholeTexts() {
+    CFormLog log;
+    QVERIFY(log.ready);
+    const QList<QLabel*> labels = log.form.findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 18);
+    // Each text measured in its font against its box: the labels clear of their frames.
+    for (QLabel* label : labels) {
+        const QString cut = TextCutIn(label);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+    for (QPushButton* box : log.form.findChildren<QPushButton*>()) {
+        const QString cut = TextCutIn(box);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+}
+
+void KorvaneViewTest::searchBoxesKeepTheirCountWhole_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("doublings");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("4,096 hits, a long caption") << "SAMECALL" << 12 << "4096";
+    QTest::newRow("2 hits, a short caption") << "QSO" << 1 << "2:QSO";
+    QTest::newRow("2 hits, a long caption") << "SAMECALL" << 1 << "2:SA…";
+}
+void KorvaneViewTest::searchBoxesKeepTheirCountWhole() {
+    QFETCH(QString, caption);
+    QFETCH(int, doublings);
+    QFETCH(QString, shown);
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.AddRow("JA2XYZ", 2, "100101", "花子", "");
+    for (int i = 0; i < doublings; ++i)
+        QCOMPARE(log.doc.ExecuteDirectSql("INSERT INTO [JA1ABC] SELECT * FROM [JA1ABC]"), 0);
+    log.doc.SetSearch(0, caption.toStdString(), "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%'", 0,
+                      1, "");
+    log.doc.GoToWorkSlot(1);
+    // The operator's search: a call sign and Enter.
+    QTest::keyClicks(log.Field("Call"), "ja2xyz");
+    log.Press("Call", Qt::Key_Return);
+    auto* box = log.form.findChild<QPushButton*>(QStringLiteral("Search1"));
+    QVERIFY(box);
+    QCOMPARE(log.doc.Search(0).ResultCount(), 1L << doublings);
+    QVERIFY(box->isChecked());
+    // The count whole and first, the caption cut with "…" to the room left (none beside four
+    // digits), and the whole text in the box's tip then.
+    QCOMPARE(box->text(), shown);
+    const QString cut = TextCutIn(box);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    const QString whole = QStringLiteral("%1:%2").arg(1L << doublings).arg(caption);
+    QCOMPARE(box->toolTip(), shown == whole ? QString() : whole);
 }
 
 void KorvaneViewTest::screenshot() {
