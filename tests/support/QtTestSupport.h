@@ -4,6 +4,7 @@
 // dialog's controls fit (saving a screenshot when KORVANE_SCREENSHOT_DIR names a folder).
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -117,6 +118,17 @@ private:
     int m_line;
     int m_asked = 0;
 };
+
+// The names a chooser's file type list shows the operator, as Qt's own dialog shows them.
+inline QStringList ShownFilterNames(CFileChooser& chooser) {
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.show();
+    QStringList names;
+    if (auto* types = chooser.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        for (int i = 0; i < types->count(); ++i) names << types->itemText(i);
+    chooser.hide();
+    return names;
+}
 
 // Every control lies inside the dialog and shows its whole text, measured in its font against
 // the room its box leaves (TextCutIn); with KORVANE_SCREENSHOT_DIR

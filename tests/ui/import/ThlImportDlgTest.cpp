@@ -457,6 +457,10 @@ void ThlImportDlgTest::browseReadsTheChosenFile() {
                 QCOMPARE(shown.fileMode(), QFileDialog::ExistingFile);
                 QCOMPARE(shown.defaultSuffix(), QStringLiteral("DBS"));
                 QVERIFY(shown.nameFilters().first().contains(QStringLiteral("*.dbs")));
+                // Named as given, the patterns not repeated.
+                QCOMPARE(ShownFilterNames(shown),
+                         QStringList({QStringLiteral("ﾊﾑﾛｸﾞﾃﾞｰﾀ *.DBS"),
+                                      QStringLiteral("すべてのﾌｧｲﾙ *.*")}));
             }();
             return QString::fromStdString(path);
         });
