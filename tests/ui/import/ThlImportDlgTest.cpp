@@ -188,7 +188,8 @@ void ThlImportDlgTest::readsThePairAndImportsTheLiveRecords() {
 
         Click(dialog, "import");
         QCOMPARE(dialog->ImportedCount()->text(), QStringLiteral("3"));
-        QCOMPARE(dialog->ExaminedCount()->text(), QStringLiteral("3"));
+        // Every record examined, the deleted one too.
+        QCOMPARE(dialog->ExaminedCount()->text(), QStringLiteral("4"));
         QVERIFY(!dialog->IsImporting());
         QVERIFY(Child<QPushButton>(dialog, "import")->isEnabled());
         QVERIFY(!dialog->AbortButton()->isEnabled());

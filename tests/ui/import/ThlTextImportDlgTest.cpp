@@ -141,7 +141,7 @@ void ThlTextImportDlgTest::doneKeepsTheTableAndCancelDiscardsIt() {
         QTest::keyClicks(Child<QLineEdit>(dialog, "table"), "hamlog");
         QCOMPARE(Child<QLineEdit>(dialog, "table")->text(), QStringLiteral("HAMLOG"));
         Click(dialog, "import");
-        QCOMPARE(Counters(dialog), QStringLiteral("1/2"));
+        QCOMPARE(Counters(dialog), QStringLiteral("2/2"));
         QVERIFY(!dialog->AbortButton()->isEnabled());
         QCOMPARE(dialog->Progress()->value(), dialog->Progress()->maximum());
         Click(dialog, button.toUtf8().constData());
@@ -219,7 +219,7 @@ void ThlTextImportDlgTest::cancelDuringAnImportAsks() {
         Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(first));
         Click(dialog, "load");
         Click(dialog, "import");
-        QCOMPARE(Counters(dialog), QStringLiteral("2/3"));
+        QCOMPARE(Counters(dialog), QStringLiteral("3/3"));
         Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(second));
         Click(dialog, "load");
         DuringImport(dialog, 20, [&] {
@@ -243,7 +243,7 @@ void ThlTextImportDlgTest::cancelDuringAnImportAsks() {
         // Both imports of the dialog are undone: the table was not there before it.
         QCOMPARE(Calls("HAMLOG"), QStringList{"<missing>"});
     } else {
-        QCOMPARE(countersAfter, QStringLiteral("59/60"));
+        QCOMPARE(countersAfter, QStringLiteral("60/60"));
         QCOMPARE(Calls("HAMLOG").size(), 60);
     }
 }
