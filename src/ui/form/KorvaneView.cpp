@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -96,6 +98,24 @@ QString LabelMarkup(const char* text) {
         markup = markup.left(amp) + QStringLiteral("<u>") + markup.mid(amp + 5, 1) +
                  QStringLiteral("</u>") + markup.mid(amp + 6);
     return markup;
+}
+
+// The least room between a label's text and its sunken frame, each side.
+constexpr int kLabelClearance = 2;
+// The smallest size a label's text is made to fit its box at.
+constexpr int kSmallestLabelPixels = 8;
+
+// A face wider than the one the template was made for (a proportional one standing in for a
+// fixed one) would cut the narrow labels or press them against their frames: such a label's
+// text takes the largest smaller size at which it stands whole and clear in its box.
+void FitLabelText(QLabel& label, const char* text) {
+    const QString shown = QString::fromUtf8(text).remove(QLatin1Char('&'));
+    const int room = label.contentsRect().width() - 2 * kLabelClearance;
+    QFont font = label.font();
+    int pixels = QFontInfo(font).pixelSize();
+    while (QFontMetrics(font).horizontalAdvance(shown) > room && pixels > kSmallestLabelPixels)
+        font.setPixelSize(--pixels);
+    if (font != label.font()) label.setFont(font);
 }
 
 // A search box's count and caption as the box shows them: the count whole, the caption cut with
@@ -197,6 +217,7 @@ void CKorvaneView::BuildControls() {
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         units.Place(label, item.x, item.y, item.cx, item.cy);
+        FitLabelText(*label, item.text);
         m_labels.push_back(label);
     }
     for (int control = ctlNo; control <= ctlRcv; ++control) {

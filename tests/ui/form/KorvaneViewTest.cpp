@@ -1,4 +1,6 @@
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QtTest>
@@ -237,6 +240,7 @@ private slots:
     void keysInAnOpenList_data();
     void keysInAnOpenList();
     void theWholeFormShowsInTheSmallestWindow();
+    void labelsAndBoxesShowTheirWholeTexts_data();
     void labelsAndBoxesShowTheirWholeTexts();
     void searchBoxesKeepTheirCountWhole_data();
     void searchBoxesKeepTheirCountWhole();
@@ -1590,9 +1594,28 @@ void KorvaneViewTest::theWholeFormShowsInTheSmallestWindow() {
     }
 }
 
+void KorvaneViewTest::labelsAndBoxesShowTheirWholeTexts_data() {
+    QTest::addColumn<QString>("face");  // the face FixedSys stands for, "" for the installed one
+    QTest::newRow("the installed fixed face") << QString();
+    // A desktop without IPAGothic: the proportional face stands in.
+    QTest::newRow("a proportional face") << QStringLiteral("IPAPGothic");
+}
 void KorvaneViewTest::labelsAndBoxesShowTheirWholeTexts() {
+    QFETCH(QString, face);
+    const QString fixedSys = QStringLiteral("FixedSys");
+    const QStringList installed = QFont::substitutes(fixedSys);
+    if (!face.isEmpty()) {
+        if (!QFontDatabase::hasFamily(face)) QSKIP("the proportional face is not installed");
+        QFont::removeSubstitutions(fixedSys);
+        QFont::insertSubstitution(fixedSys, face);
+    }
+    const auto restore = qScopeGuard([&] {
+        QFont::removeSubstitutions(fixedSys);
+        QFont::insertSubstitutions(fixedSys, installed);
+    });
     CFormLog log;
     QVERIFY(log.ready);
+    if (!face.isEmpty()) QCOMPARE(QFontInfo(log.Field("Call")->font()).family(), face);
     const QList<QLabel*> labels = log.form.findChildren<QLabel*>();
     QCOMPARE(labels.size(), 18);
     // Each text measured in its font against its box: the labels clear of their frames.
