@@ -119,13 +119,17 @@ private:
     int m_asked = 0;
 };
 
-// The names a chooser's file type list shows the operator, as Qt's own dialog shows them.
+// The names a chooser's file type list shows the operator, as Qt's own dialog shows them; with
+// KORVANE_SCREENSHOT_DIR set, the chooser is saved there as file-chooser.png.
 inline QStringList ShownFilterNames(CFileChooser& chooser) {
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.show();
     QStringList names;
     if (auto* types = chooser.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
         for (int i = 0; i < types->count(); ++i) names << types->itemText(i);
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        chooser.grab().save(QDir(folder).filePath(QStringLiteral("file-chooser.png")));
     chooser.hide();
     return names;
 }

@@ -139,8 +139,8 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
 
 void CQsoImportDlgBase::WidenRangeEdits() {
     // A whole date and time in the dialog's face here is wider than the template's edits: each
-    // edit grows by what it lacks, the controls right of them move and those across them grow,
-    // and the dialog widens by both.
+    // edit grows by what it lacks, the controls right of them move, those across them grow (the
+    // end buttons share it), and the dialog widens by both.
     QLineEdit probe(this);
     probe.setGeometry(m_dateTo->geometry());
     probe.setText(QStringLiteral("2000-12-31 23:59"));
@@ -152,7 +152,12 @@ void CQsoImportDlgBase::WidenRangeEdits() {
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (control == &probe) continue;
         const QRect place = control->geometry();
-        if (place.left() >= column)
+        if (control == DoneButton())
+            control->resize(place.width() + grow, place.height());
+        else if (control == CancelButton())
+            control->setGeometry(place.left() + grow, place.top(), place.width() + grow,
+                                 place.height());
+        else if (place.left() >= column || control == m_import)
             control->move(place.left() + 2 * grow, place.top());
         else if (place.right() >= column)
             control->resize(place.width() + 2 * grow, place.height());
