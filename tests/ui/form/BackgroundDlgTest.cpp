@@ -277,6 +277,12 @@ void BackgroundDlgTest::aClickOnUpdateLeavesOkTheOnlyButtonDrawnAsDefault() {
         QVERIFY(!drawnAsDefault(apply));
         QVERIFY(ok->isDefault());
         QCOMPARE(dialog->focusWidget(), Box(dialog, "startRed"));
+        const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(dialog->grab().save(
+                QDir(folder).filePath(QStringLiteral("background-after-update.png"))));
+        }
         // Enter is OK's.
         QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
         QVERIFY(!dialog->isVisible());

@@ -73,6 +73,14 @@ public:
 
 // A new log JA1ABC in a fresh folder with a code table, the form registered first, a recording
 // view after it; the form shows work slot 1 in an active window.
+// With KORVANE_SCREENSHOT_DIR set, the form as it stands is saved there as name.png.
+void SaveFormScreenshot(QWidget& form, const char* name) {
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(form.grab().save(QDir(folder).filePath(QString::fromUtf8(name) + ".png")));
+}
+
 class CFormLog {
 public:
     CFormLog() : form(doc) {
@@ -1627,6 +1635,7 @@ void KorvaneViewTest::labelsAndBoxesShowTheirWholeTexts() {
         const QString cut = TextCutIn(box);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
+    SaveFormScreenshot(log.form, face.isEmpty() ? "form" : "form-proportional-face");
 }
 
 void KorvaneViewTest::searchBoxesKeepTheirCountWhole_data() {
@@ -1663,6 +1672,7 @@ void KorvaneViewTest::searchBoxesKeepTheirCountWhole() {
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
     const QString whole = QStringLiteral("%1:%2").arg(1L << doublings).arg(caption);
     QCOMPARE(box->toolTip(), shown == whole ? QString() : whole);
+    if (doublings == 12) SaveFormScreenshot(log.form, "form-search-count");
 }
 
 void KorvaneViewTest::screenshot() {
