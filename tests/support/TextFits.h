@@ -16,6 +16,7 @@
 #include <QStyleOption>
 #include <QTextDocument>
 #include <QWidget>
+#include <algorithm>
 
 // The least room between a label's text and its frame, each side: a text that fits to the pixel
 // touches the frame and reads as cut.
@@ -144,9 +145,11 @@ inline QString TextCutIn(QWidget* control) {
         option.textAlignment = group->alignment();
         const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
                                                            QStyle::SC_GroupBoxLabel, group);
-        const int right = std::min(label.left() + metrics.horizontalAdvance(text), group->width());
-        if (label.left() + metrics.horizontalAdvance(text) > group->width())
-            return Report(control, text, metrics.horizontalAdvance(text), right - label.left());
+        // The title stands in the frame's top edge, from where the style puts it to the box's
+        // right edge.
+        const int width = metrics.horizontalAdvance(text);
+        const int room = group->width() - label.left();
+        if (width > room) return Report(control, text, width, room);
         return {};
     }
     return {};

@@ -7,9 +7,9 @@ class QLineEdit;
 class QWidget;
 
 // Lets a dialog laid out in its template's units show the whole text of one edit box whose
-// text is longer than its template width (a data source with its folder): the dialog grows to
-// the right by what the text needs, up to its screen's width; the controls that share the box's
-// row or stand right of it (widen) grow with it, and those on the right (shift) move with it.
+// text is longer than its template width (a data source with its folder): the box and the
+// dialog grow to the right by what the text needs, up to the screen's width; the controls in
+// widen grow with them (the box's column), those in shift move right (the buttons at the edge).
 class CWholeTextField {
 public:
     CWholeTextField(QWidget* dialog, QLineEdit* field, QList<QWidget*> widen,
