@@ -4,6 +4,7 @@
 // dialog's controls fit (saving a screenshot when KORVANE_SCREENSHOT_DIR names a folder).
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "support/TextFits.h"
 #include "ui/common/FileChooser.h"
 
 // How long a dialog answered ahead of time may take to appear, and to close once answered.
@@ -117,7 +119,23 @@ private:
     int m_asked = 0;
 };
 
-// Every control lies inside the dialog and shows its whole text; with KORVANE_SCREENSHOT_DIR
+// The names a chooser's file type list shows the operator, as Qt's own dialog shows them; with
+// KORVANE_SCREENSHOT_DIR set, the chooser is saved there as file-chooser.png.
+inline QStringList ShownFilterNames(CFileChooser& chooser) {
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.show();
+    QStringList names;
+    if (auto* types = chooser.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        for (int i = 0; i < types->count(); ++i) names << types->itemText(i);
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && QDir().mkpath(folder))
+        chooser.grab().save(QDir(folder).filePath(QStringLiteral("file-chooser.png")));
+    chooser.hide();
+    return names;
+}
+
+// Every control lies inside the dialog and shows its whole text, measured in its font against
+// the room its box leaves (TextCutIn); with KORVANE_SCREENSHOT_DIR
 // set, the dialog is also saved there as name.png.
 inline void CheckLayoutAndSave(QDialog& dialog, const QString& name) {
     dialog.show();
@@ -125,6 +143,8 @@ inline void CheckLayoutAndSave(QDialog& dialog, const QString& name) {
     const QRect inside = dialog.rect();
     for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         QVERIFY2(inside.contains(child->geometry()), qPrintable(child->objectName()));
+        const QString cut = TextCutIn(child);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         if (auto* label = qobject_cast<QLabel*>(child)) {
             QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
             QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));

@@ -11,6 +11,7 @@
 #include "ui/common/FileChooser.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/common/UpperCaseValidator.h"
+#include "ui/common/WholeText.h"
 
 CWelcomeDlg::CWelcomeDlg(CWelcomeModel& model, QWidget* parent)
     : QDialog(parent),
@@ -54,11 +55,16 @@ CWelcomeDlg::CWelcomeDlg(CWelcomeModel& model, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &CWelcomeDlg::reject);
 
     m_callSign->setText(QString::fromStdString(model.callSign));
+    m_wholeDataSource = std::make_unique<CWholeTextField>(this, m_dataSource, QList<QWidget*>{},
+                                                          QList<QWidget*>{m_browse, ok, cancel});
     m_dataSource->setText(QString::fromStdString(model.dataSource));
+    m_wholeDataSource->Fit();
     // Shown from its start, where the engine is named, as a fresh edit box shows it.
     m_dataSource->setCursorPosition(0);
     m_callSign->setFocus();
 }
+
+CWelcomeDlg::~CWelcomeDlg() = default;
 
 void CWelcomeDlg::Browse() {
     CFileChooser chooser(this, QStringLiteral("名前を付けて保存"), QString(),
@@ -80,6 +86,7 @@ void CWelcomeDlg::Browse() {
     if (!chosen) return;
     m_dataSource->setText(
         QString::fromStdString(CWelcomeModel::FileDsnConnectString(chosen->toStdString())));
+    m_wholeDataSource->Fit();
     m_dataSource->setCursorPosition(0);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class CQtUiServices;
+class CWholeTextField;
 class CWelcomeModel;
 class QLineEdit;
 class QPushButton;
@@ -14,6 +16,7 @@ class CWelcomeDlg final : public QDialog {
 
 public:
     explicit CWelcomeDlg(CWelcomeModel& model, QWidget* parent = nullptr);
+    ~CWelcomeDlg() override;
 
     void accept() override;
 
@@ -25,6 +28,8 @@ private:
     QLineEdit* m_callSign;
     QLineEdit* m_dataSource;
     QPushButton* m_browse;
+    // The data source holds a folder: the dialog widens to show it whole.
+    std::unique_ptr<CWholeTextField> m_wholeDataSource;
 };
 
 // Makes the services show this dialog for the model named "Welcome".

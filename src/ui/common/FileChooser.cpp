@@ -18,6 +18,14 @@ constexpr int kMostScriptedTries = 20;
 
 void SetFileChooserAnswer(FileChooserAnswer answer) { Answer() = std::move(answer); }
 
+CFileChooser::CFileChooser(QWidget* parent, const QString& caption, const QString& directory,
+                           const QString& filter)
+    : QFileDialog(parent, caption, directory) {
+    // Before the filters, which the dialog shows as the option stands when they are set.
+    setOption(HideNameFilterDetails);
+    setNameFilter(filter);
+}
+
 QString CFileChooser::PathOf(const QString& name) const {
     QString path = QDir(directory()).filePath(name);
     if (acceptMode() == AcceptSave && !defaultSuffix().isEmpty() &&

@@ -14,7 +14,10 @@ class CFileChooser final : public QFileDialog {
     Q_OBJECT
 
 public:
-    using QFileDialog::QFileDialog;
+    // The filters' names shown as given ("wavﾌｧｲﾙ *.wav"): they name their patterns already,
+    // and the patterns Qt would append again in brackets only repeat them.
+    explicit CFileChooser(QWidget* parent = nullptr, const QString& caption = QString(),
+                          const QString& directory = QString(), const QString& filter = QString());
 
     // Answers true when the path may be taken; otherwise tells the operator why (the chooser is
     // its parent) and answers false, and the chooser stays open.

@@ -97,6 +97,8 @@ void CImportDlgBase::reject() {
 }
 
 void CImportDlgBase::ShowProgress(const CImportProgress& progress) {
+    // A long step of a row reports the same row again.
+    if (m_rowsReached == 0 || progress.index != m_shown.index) ++m_rowsReached;
     m_shown = progress;
     // Painting the counters and the bar for every row took most of an import's time; fifty
     // times a second is as often as the eye needs.
@@ -110,8 +112,10 @@ void CImportDlgBase::ShowProgress(const CImportProgress& progress) {
     if (m_quitting) m_abort = true;
 }
 
-void CImportDlgBase::ShowCounters() {
-    m_examined->setText(QString::number(m_shown.index));
+void CImportDlgBase::ShowCounters(bool finished) {
+    // Before its work a row is not yet examined; a run that went to its end examined the last.
+    const int examined = finished ? m_rowsReached : std::max(0, m_rowsReached - 1);
+    m_examined->setText(QString::number(examined));
     m_imported->setText(QString::number(m_shown.imported));
     m_progress->setValue(m_shown.index);
 }
@@ -145,15 +149,16 @@ CImportDlgBase::ImportEnd CImportDlgBase::RunImport(const ImportWork& work) {
     m_abortButton->setFocus();
 
     m_shown = CImportProgress();
+    m_rowsReached = 0;
     m_sinceShown.invalidate();
     QCoreApplication::instance()->installEventFilter(this);
     const CImportRun::ProgressFn progress = [this](const CImportProgress& p) { ShowProgress(p); };
     ImportEnd end = ImportEnd::done;
     try {
         const int added = work(progress, &m_abort);
-        ShowCounters();
-        m_imported->setText(QString::number(added));
         if (m_abort) end = m_quitting ? ImportEnd::quit : ImportEnd::aborted;
+        ShowCounters(end == ImportEnd::done);
+        m_imported->setText(QString::number(added));
         // Progress is shown before each row: a run that went to the end fills the bar.
         if (end == ImportEnd::done) m_progress->setValue(m_progress->maximum());
     } catch (const CException& e) {

@@ -108,8 +108,9 @@ private:
     static constexpr qint64 kShowEveryMs = 20;
 
     void ShowProgress(const CImportProgress& progress);
-    // The last progress reported into the counters and the bar.
-    void ShowCounters();
+    // The last progress reported into the counters and the bar; the examined counter counts
+    // the rows gone past, and once the run has gone through every row (finished), that one too.
+    void ShowCounters(bool finished = false);
     void RestartTransaction();
 
     CDatabase* m_database;
@@ -124,5 +125,6 @@ private:
     bool m_abort = false;
     bool m_quitting = false;     // the program's event loop was told to end during the run
     CImportProgress m_shown;     // the last progress reported
+    int m_rowsReached = 0;       // the rows the run has reported, the one it is on included
     QElapsedTimer m_sinceShown;  // since the counters were last shown
 };

@@ -8,6 +8,7 @@
 #include "document/DialogModels.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
+#include "ui/common/WholeText.h"
 
 CPasswordDlg::CPasswordDlg(CPasswordModel& model, QWidget* parent)
     : QDialog(parent), m_model(model), m_password(new QLineEdit(this)) {
@@ -51,6 +52,9 @@ CPasswordDlg::CPasswordDlg(CPasswordModel& model, QWidget* parent)
     cancel->setObjectName(QStringLiteral("cancel"));
     cancel->setAutoDefault(false);
     du.Place(cancel, 143, 90, 50, 14);
+
+    // The data source names its server and user: the dialog widens to show it whole.
+    CWholeTextField(this, dataSource, {user, failure, m_password}, {ok, cancel}).Fit();
 
     connect(ok, &QPushButton::clicked, this, &CPasswordDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CPasswordDlg::reject);

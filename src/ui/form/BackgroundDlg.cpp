@@ -201,6 +201,9 @@ CBackgroundDlg::CBackgroundDlg(CBackgroundModel& model, QWidget* parent)
     auto* apply = new QPushButton(QStringLiteral("更新"), this);
     apply->setObjectName(QStringLiteral("apply"));
     apply->setAutoDefault(false);
+    // A click leaves the focus in the box being typed in: a button holding the focus is drawn
+    // with the default's outline, and OK is the default.
+    apply->setFocusPolicy(Qt::TabFocus);
     du.Place(apply, 76, 106, 50, 14);
     auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     cancel->setObjectName(QStringLiteral("cancel"));

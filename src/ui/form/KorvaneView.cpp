@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QValidator>
 
 #include "document/KorvaneDoc.h"
@@ -70,8 +74,8 @@ constexpr CLabel kLabels[] = {
     {"&Time", 147, 0, 31, 12}, {"&His", 179, 0, 20, 12},  {"M&y", 200, 0, 20, 12},
     {"&Freq", 221, 0, 40, 12}, {"&Mode", 262, 0, 20, 12}, {"/", 68, 13, 8, 12},
     {"C&ode", 0, 26, 31, 12},  {"&QTH", 68, 26, 30, 12},  {"&G.L.", 221, 26, 32, 12},
-    {"&Name", 0, 39, 31, 12},  {"QSL", 254, 39, 14, 12},  {"&Rem1", 0, 52, 31, 12},
-    {"SND", 254, 52, 14, 12},  {"R&em2", 0, 65, 31, 12},  {"RCV", 254, 65, 14, 12},
+    {"&Name", 0, 39, 31, 12},  {"QSL", 254, 39, 15, 12},  {"&Rem1", 0, 52, 31, 12},
+    {"SND", 254, 52, 15, 12},  {"R&em2", 0, 65, 31, 12},  {"RCV", 254, 65, 15, 12},
 };
 
 // The template positions of controls 1000 to 1017, then of the check boxes 1018 to 1022.
@@ -82,7 +86,7 @@ constexpr CPlace kFieldPlaces[kFormFieldCount] = {
     {0, 13, 31, 12},   {32, 13, 35, 12},  {77, 13, 21, 12},  {99, 13, 47, 12},  {147, 13, 31, 12},
     {179, 13, 20, 12}, {200, 13, 20, 12}, {221, 13, 40, 12}, {262, 13, 20, 12}, {32, 26, 35, 12},
     {99, 26, 121, 12}, {254, 26, 28, 12}, {32, 39, 66, 12},  {32, 52, 221, 12}, {32, 65, 221, 12},
-    {269, 39, 13, 12}, {269, 52, 13, 12}, {269, 65, 13, 12},
+    {270, 39, 12, 12}, {270, 52, 12, 12}, {270, 65, 12, 12},
 };
 
 // A label's "&x" as the underlined letter. The Alt+letter keys are the main window's
@@ -94,6 +98,48 @@ QString LabelMarkup(const char* text) {
         markup = markup.left(amp) + QStringLiteral("<u>") + markup.mid(amp + 5, 1) +
                  QStringLiteral("</u>") + markup.mid(amp + 6);
     return markup;
+}
+
+// The least room between a label's text and its sunken frame, each side.
+constexpr int kLabelClearance = 2;
+// The smallest size a label's text is made to fit its box at.
+constexpr int kSmallestLabelPixels = 8;
+
+// A face wider than the one the template was made for (a proportional one standing in for a
+// fixed one) would cut the narrow labels or press them against their frames: such a label's
+// text takes the largest smaller size at which it stands whole and clear in its box.
+void FitLabelText(QLabel& label, const char* text) {
+    const QString shown = QString::fromUtf8(text).remove(QLatin1Char('&'));
+    const int room = label.contentsRect().width() - 2 * kLabelClearance;
+    QFont font = label.font();
+    int pixels = QFontInfo(font).pixelSize();
+    while (QFontMetrics(font).horizontalAdvance(shown) > room && pixels > kSmallestLabelPixels)
+        font.setPixelSize(--pixels);
+    if (font != label.font()) label.setFont(font);
+}
+
+// A search box's count and caption as the box shows them: the count whole, the caption cut with
+// "…" to the room the count leaves; the whole text, when cut, as the box's tip.
+QString CountCaption(QPushButton& box, long count, const QString& caption) {
+    const QString whole = QStringLiteral("%1:%2").arg(count).arg(caption);
+    QStyleOptionButton option;
+    option.initFrom(&box);
+    option.text = whole;
+    const int room =
+        box.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &box).width() -
+        box.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &box);
+    const QFontMetrics metrics(box.font());
+    if (metrics.horizontalAdvance(whole) <= room) {
+        box.setToolTip(QString());
+        return whole;
+    }
+    box.setToolTip(whole);
+    const QString number = QStringLiteral("%1:").arg(count);
+    const QString cut =
+        metrics.elidedText(caption, Qt::ElideRight, room - metrics.horizontalAdvance(number));
+    // No room for a letter of the caption: the count alone.
+    if (cut.isEmpty()) return QString::number(count);
+    return number + cut;
 }
 
 int ByteLength(const QString& text, qsizetype characters) {
@@ -171,6 +217,7 @@ void CKorvaneView::BuildControls() {
         label->setAlignment(Qt::AlignCenter);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         units.Place(label, item.x, item.y, item.cx, item.cy);
+        FitLabelText(*label, item.text);
         m_labels.push_back(label);
     }
     for (int control = ctlNo; control <= ctlRcv; ++control) {
@@ -413,7 +460,7 @@ void CKorvaneView::RefreshSearchBoxes() {
             const long count = search.ResultCount();
             const QString caption = QString::fromStdString(search.caption);
             checked = count > 0;
-            box->setText(checked ? QStringLiteral("%1:%2").arg(count).arg(caption) : caption);
+            box->setText(checked ? CountCaption(*box, count, caption) : caption);
         } else {
             // The box's own name, as before any search was defined: a count it showed while the
             // search was defined would tell of rows the pane no longer has.

@@ -19,6 +19,7 @@
 #include "toolkit/docview/Messages.h"
 #include "ui/common/CellRows.h"
 #include "ui/common/ReportList.h"
+#include "ui/common/WholeText.h"
 
 namespace {
 
@@ -118,6 +119,7 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
     du.Place(m_import, 151, 220, 37, 12);
     du.Place(AbortButton(), 189, 220, 34, 12);
     PlaceCountersAndEndButtons(du, 13, 156);
+    WidenRangeEdits();
 
     m_tabChain = {m_fileName,    browse,       m_recordCount, m_load,        List(),
                   selectAll,     unselectAll,  m_dateFrom,    m_dateTo,      selectDates,
@@ -133,6 +135,40 @@ CQsoImportDlgBase::CQsoImportDlgBase(CImportModel& model, CQsoImportForm& form,
     connect(selectRecords, &QPushButton::clicked, this, [this] { SelectRecords(true); });
     connect(unselectRecords, &QPushButton::clicked, this, [this] { SelectRecords(false); });
     connect(m_import, &QPushButton::clicked, this, &CQsoImportDlgBase::Import);
+}
+
+void CQsoImportDlgBase::WidenRangeEdits() {
+    // A whole date and time in the dialog's face here is wider than the template's edits: each
+    // edit grows by what it lacks, the controls right of them move, those across them grow (the
+    // end buttons share it), and the dialog widens by both.
+    QLineEdit probe(this);
+    probe.setGeometry(m_dateTo->geometry());
+    probe.setText(QStringLiteral("2000-12-31 23:59"));
+    const int grow = MissingTextWidth(probe);
+    if (grow == 0) return;
+    const int column = m_units.X(166);
+    const QRect from = m_dateFrom->geometry();
+    const QRect to = m_dateTo->geometry();
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control == &probe) continue;
+        const QRect place = control->geometry();
+        if (control == DoneButton())
+            control->resize(place.width() + grow, place.height());
+        else if (control == CancelButton())
+            control->setGeometry(place.left() + grow, place.top(), place.width() + grow,
+                                 place.height());
+        else if (place.left() >= column || control == m_import)
+            control->move(place.left() + 2 * grow, place.top());
+        else if (place.right() >= column)
+            control->resize(place.width() + 2 * grow, place.height());
+        else if (place.left() == from.left() && place.width() == from.width())
+            control->resize(place.width() + grow, place.height());
+        else if (place.left() >= from.right())
+            control->setGeometry(place.left() + grow, place.top(),
+                                 place.width() + (place.left() == to.left() ? grow : 0),
+                                 place.height());
+    }
+    setFixedSize(width() + 2 * grow, height());
 }
 
 void CQsoImportDlgBase::FinishLayout(QWidget* secondRow, QWidget* afterDuplicates) {

@@ -58,6 +58,8 @@ protected:
     virtual void OnImported(ImportEnd /*end*/) {}
 
 private:
+    // The date and record edits wide enough for a whole date and time.
+    void WidenRangeEdits();
     // One mark per row of the form: whether the list selects it.
     std::vector<bool> SelectionMarks() const;
 

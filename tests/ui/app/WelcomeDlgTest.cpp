@@ -194,6 +194,8 @@ void WelcomeDlgTest::browseKeepsTheCallSignAndSetsTheFileDsn() {
     QVERIFY(!asksToOverwrite);
     const QString expected = QStringLiteral("ODBC;FILEDSN=") + dsnPath;
     QCOMPARE(Edit(&dialog, "dataSource")->text(), expected);
+    // The chosen file's folder shows whole, without scrolling the field.
+    QCOMPARE(TextCutIn(Edit(&dialog, "dataSource")), QString());
     QCOMPARE(Edit(&dialog, "callSign")->text(), QStringLiteral("JH1XYZ"));
     // Browsing alone hands nothing over; OK does.
     QCOMPARE(QString::fromStdString(model.callSign), QString());
@@ -292,9 +294,20 @@ void WelcomeDlgTest::controlsFitAndShowTheJapaneseFace() {
         QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     }
     QCOMPARE(dialog.font().pointSize(), 10);
-    // 187 x 78 dialog units of the dialog's font.
-    QCOMPARE(dialog.size(), CDialogUnits(dialog.font()).Size(187, 78));
+    // 187 x 78 dialog units of the dialog's font, wider by what the data source needs to show
+    // whole (CheckLayoutAndSave measures it).
+    const QSize units = CDialogUnits(dialog.font()).Size(187, 78);
+    QCOMPARE(dialog.height(), units.height());
+    QVERIFY(dialog.width() > units.width());
     CheckLayoutAndSave(dialog, QStringLiteral("welcome"));
+    // The buttons keep their place at the right edge.
+    QCOMPARE(dialog.width() - Button(&dialog, "cancel")->geometry().right(),
+             units.width() - CDialogUnits(dialog.font()).Rect(130, 58, 50, 14).right());
+
+    // A data source that fits leaves the dialog as its units make it.
+    model.dataSource = "ODBC;DSN=Korvane";
+    CWelcomeDlg shortOne(model);
+    QCOMPARE(shortOne.size(), units);
 }
 
 QTEST_MAIN(WelcomeDlgTest)

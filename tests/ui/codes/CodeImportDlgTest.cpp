@@ -196,7 +196,7 @@ void CodeImportDlgTest::theHeaderOptionDecidesTheFirstLine_data() {
     QTest::addColumn<QStringList>("codes");
     QTest::newRow("header line skipped") << true << "3/3" << QStringList{"1001", "1002", "1003"};
     QTest::newRow("header line imported")
-        << false << "3/4" << QStringList{"CODE", "1001", "1002", "1003"};
+        << false << "4/4" << QStringList{"CODE", "1001", "1002", "1003"};
 }
 
 void CodeImportDlgTest::theHeaderOptionDecidesTheFirstLine() {
@@ -261,7 +261,7 @@ void CodeImportDlgTest::stoppingAsksAndYesUndoesTheDialogsImports() {
         Check(dialog, "create", false);
         LoadFile(dialog, first);
         Click(dialog, "import");
-        QCOMPARE(Counters(dialog), QStringLiteral("2/3"));
+        QCOMPARE(Counters(dialog), QStringLiteral("3/3"));
         LoadFile(dialog, second);
         log.ui.Answer(answer);
         DuringImport(dialog, 50, [&] {
@@ -280,7 +280,7 @@ void CodeImportDlgTest::stoppingAsksAndYesUndoesTheDialogsImports() {
         if (answer == IDYES) {
             QCOMPARE(Counters(dialog), QStringLiteral("50/50"));
         } else {
-            QCOMPARE(Counters(dialog), QStringLiteral("59/60"));
+            QCOMPARE(Counters(dialog), QStringLiteral("60/60"));
         }
         QVERIFY(dialog->DoneButton()->isEnabled());
         Click(dialog, "done");
@@ -413,7 +413,7 @@ void CodeImportDlgTest::refusalsAndBadFilesSayWhy_data() {
     QTest::newRow("empty table name") << "CODE.TXT" << QString() << 3 << "0/0"
                                       << "ﾃｰﾌﾞﾙ名を指定してください";
     QTest::newRow("a short line stops the load there") << "short.txt"
-                                                       << "CODE" << 2 << "1/2"
+                                                       << "CODE" << 2 << "2/2"
                                                        << "3 行目が不正です｡";
 }
 

@@ -98,7 +98,10 @@ void PasswordDlgTest::controlsFitAndShowTheJapaneseFace() {
         QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     }
     QCOMPARE(dialog.font().pointSize(), 10);
-    QCOMPARE(dialog.size(), CDialogUnits(dialog.font()).Size(200, 111));
+    // 200 x 111 dialog units, wider by what the data source needs to show whole.
+    const QSize units = CDialogUnits(dialog.font()).Size(200, 111);
+    QCOMPARE(dialog.height(), units.height());
+    QVERIFY(dialog.width() > units.width());
     CheckLayoutAndSave(dialog, QStringLiteral("password"));
 }
 

@@ -103,6 +103,7 @@ private slots:
     void thirtyAndHundredPixelAreas();
     void aComponentOf300IsStoredAs44();
     void thePreviewFollowsRadioButtonsAndUpdateButNotTyping();
+    void aClickOnUpdateLeavesOkTheOnlyButtonDrawnAsDefault();
     void aTextThatIsNoIntegerIsRefused();
     void spinButtonsStepTheirBoxesWithinTheRange();
     void labelsAreDarkBlueOverAPaintedBackgroundAndFieldsBlackOnWhite();
@@ -257,6 +258,37 @@ void BackgroundDlgTest::aComponentOf300IsStoredAs44() {
         QCOMPARE(Box(dialog, "startRed")->text(), QStringLiteral("44"));
         Click(dialog, "cancel");
     }));
+}
+
+void BackgroundDlgTest::aClickOnUpdateLeavesOkTheOnlyButtonDrawnAsDefault() {
+    QVERIFY(Background([](CBackgroundDlg* dialog) {
+        auto* ok = Child<QPushButton>(dialog, "ok");
+        auto* apply = Child<QPushButton>(dialog, "apply");
+        // The style draws the default button, and a button that holds the focus, with the same
+        // highlighted outline.
+        const auto drawnAsDefault = [](QPushButton* button) {
+            return button->isDefault() || button->hasFocus();
+        };
+        QVERIFY(drawnAsDefault(ok));
+        QVERIFY(!drawnAsDefault(apply));
+        // The operator's preview: a value typed, 更新 clicked; the typing goes on in the box.
+        Set(dialog, "startRed", QStringLiteral("0"));
+        QTest::mouseClick(apply, Qt::LeftButton);
+        QVERIFY(!drawnAsDefault(apply));
+        QVERIFY(ok->isDefault());
+        QCOMPARE(dialog->focusWidget(), Box(dialog, "startRed"));
+        const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(dialog->grab().save(
+                QDir(folder).filePath(QStringLiteral("background-after-update.png"))));
+        }
+        // Enter is OK's.
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    }));
+    QCOMPARE(ColorComponents(Log().Doc().BackgroundStart()).red, 0);
 }
 
 void BackgroundDlgTest::thePreviewFollowsRadioButtonsAndUpdateButNotTyping() {

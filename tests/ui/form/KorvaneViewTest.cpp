@@ -1,4 +1,6 @@
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -7,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextDocument>
 #include <QtTest>
@@ -24,6 +27,7 @@
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "support/TextFits.h"
 #include "support/WorkingDir.h"
 #include "toolkit/docview/CommandIds.h"
 #include "ui/common/DialogUnits.h"
@@ -69,6 +73,14 @@ public:
 
 // A new log JA1ABC in a fresh folder with a code table, the form registered first, a recording
 // view after it; the form shows work slot 1 in an active window.
+// With KORVANE_SCREENSHOT_DIR set, the form as it stands is saved there as name.png.
+void SaveFormScreenshot(QWidget& form, const char* name) {
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(form.grab().save(QDir(folder).filePath(QString::fromUtf8(name) + ".png")));
+}
+
 class CFormLog {
 public:
     CFormLog() : form(doc) {
@@ -236,6 +248,10 @@ private slots:
     void keysInAnOpenList_data();
     void keysInAnOpenList();
     void theWholeFormShowsInTheSmallestWindow();
+    void labelsAndBoxesShowTheirWholeTexts_data();
+    void labelsAndBoxesShowTheirWholeTexts();
+    void searchBoxesKeepTheirCountWhole_data();
+    void searchBoxesKeepTheirCountWhole();
     void screenshot();
 };
 
@@ -1584,6 +1600,79 @@ void KorvaneViewTest::theWholeFormShowsInTheSmallestWindow() {
         QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) + 8 <= box->width(),
                  qPrintable(box->text()));
     }
+}
+
+void KorvaneViewTest::labelsAndBoxesShowTheirWholeTexts_data() {
+    QTest::addColumn<QString>("face");  // the face FixedSys stands for, "" for the installed one
+    QTest::newRow("the installed fixed face") << QString();
+    // A desktop without IPAGothic: the proportional face stands in.
+    QTest::newRow("a proportional face") << QStringLiteral("IPAPGothic");
+}
+void KorvaneViewTest::labelsAndBoxesShowTheirWholeTexts() {
+    QFETCH(QString, face);
+    const QString fixedSys = QStringLiteral("FixedSys");
+    const QStringList installed = QFont::substitutes(fixedSys);
+    if (!face.isEmpty()) {
+        if (!QFontDatabase::hasFamily(face)) QSKIP("the proportional face is not installed");
+        QFont::removeSubstitutions(fixedSys);
+        QFont::insertSubstitution(fixedSys, face);
+    }
+    const auto restore = qScopeGuard([&] {
+        QFont::removeSubstitutions(fixedSys);
+        QFont::insertSubstitutions(fixedSys, installed);
+    });
+    CFormLog log;
+    QVERIFY(log.ready);
+    if (!face.isEmpty()) QCOMPARE(QFontInfo(log.Field("Call")->font()).family(), face);
+    const QList<QLabel*> labels = log.form.findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 18);
+    // Each text measured in its font against its box: the labels clear of their frames.
+    for (QLabel* label : labels) {
+        const QString cut = TextCutIn(label);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+    for (QPushButton* box : log.form.findChildren<QPushButton*>()) {
+        const QString cut = TextCutIn(box);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    }
+    SaveFormScreenshot(log.form, face.isEmpty() ? "form" : "form-proportional-face");
+}
+
+void KorvaneViewTest::searchBoxesKeepTheirCountWhole_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("doublings");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("4,096 hits, a long caption") << "SAMECALL" << 12 << "4096";
+    QTest::newRow("2 hits, a short caption") << "QSO" << 1 << "2:QSO";
+    QTest::newRow("2 hits, a long caption") << "SAMECALL" << 1 << "2:SA…";
+}
+void KorvaneViewTest::searchBoxesKeepTheirCountWhole() {
+    QFETCH(QString, caption);
+    QFETCH(int, doublings);
+    QFETCH(QString, shown);
+    CFormLog log;
+    QVERIFY(log.ready);
+    log.AddRow("JA2XYZ", 2, "100101", "花子", "");
+    for (int i = 0; i < doublings; ++i)
+        QCOMPARE(log.doc.ExecuteDirectSql("INSERT INTO [JA1ABC] SELECT * FROM [JA1ABC]"), 0);
+    log.doc.SetSearch(0, caption.toStdString(), "SELECT * FROM [%MyCall%] WHERE [CALL]='%Call%'", 0,
+                      1, "");
+    log.doc.GoToWorkSlot(1);
+    // The operator's search: a call sign and Enter.
+    QTest::keyClicks(log.Field("Call"), "ja2xyz");
+    log.Press("Call", Qt::Key_Return);
+    auto* box = log.form.findChild<QPushButton*>(QStringLiteral("Search1"));
+    QVERIFY(box);
+    QCOMPARE(log.doc.Search(0).ResultCount(), 1L << doublings);
+    QVERIFY(box->isChecked());
+    // The count whole and first, the caption cut with "…" to the room left (none beside four
+    // digits), and the whole text in the box's tip then.
+    QCOMPARE(box->text(), shown);
+    const QString cut = TextCutIn(box);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    const QString whole = QStringLiteral("%1:%2").arg(1L << doublings).arg(caption);
+    QCOMPARE(box->toolTip(), shown == whole ? QString() : whole);
+    if (doublings == 12) SaveFormScreenshot(log.form, "form-search-count");
 }
 
 void KorvaneViewTest::screenshot() {

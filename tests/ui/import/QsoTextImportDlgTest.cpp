@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTime>
 #include <QtTest>
@@ -92,6 +93,8 @@ private slots:
     void withoutTheOptionTheFirstLineIsAQso();
     void aMalformedLineSaysWhichAndKeepsTheList();
     void aSecondImportWithTheCheckAddsNothing();
+    void theCountersEndAtTheRowsExaminedAndImported_data();
+    void theCountersEndAtTheRowsExaminedAndImported();
     void controlsFitAndShowTheJapaneseFace();
 };
 
@@ -147,6 +150,43 @@ void QsoTextImportDlgTest::theFieldNameLineIsListedAndPassedOver() {
     QCOMPARE(Rows(),
              (QStringList{"57 JA9ZZZ    ", "58 JA1AAA 59 57 太郎 ﾘﾓｰﾄ\t100W",
                           "59 JA2BBB 59 57 太郎 ﾘﾓｰﾄ\t100W", "60 JA3CCC 59 57 太郎 ﾘﾓｰﾄ\t100W"}));
+}
+
+void QsoTextImportDlgTest::theCountersEndAtTheRowsExaminedAndImported_data() {
+    QTest::addColumn<bool>("fieldNames");
+    QTest::addColumn<QString>("records");  // the record numbers selected, "" for all
+    QTest::addColumn<QString>("counters");
+    QTest::newRow("400 QSOs under their field names") << true << QString() << "400/400";
+    QTest::newRow("400 QSOs, no field names") << false << QString() << "400/400";
+    QTest::newRow("half of them selected") << false << "201-400"
+                                           << "400/200";
+}
+void QsoTextImportDlgTest::theCountersEndAtTheRowsExaminedAndImported() {
+    QFETCH(bool, fieldNames);
+    QFETCH(QString, records);
+    QFETCH(QString, counters);
+    std::string text = fieldNames ? std::string(kFieldNames) + "\r\n" : std::string();
+    for (int i = 1; i <= 400; ++i) {
+        const std::string date = "2001-01-" + std::to_string(1 + i % 28) + " 10:00";
+        text += Line(std::to_string(i).c_str(), "JA1AAA", date.c_str()) + "\r\n";
+    }
+    const std::string path = Write("qso.txt", text);
+    QVERIFY(FromMenu([&](CQsoTextImportDlg* dialog) {
+        if (!fieldNames) QTest::mouseClick(Child<QCheckBox>(dialog, "fieldNames"), Qt::LeftButton);
+        Load(dialog, path);
+        if (!records.isEmpty()) {
+            Click(dialog, "unselectAll");
+            import_test::Set(dialog, "recordFrom", records.section(QLatin1Char('-'), 0, 0));
+            import_test::Set(dialog, "recordTo", records.section(QLatin1Char('-'), 1, 1));
+            Click(dialog, "selectRecords");
+        }
+        Click(dialog, "import");
+        QVERIFY(!dialog->IsImporting());
+        QCOMPARE(import_test::Counters(dialog), counters);
+        QCOMPARE(dialog->Progress()->value(), dialog->Progress()->maximum());
+        Click(dialog, "done");
+    }));
+    QCOMPARE(Rows().size(), counters.section(QLatin1Char('/'), 1).toInt());
 }
 
 void QsoTextImportDlgTest::withoutTheOptionTheFirstLineIsAQso() {

@@ -189,7 +189,8 @@ void ThlImportDlgTest::readsThePairAndImportsTheLiveRecords() {
 
         Click(dialog, "import");
         QCOMPARE(dialog->ImportedCount()->text(), QStringLiteral("3"));
-        QCOMPARE(dialog->ExaminedCount()->text(), QStringLiteral("3"));
+        // Every record examined, the deleted one too.
+        QCOMPARE(dialog->ExaminedCount()->text(), QStringLiteral("4"));
         QVERIFY(!dialog->IsImporting());
         QVERIFY(Child<QPushButton>(dialog, "import")->isEnabled());
         QVERIFY(!dialog->AbortButton()->isEnabled());
@@ -484,6 +485,10 @@ void ThlImportDlgTest::browseReadsTheChosenFile() {
                 QCOMPARE(shown.fileMode(), QFileDialog::ExistingFile);
                 QCOMPARE(shown.defaultSuffix(), QStringLiteral("DBS"));
                 QVERIFY(shown.nameFilters().first().contains(QStringLiteral("*.dbs")));
+                // Named as given, the patterns not repeated.
+                QCOMPARE(ShownFilterNames(shown),
+                         QStringList({QStringLiteral("ﾊﾑﾛｸﾞﾃﾞｰﾀ *.DBS"),
+                                      QStringLiteral("すべてのﾌｧｲﾙ *.*")}));
             }();
             return QString::fromStdString(path);
         });

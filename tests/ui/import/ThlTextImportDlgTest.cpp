@@ -144,7 +144,7 @@ void ThlTextImportDlgTest::doneKeepsTheTableAndCancelDiscardsIt() {
         QTest::keyClicks(Child<QLineEdit>(dialog, "table"), "hamlog");
         QCOMPARE(Child<QLineEdit>(dialog, "table")->text(), QStringLiteral("HAMLOG"));
         Click(dialog, "import");
-        QCOMPARE(Counters(dialog), QStringLiteral("1/2"));
+        QCOMPARE(Counters(dialog), QStringLiteral("2/2"));
         QVERIFY(!dialog->AbortButton()->isEnabled());
         QCOMPARE(dialog->Progress()->value(), dialog->Progress()->maximum());
         Click(dialog, button.toUtf8().constData());
@@ -223,7 +223,7 @@ void ThlTextImportDlgTest::cancelDuringAnImportAsks() {
         Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(first));
         Click(dialog, "load");
         Click(dialog, "import");
-        QCOMPARE(Counters(dialog), QStringLiteral("2/3"));
+        QCOMPARE(Counters(dialog), QStringLiteral("3/3"));
         Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(second));
         Click(dialog, "load");
         // The table holds the rows of the first run: they are replaced when the operator says so.
@@ -252,7 +252,7 @@ void ThlTextImportDlgTest::cancelDuringAnImportAsks() {
         // Both imports of the dialog are undone: the table was not there before it.
         QCOMPARE(Calls("HAMLOG"), QStringList{"<missing>"});
     } else {
-        QCOMPARE(countersAfter, QStringLiteral("59/60"));
+        QCOMPARE(countersAfter, QStringLiteral("60/60"));
         QCOMPARE(Calls("HAMLOG").size(), 60);
     }
 }

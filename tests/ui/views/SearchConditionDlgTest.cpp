@@ -146,7 +146,9 @@ private slots:
         }
         QSignalSpy sounds(&P().Ui(), &CQtUiServices::soundRequested);
         bool shownRight = false;
+        QStringList names;
         CFileChooserScript chooser([&](CFileChooser& shown) -> std::optional<QString> {
+            names = ShownFilterNames(shown);
             shownRight =
                 shown.acceptMode() == QFileDialog::AcceptOpen &&
                 shown.fileMode() == QFileDialog::ExistingFile &&
@@ -166,6 +168,9 @@ private slots:
         });
         RightClick(P().SearchBox(1));
         QVERIFY(shownRight);
+        // The file types by their names as given, their patterns not repeated.
+        QCOMPARE(names, QStringList(
+                            {QStringLiteral("wavﾌｧｲﾙ *.wav"), QStringLiteral("すべてのﾌｧｲﾙ *.*")}));
         QCOMPARE(chooser.Asked(), 1);
         QCOMPARE(P().Ui().LastSoundPath(), wav);
         QCOMPARE(P().Doc().Search(0).sound, std::string());
