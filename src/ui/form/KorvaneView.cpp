@@ -177,6 +177,10 @@ void CKorvaneView::BuildControls() {
         const CFormField& field = *FindFormField(control);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromUtf8(field.objectName));
+        // The labels are no buddies (their letters are the window's keys): named here instead.
+        const std::string_view name = FormFieldName(control);
+        edit->setAccessibleName(
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
         edit->setValidator(new CFieldValidator(field, edit, m_writing));
         edit->setInputMethodHints(InputHintsOf(field));
         units.Place(edit, kFieldPlaces[Index(control)].x, kFieldPlaces[Index(control)].y,
