@@ -616,6 +616,17 @@ bool CKorvaneView::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         }
+        case QEvent::InputMethod: {
+            // What an input method composes or commits in a field of ASCII only is refused by
+            // its validator without a trace: the operator is told why.
+            const auto* input = static_cast<QInputMethodEvent*>(event);
+            const CFormField* field = FindFormField(control);
+            if (field && field->asciiOnly &&
+                (!FieldTakesTyped(*field, input->preeditString().toStdString()) ||
+                 !FieldTakesTyped(*field, input->commitString().toStdString())))
+                m_form.JapaneseRefused(control);
+            break;
+        }
         case QEvent::FocusIn:
             OnFieldFocusIn(control);
             break;
