@@ -499,6 +499,14 @@ void CKorvaneView::OnFieldFocusOut(int control) {
 void CKorvaneView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_writing)
         RememberFocus();
+    // The desktop's theme changed while the program runs (to a dark one, say): the colours
+    // taken from the old one are taken again.
+    if (event->type() == QEvent::PaletteChange && m_fields[0]) {
+        ApplyReadOnlyColors(m_fields[0]);
+        for (QLabel* label : m_labels) ApplyFormLabelColors(label, m_shownBackground[0]);
+        for (QPushButton* box : m_searchBoxes)
+            if (box) ApplyFormLabelColors(box, m_shownBackground[0]);
+    }
     QWidget::changeEvent(event);
 }
 
