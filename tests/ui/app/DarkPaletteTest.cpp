@@ -139,7 +139,10 @@ QStringList Unreadable(QWidget* window, const QString& where) {
         if (auto* view = qobject_cast<QAbstractItemView*>(w);
             view && !qobject_cast<QHeaderView*>(w))
             ground = view->viewport();
-        QRect area(ground->mapTo(window, QPoint(0, 0)), ground->size());
+        // Only what shows: a form larger than its pane is partly scrolled away.
+        const QRect shown = ground->visibleRegion().boundingRect();
+        if (shown.width() < 4 || shown.height() < 4) continue;
+        QRect area(ground->mapTo(window, shown.topLeft()), shown.size());
         if (auto* group = qobject_cast<QGroupBox*>(w))
             area.setHeight(group->fontMetrics().height());  // the title's line
         area = QRect(area.topLeft() * scale, area.size() * scale);
@@ -291,8 +294,12 @@ private slots:
         // Where no control lies, the form shows its own painting, not the palette's window.
         QWidget* form = P().Form();
         const QImage painted = form->grab().toImage();
-        const QPoint corner(form->width() - 2, form->height() - 2);
-        QVERIFY(form->childAt(corner) == nullptr);
+        // A point of the form no control covers, from its bottom right.
+        QPoint corner(-1, -1);
+        for (int y = form->height() - 2; y > 0 && corner.x() < 0; --y)
+            for (int x = form->width() - 2; x > 0 && corner.x() < 0; x -= 4)
+                if (form->childAt(x, y) == nullptr) corner = QPoint(x, y);
+        QVERIFY(corner.x() >= 0);
         const std::vector<CBackgroundFill> fills = BackgroundFills(
             backgroundTopToBottom, 16750899, 0xFFFFFF, form->width(), form->height());
         QColor expected;
