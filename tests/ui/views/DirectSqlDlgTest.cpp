@@ -111,6 +111,7 @@ private slots:
                         [](QMessageBox* box) { box->buttons().front()->click(); });
                 Run(dialog);
                 said << result->text();
+                if (said.size() == 1) CheckLayoutAndSave(*dialog, QStringLiteral("direct-sql-run"));
                 // Fits beside the buttons, uncut.
                 QVERIFY(result->fontMetrics().horizontalAdvance(result->text()) <=
                         result->contentsRect().width());
