@@ -215,6 +215,12 @@ void CKorvaneView::BuildControls() {
         const CPlace& place = kHistoryPlaces[ListIndex(control)];
         auto* list = new QListWidget(this);
         list->setObjectName(QStringLiteral("List%1").arg(control));
+        if (const CHistoryDrop* drop = FindHistoryDrop(control)) {
+            const std::string_view field = FormFieldName(drop->field);
+            list->setAccessibleName(
+                QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())) +
+                QStringLiteral(" の履歴"));
+        }
         list->setSortingEnabled(false);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         units.Place(list, place.x, place.y, place.cx, place.cy);

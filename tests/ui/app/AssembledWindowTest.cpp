@@ -126,6 +126,12 @@ private slots:
         QTRY_COMPARE(spoken(QApplication::focusWidget()), QStringLiteral("Call"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_COMPARE(spoken(QApplication::focusWidget()), QStringLiteral("ポータブル"));
+        // The history drop-downs by their fields.
+        QStringList histories;
+        for (int list = 1023; list <= 1027; ++list)
+            histories << spoken(Form()->findChild<QWidget*>(QStringLiteral("List%1").arg(list)));
+        QCOMPARE(histories, QStringList({"Call の履歴", "Freq の履歴", "Mode の履歴", "Rem1 の履歴",
+                                         "Rem2 の履歴"}));
         QCOMPARE(spoken(LogList()), QStringLiteral("ログ一覧"));
         QCOMPARE(spoken(Frame()->Panes().results), QStringLiteral("検索結果"));
     }
