@@ -3,6 +3,7 @@
 #include <array>
 
 #include "toolkit/db/DBException.h"
+#include "toolkit/db/Database.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/docview/Messages.h"
 #include "util/Exception.h"
@@ -27,7 +28,7 @@ constexpr std::array<CSearchColumn, CCodeSearch::kColumnCount> kColumns{{
 
 }  // namespace
 
-CCodeSearch::CCodeSearch(CDatabase* database) : m_codes(database) {}
+CCodeSearch::CCodeSearch(CDatabase* database) : m_database(database), m_codes(database) {}
 
 int CCodeSearch::AreaChoiceOf(int callArea) {
     if (callArea < 0 || callArea > 9) return kAreaAll;
@@ -67,6 +68,12 @@ bool CCodeSearch::Query(int areaChoice, int typeChoice, std::string_view reading
     m_cachedRow = -1;
     m_chosenRow = -1;
     try {
+        // The engine's "no such table" names no way out; the catalog tells it before the open.
+        if (!m_codes.IsOpen() && m_database && !m_database->HasTable(CCodeSet::kDefaultTable)) {
+            if (!m_toldNoTable) OrvMessage("%s", kNoCodeTableMessage);
+            m_toldNoTable = true;
+            return false;
+        }
         if (m_codes.IsOpen())
             m_codes.Requery();
         else

@@ -37,6 +37,11 @@ public:
     static constexpr int kColumnCount = 5;
     static constexpr char kSeveralCandidatesMessage[] =
         "候補が複数あります。\n\n候補を１つに絞り込むか QTH を選択してから [OK] を押してください。";
+    // A log without a code table: what is missing and the menu item that makes it.
+    static constexpr char kNoCodeTableMessage[] =
+        "このログには JCC/JCG のコード表 (CODE テーブル) がまだありません。\n\n"
+        "ﾒﾝﾃﾅﾝｽ(M) の「JCC, JCG ﾃﾞｰﾀの読み込み」で CODE.TXT を読み込むと、"
+        "コードを検索できます。";
 
     explicit CCodeSearch(CDatabase* database);
 
@@ -55,8 +60,9 @@ public:
     static int ColumnWidth(int column);
 
     // Runs the query of the choices: the filter, then a requery (or the first open of the table
-    // CODE), then the count. The chosen row is forgotten. A failure (no code table yet) is shown
-    // to the operator and answers false, with no rows.
+    // CODE), then the count. The chosen row is forgotten. A failure is shown to the operator and
+    // answers false, with no rows; a missing code table is told once (kNoCodeTableMessage), not
+    // again with every letter of the reading.
     bool Query(int areaChoice, int typeChoice, std::string_view reading);
     long RowCount() const { return m_rowCount; }
     const std::string& LastFilter() const { return m_codes.m_strFilter; }
@@ -76,7 +82,9 @@ public:
 private:
     bool MoveToRow(long row);
 
+    CDatabase* m_database;
     CCodeSet m_codes;
+    bool m_toldNoTable = false;
     long m_rowCount = 0;
     long m_cachedRow = -1;  // 1-based row the recordset stands on for display
     long m_chosenRow = -1;

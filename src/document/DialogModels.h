@@ -76,8 +76,14 @@ public:
     // a statement began and left open was ended (CKorvaneDoc::EndStatementTransaction). 0 on
     // success, 1 on failure.
     int Run(std::string_view statement) const;
+    // What the last Run did, for the line under the text: the rows it changed, or that it
+    // failed; empty before the first run and after a text of blanks.
+    const std::string& RunResult() const { return m_runResult; }
 
     CKorvaneDoc& document;
+
+private:
+    mutable std::string m_runResult;
 };
 
 // The data of an import dialog (Turbo Hamlog files, Turbo Hamlog text, text QSOs, CODE.TXT,

@@ -616,9 +616,11 @@ void CKorvaneDoc::EndStatementTransaction() {
 }
 
 int CDirectSqlModel::Run(std::string_view statement) const {
+    m_runResult.clear();
     // Only blanks: nothing to run, and nothing an engine could call an error.
     if (statement.find_first_not_of(" \t\r\n") == std::string_view::npos) return 0;
     CDatabase* database = document.GetDatabase();
+    m_runResult = "実行できませんでした。";
     if (!database) {
         OrvMessage("%s", "ログが開かれていないため SQL 文を実行できません。");
         return 1;
@@ -629,6 +631,10 @@ int CDirectSqlModel::Run(std::string_view statement) const {
         OrvMessage("%s", e.ErrorMessage());
         return 1;
     }
+    // A statement that changes nothing looks the same as one not run: the count tells them apart.
+    const long long rows = database->LastRowsChanged();
+    m_runResult = rows < 0 ? std::string("実行しました。")
+                           : OrvFormat("実行しました。変更した行: %lld", rows);
     return 0;
 }
 

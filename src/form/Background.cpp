@@ -1,9 +1,31 @@
 #include "form/Background.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "form/FormRules.h"
+
+namespace {
+
+double RelativeLuminance(const CRgb& c) {
+    const auto linear = [](int component) {
+        const double v = std::clamp(component, 0, 255) / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+}
+
+}  // namespace
+
+double ContrastRatio(const CRgb& a, const CRgb& b) {
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool TextReads(const CRgb& text, const CRgb& ground) { return ContrastRatio(text, ground) >= 4.5; }
 
 CRgb ColorComponents(int color) {
     const auto bits = static_cast<std::uint32_t>(color);

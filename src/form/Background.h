@@ -69,6 +69,11 @@ enum class FormControlColors {
 // grey while a stored row locks them, labels and check boxes are dark blue over any type but 0.
 FormControlColors FormControlColorsOf(int control, int backgroundType, bool locked = false);
 inline constexpr CRgb kFormLabelColor{0, 0, 127};
+// The contrast of two colours as the readability guidelines take it (WCAG 2): 1 for the same
+// colour to 21 for black on white.
+double ContrastRatio(const CRgb& a, const CRgb& b);
+// Whether text of one colour reads on the other: a ratio of 4.5 at least.
+bool TextReads(const CRgb& text, const CRgb& ground);
 // A locked field's text and background: apart from the white of a field that takes typing, and
 // as readable (a contrast ratio of about 12.8:1).
 inline constexpr CRgb kLockedFieldText{0x20, 0x20, 0x20};

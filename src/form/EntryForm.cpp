@@ -10,6 +10,7 @@
 #include "store/QsoRecord.h"
 #include "toolkit/docview/UiServices.h"
 #include "toolkit/docview/View.h"
+#include "util/OrvString.h"
 
 namespace {
 
@@ -58,6 +59,14 @@ void CEntryForm::SetClock(CClock clock) {
 // Texts and records
 
 const std::string& CEntryForm::Text(int control) const { return m_texts[Index(control)]; }
+
+void CEntryForm::JapaneseRefused(int control) {
+    const std::string_view name = FormFieldName(control);
+    if (name.empty()) return;
+    UiServices().SetStatusText(OrvFormat(
+        "%s には半角の英数字と記号だけが入ります。日本語入力をオフにして入力してください。",
+        std::string(name)));
+}
 
 void CEntryForm::TextEdited(int control, std::string_view text) {
     if (!IsField(control)) return;

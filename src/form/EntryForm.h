@@ -122,6 +122,9 @@ public:
     // in the portable suffix. A locked row and a refused edit keep the text they had, and the
     // window is told to show it again.
     void TextEdited(int control, std::string_view text);
+    // The operator composes or commits Japanese text in a field that takes ASCII only (an input
+    // method opened by hand there): nothing of it is taken, and the message pane says why.
+    void JapaneseRefused(int control);
     // The window shows a written text otherwise than it was written (bytes it cannot show):
     // the form keeps what the window holds, as its data exchange would read it.
     void TextShown(int control, std::string_view text);

@@ -27,6 +27,12 @@ constexpr std::array<CFormField, kFormFieldCount> kFields = {{
     {ctlRcv, "Rcv", 4, FieldInput::plain, false},
 }};
 
+// In the order of the controls 1000 to 1017.
+constexpr std::array<std::string_view, kFormFieldCount> kFieldNames = {
+    "No.",  "Call", "ポータブル", "Date", "Time", "His",  "My",  "Freq", "Mode",
+    "Code", "QTH",  "G.L.",       "Name", "Rem1", "Rem2", "QSL", "SND",  "RCV",
+};
+
 constexpr int kRingFirst = ctlCall;
 constexpr int kRingSize = ctlRcv - ctlCall + 1;
 
@@ -35,6 +41,11 @@ constexpr int kRingSize = ctlRcv - ctlCall + 1;
 const CFormField* FindFormField(int control) {
     if (control < ctlNo || control > ctlRcv) return nullptr;
     return &kFields[static_cast<std::size_t>(control - ctlNo)];
+}
+
+std::string_view FormFieldName(int control) {
+    if (control < ctlNo || control > ctlRcv) return {};
+    return kFieldNames[static_cast<std::size_t>(control - ctlNo)];
 }
 
 bool IsRingField(int control) { return control >= ctlCall && control <= ctlRcv; }

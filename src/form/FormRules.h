@@ -59,6 +59,10 @@ bool IsRingField(int control);
 // The ring field step places from control (step -1, 0 or +1); 0 when control is not on the ring.
 int StepRing(int control, int step);
 
+// The name a screen reader says for field 1000 to 1017: its label's text without the key mark
+// ("Call", "G.L."), "ポータブル" for the portable suffix after "/"; empty for any other number.
+std::string_view FormFieldName(int control);
+
 // The message pane text while control 1000 to 1017 has the focus.
 std::string_view FieldHintText(int control);
 

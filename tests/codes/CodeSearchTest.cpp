@@ -176,7 +176,16 @@ TEST_F(CodeSearchTest, AMissingCodeTableIsShownAndLeavesNothingToTake) {
     EXPECT_FALSE(search.Query(0, 0, ""));
     EXPECT_EQ(search.RowCount(), 0);
     ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_NE(ui.asked[0].text.find("CODE"), std::string::npos) << ui.asked[0].text;
+    // What is missing and where it comes from, in Japanese; not the engine's "no such table".
+    EXPECT_EQ(ui.asked[0].text,
+              "このログには JCC/JCG のコード表 (CODE テーブル) がまだありません。\n\n"
+              "ﾒﾝﾃﾅﾝｽ(M) の「JCC, JCG ﾃﾞｰﾀの読み込み」で CODE.TXT を読み込むと、"
+              "コードを検索できます。");
+    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    // Told once: each letter of the reading queries again.
+    EXPECT_FALSE(search.Query(0, 0, "ｶ"));
+    EXPECT_FALSE(search.Query(3, 1, "ｶﾜ"));
+    EXPECT_EQ(ui.asked.size(), 1u);
     ui.asked.clear();
     EXPECT_FALSE(search.Take());
     ASSERT_EQ(ui.asked.size(), 1u);

@@ -59,6 +59,28 @@ std::vector<CRgb> Strip(int type, int start, int end, int width, int height) {
     return strip;
 }
 
+TEST(BackgroundColors, ContrastIsTheReadabilityRatio) {
+    struct Case {
+        CRgb text, ground;
+        double ratio;
+        bool reads;
+    };
+    for (const Case& c : {
+             Case{{0, 0, 0}, {255, 255, 255}, 21.0, true},
+             Case{{255, 255, 255}, {0, 0, 0}, 21.0, true},
+             Case{{0x77, 0x77, 0x77}, {0x77, 0x77, 0x77}, 1.0, false},
+             Case{kLockedFieldText, kLockedFieldBase, 12.81, true},
+             // The form's labels on a light face, and on the face of a dark desktop theme.
+             Case{kFormLabelColor, {0xEF, 0xEF, 0xEF}, 13.98, true},
+             Case{kFormLabelColor, {0x3C, 0x3C, 0x3C}, 1.46, false},
+             Case{{0x76, 0x76, 0x76}, {255, 255, 255}, 4.54, true},
+             Case{{0x77, 0x77, 0x77}, {255, 255, 255}, 4.48, false},
+         }) {
+        EXPECT_NEAR(ContrastRatio(c.text, c.ground), c.ratio, 0.01);
+        EXPECT_EQ(TextReads(c.text, c.ground), c.reads);
+    }
+}
+
 TEST(BackgroundBands, TheWorkedExampleTopToBottom) {
     const std::vector<CBackgroundFill> fills =
         BackgroundFills(backgroundTopToBottom, kBlack, kWhite, 300, 640);

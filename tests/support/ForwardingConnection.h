@@ -23,6 +23,7 @@ public:
     bool IsTransactionOpen() const override { return m_inner->IsTransactionOpen(); }
     bool HasTable(std::string_view name) override { return m_inner->HasTable(name); }
     void ExecuteSQL(std::string_view sql) override { m_inner->ExecuteSQL(sql); }
+    long long LastRowsChanged() const override { return m_inner->LastRowsChanged(); }
     void BeginInsertBatch() override { m_inner->BeginInsertBatch(); }
     void EndInsertBatch() override { m_inner->EndInsertBatch(); }
     std::size_t InsertsNotWritten() const override { return m_inner->InsertsNotWritten(); }

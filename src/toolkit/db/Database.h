@@ -35,6 +35,8 @@ public:
     bool HasTable(std::string_view name) const { return Engine().HasTable(name); }
 
     void ExecuteSQL(std::string_view sql);
+    // The rows the last ExecuteSQL inserted, changed or deleted; -1 when the engine cannot tell.
+    long long LastRowsChanged() const { return Engine().LastRowsChanged(); }
 
     IDbConnection& Engine() const;
 

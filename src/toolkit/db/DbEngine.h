@@ -111,6 +111,9 @@ public:
     // table cannot be read.
     virtual bool HasTable(std::string_view name) = 0;
     virtual void ExecuteSQL(std::string_view sql) = 0;
+    // The rows that the statements of the last ExecuteSQL inserted, changed or deleted, added
+    // up (a query or a table definition changes none); -1 when the engine cannot tell.
+    virtual long long LastRowsChanged() const { return -1; }
     // From BeginInsertBatch to EndInsertBatch the rows that cursors insert inside a
     // transaction may be held back and written many in one statement: before the connection's
     // next other statement, when the transaction commits (a rollback drops them), and at

@@ -59,20 +59,60 @@ bool IsRasterFixedSys(const QString& family) {
 }
 
 // The Windows names of fixed-pitch and of proportional Japanese Gothic faces, as templates,
-// settings files and the operator's font choices spell them.
+// settings files and the operator's font choices spell them; other spellings of the same names
+// are recognised by their key (WindowsFaceKey).
 constexpr const char* kFixedPitchNames[] = {"ＭＳ ゴシック", "MS ゴシック", "MS ｺﾞｼｯｸ", "MS Gothic",
                                             "FixedSys"};
 constexpr const char* kProportionalNames[] = {"ＭＳ Ｐゴシック", "MS Pゴシック", "MS Pｺﾞｼｯｸ",
                                               "MS PGothic", "MS UI Gothic"};
 
-void Substitute(const char* const* names, std::size_t count, const QString& face) {
-    if (face.isEmpty()) return;
+// The installed faces looked for, by pitch, best first.
+constexpr const char* kFixedPitchFaces[] = {"IPAGothic", "Noto Sans Mono CJK JP"};
+constexpr const char* kProportionalFaces[] = {"IPAPGothic", "Noto Sans CJK JP"};
+
+// A name as its spellings share it: full-width letters and half-width kana folded (NFKC),
+// without spaces of either width, in lower case.
+QString WindowsFaceKey(const QString& name) {
+    QString key = name.normalized(QString::NormalizationForm_KC).toCaseFolded();
+    key.remove(QLatin1Char(' '));
+    key.remove(QChar(0x3000));
+    return key;
+}
+
+bool IsOneOf(const QString& key, const char* const* names, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (WindowsFaceKey(QString::fromUtf8(names[i])) == key) return true;
+    return false;
+}
+
+// Whether the face draws Latin letters in one width: the fixed-pitch Japanese faces report
+// themselves as dual-width, so fontconfig's spacing says nothing useful.
+bool DrawsFixedPitch(const QString& family) {
+    QFont font(family);
+    font.setPixelSize(16);
+    const QFontMetrics metrics(font);
+    const int w = metrics.horizontalAdvance(QLatin1Char('W'));
+    return w == metrics.horizontalAdvance(QLatin1Char('i')) &&
+           w == metrics.horizontalAdvance(QLatin1Char('0'));
+}
+
+QString FirstInstalled(const char* const* faces, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(names[i]);
-        // The one face, not a list the fallback might step past.
-        QFont::removeSubstitutions(name);
-        QFont::insertSubstitution(name, face);
+        const QString face = QString::fromUtf8(faces[i]);
+        if (QFontDatabase::hasFamily(face)) return face;
     }
+    return {};
+}
+
+void Substitute(const QString& name, const QString& face) {
+    if (face.isEmpty()) return;
+    // The one face, not a list the fallback might step past.
+    QFont::removeSubstitutions(name);
+    QFont::insertSubstitution(name, face);
+}
+
+void Substitute(const char* const* names, std::size_t count, const QString& face) {
+    for (std::size_t i = 0; i < count; ++i) Substitute(QString::fromUtf8(names[i]), face);
 }
 
 }  // namespace
@@ -100,6 +140,7 @@ int PixelSizeForBaseUnits(const QString& family, int baseWidth, int baseHeight) 
 
 QFont DialogFont(const char* family, int pointSize) {
     const QString name = QString::fromUtf8(family);
+    MapWindowsFace(name);
     QFont font(name);
     font.setStyleHint(QFont::SansSerif);
     if (IsRasterFixedSys(name)) {
@@ -112,18 +153,37 @@ QFont DialogFont(const char* family, int pointSize) {
 }
 
 QString InstalledJapaneseFace(bool proportional) {
-    const QString ipaFixed = QStringLiteral("IPAGothic");
-    const QString ipaProportional = QStringLiteral("IPAPGothic");
-    const QString first = proportional ? ipaProportional : ipaFixed;
-    const QString second = proportional ? ipaFixed : ipaProportional;
-    if (QFontDatabase::hasFamily(first)) return first;
-    if (QFontDatabase::hasFamily(second)) return second;
+    const QString right = proportional
+                              ? FirstInstalled(kProportionalFaces, std::size(kProportionalFaces))
+                              : FirstInstalled(kFixedPitchFaces, std::size(kFixedPitchFaces));
+    if (!right.isEmpty()) return right;
     QString anyJapanese;
     for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese)) {
-        if (QFontDatabase::isFixedPitch(family) != proportional) return family;
+        if (DrawsFixedPitch(family) != proportional) return family;
         if (anyJapanese.isEmpty()) anyJapanese = family;
     }
-    return anyJapanese;
+    // The known face of the other pitch before any other Japanese face.
+    const QString other = proportional
+                              ? FirstInstalled(kFixedPitchFaces, std::size(kFixedPitchFaces))
+                              : FirstInstalled(kProportionalFaces, std::size(kProportionalFaces));
+    return other.isEmpty() ? anyJapanese : other;
+}
+
+WindowsFaceKind WindowsFaceKindOf(const QString& name) {
+    const QString key = WindowsFaceKey(name);
+    if (IsOneOf(key, kFixedPitchNames, std::size(kFixedPitchNames)))
+        return WindowsFaceKind::fixedPitch;
+    if (IsOneOf(key, kProportionalNames, std::size(kProportionalNames)))
+        return WindowsFaceKind::proportional;
+    return WindowsFaceKind::none;
+}
+
+void MapWindowsFace(const QString& name) {
+    const WindowsFaceKind kind = WindowsFaceKindOf(name);
+    if (kind == WindowsFaceKind::none) return;
+    const QStringList mapped = QFont::substitutes(name);
+    const QString face = InstalledJapaneseFace(kind == WindowsFaceKind::proportional);
+    if (mapped.size() != 1 || mapped.front() != face) Substitute(name, face);
 }
 
 void RegisterFontSubstitutions() {

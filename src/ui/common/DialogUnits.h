@@ -41,12 +41,25 @@ QFont DialogFont(const char* family, int pointSize);
 int PixelSizeForBaseUnits(const QString& family, int baseWidth, int baseHeight);
 
 // Maps the Windows font names that dialogs and settings files carry to an installed Japanese
-// face: the proportional ones ("ＭＳ Ｐゴシック", "MS Pｺﾞｼｯｸ") to IPAPGothic, the fixed-pitch
-// ones ("ＭＳ ゴシック", "FixedSys") to IPAGothic, and to another Japanese face when those are
-// missing; without it fontconfig picks a face with no Japanese glyphs. Call once after the
+// face of their pitch (InstalledJapaneseFace): the proportional ones ("ＭＳ Ｐゴシック", "MS
+// Pｺﾞｼｯｸ") to IPAPGothic or Noto Sans CJK JP, the fixed-pitch ones ("ＭＳ ゴシック",
+// "FixedSys") to IPAGothic or Noto Sans Mono CJK JP; without it fontconfig picks whatever face
+// it likes, often one of the wrong pitch or with no Japanese glyphs. Call once after the
 // application object exists.
 void RegisterFontSubstitutions();
 
-// The installed face for one kind of name: the IPA face of that pitch, the other IPA face, or
-// else any face with Japanese glyphs, of the right pitch if there is one; empty when none is.
+// The installed face for one pitch: IPAGothic, else Noto Sans Mono CJK JP for fixed pitch;
+// IPAPGothic, else Noto Sans CJK JP for proportional; else any face with Japanese glyphs of
+// that pitch (measured, not as fontconfig calls it), else the known face of the other pitch,
+// else any Japanese face; empty when none is installed.
 QString InstalledJapaneseFace(bool proportional);
+
+// Which kind of Windows Japanese face a name is, however it is spelt: full- or half-width
+// letters and kana, either width of space, any case ("ＭＳ　ゴシック", "ms gothic").
+enum class WindowsFaceKind { none, fixedPitch, proportional };
+WindowsFaceKind WindowsFaceKindOf(const QString& name);
+
+// Maps that spelling of a Windows face, when it is one, as RegisterFontSubstitutions maps the
+// usual ones, so that a font made from the name draws with the installed face of its pitch.
+// Every font the program makes from a name of a template or settings file goes through here.
+void MapWindowsFace(const QString& name);

@@ -15,6 +15,7 @@
 
 #include "toolkit/db/DataSourceChoice.h"
 #include "ui/common/DataSourceDlg.h"
+#include "ui/common/DialogUnits.h"
 #include "ui/common/FileChooser.h"
 #include "ui/common/PaintReport.h"
 
@@ -83,6 +84,7 @@ CQtUiServices::CQtUiServices(QObject* parent) : QObject(parent) {
         // one) is shown as the face it is drawn with, and kept by its own name unless the
         // operator picks another face.
         const QString stored = QString::fromStdString(choice.face);
+        MapWindowsFace(stored);
         const QString drawnWith = QFontInfo(QFont(stored)).family();
         QFont current(drawnWith);
         if (choice.size > 0) current.setPointSizeF(choice.size / 10.0);

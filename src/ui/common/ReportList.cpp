@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPainter>
 
+#include "ui/common/DialogUnits.h"
 #include "ui/common/PaintReport.h"
 
 namespace {
@@ -20,6 +21,7 @@ int ReportColumnWidth(const QFontMetrics& metrics, int characters) {
 QFont ReportListFont(const char* face, int size) {
     const QString family = QString::fromUtf8(face != nullptr ? face : kDefaultFace);
     if (face == nullptr || size <= 0) size = kDefaultSize;
+    MapWindowsFace(family);
     QFont font(family);
     font.setPointSizeF(size / 10.0);
     return font;

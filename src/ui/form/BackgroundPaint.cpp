@@ -19,15 +19,17 @@ bool PaintBackground(QPainter& painter, const QSize& client, int type, int start
 }
 
 void ApplyFormLabelColors(QWidget* label, int backgroundType) {
-    if (IsStandardBackground(backgroundType)) {
-        label->setPalette(QPalette());  // back to what the window inherits
-        return;
-    }
+    label->setPalette(QPalette());  // back to what the window inherits
+    if (IsStandardBackground(backgroundType)) return;
     QPalette palette;
     const QColor text = ToQColor(kFormLabelColor);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         palette.setColor(group, QPalette::WindowText, text);
-        palette.setColor(group, QPalette::ButtonText, text);
+        // A button draws its own face, in the desktop's colours: on a dark face the dark blue
+        // would not read, and the face's own text colour stays.
+        const QColor face = label->palette().color(group, QPalette::Button);
+        if (TextReads(kFormLabelColor, {face.red(), face.green(), face.blue()}))
+            palette.setColor(group, QPalette::ButtonText, text);
     }
     label->setPalette(palette);
 }
@@ -53,11 +55,14 @@ void ApplyLockedColors(QWidget* field) {
 }
 
 void ApplyReadOnlyColors(QWidget* field) {
+    // The window's colours as the form has them now: the field's own may still be those of a
+    // theme the desktop has just left.
+    const QPalette window = field->parentWidget() ? field->parentWidget()->palette() : QPalette();
     QPalette palette = field->palette();
     for (const QPalette::ColorGroup group :
          {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
-        palette.setColor(group, QPalette::Text, palette.color(group, QPalette::WindowText));
+        palette.setColor(group, QPalette::Base, window.color(group, QPalette::Window));
+        palette.setColor(group, QPalette::Text, window.color(group, QPalette::WindowText));
     }
     field->setPalette(palette);
 }

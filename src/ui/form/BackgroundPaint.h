@@ -18,7 +18,8 @@ bool PaintBackground(QPainter& painter, const QSize& client, int type, int start
                      int endColor);
 
 // The colours a label or a check box of the form takes: dark blue text over the painted
-// background for any type but 0, the standard ones for type 0.
+// background for any type but 0 (on a button's own face only where it reads there), the
+// standard ones for type 0.
 void ApplyFormLabelColors(QWidget* label, int backgroundType);
 // Black text on white, in every state: the form's ring fields that take typing.
 void ApplyBlackOnWhite(QWidget* field);

@@ -224,6 +224,10 @@ void CKorvaneView::BuildControls() {
         const CFormField& field = *FindFormField(control);
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromUtf8(field.objectName));
+        // The labels are no buddies (their letters are the window's keys): named here instead.
+        const std::string_view name = FormFieldName(control);
+        edit->setAccessibleName(
+            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
         edit->setValidator(new CFieldValidator(field, edit, m_writing));
         edit->setInputMethodHints(InputHintsOf(field));
         units.Place(edit, kFieldPlaces[Index(control)].x, kFieldPlaces[Index(control)].y,
@@ -258,6 +262,12 @@ void CKorvaneView::BuildControls() {
         const CPlace& place = kHistoryPlaces[ListIndex(control)];
         auto* list = new QListWidget(this);
         list->setObjectName(QStringLiteral("List%1").arg(control));
+        if (const CHistoryDrop* drop = FindHistoryDrop(control)) {
+            const std::string_view field = FormFieldName(drop->field);
+            list->setAccessibleName(
+                QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())) +
+                QStringLiteral(" の履歴"));
+        }
         list->setSortingEnabled(false);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         units.Place(list, place.x, place.y, place.cx, place.cy);
@@ -542,6 +552,14 @@ void CKorvaneView::OnFieldFocusOut(int control) {
 void CKorvaneView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_writing)
         RememberFocus();
+    // The desktop's theme changed while the program runs (to a dark one, say): the colours
+    // taken from the old one are taken again.
+    if (event->type() == QEvent::PaletteChange && m_fields[0]) {
+        ApplyReadOnlyColors(m_fields[0]);
+        for (QLabel* label : m_labels) ApplyFormLabelColors(label, m_shownBackground[0]);
+        for (QPushButton* box : m_searchBoxes)
+            if (box) ApplyFormLabelColors(box, m_shownBackground[0]);
+    }
     QWidget::changeEvent(event);
 }
 
@@ -657,6 +675,17 @@ bool CKorvaneView::eventFilter(QObject* watched, QEvent* event) {
                     EditSearch(control - ctlSearch1);
                 return true;
             }
+            break;
+        }
+        case QEvent::InputMethod: {
+            // What an input method composes or commits in a field of ASCII only is refused by
+            // its validator without a trace: the operator is told why.
+            const auto* input = static_cast<QInputMethodEvent*>(event);
+            const CFormField* field = FindFormField(control);
+            if (field && field->asciiOnly &&
+                (!FieldTakesTyped(*field, input->preeditString().toStdString()) ||
+                 !FieldTakesTyped(*field, input->commitString().toStdString())))
+                m_form.JapaneseRefused(control);
             break;
         }
         case QEvent::FocusIn:

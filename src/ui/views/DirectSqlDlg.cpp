@@ -1,5 +1,6 @@
 #include "ui/views/DirectSqlDlg.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -8,7 +9,10 @@
 #include "ui/common/QtUiServices.h"
 
 CDirectSqlDlg::CDirectSqlDlg(CDirectSqlModel& model, QWidget* parent)
-    : QDialog(parent), m_model(model), m_statement(new QPlainTextEdit(this)) {
+    : QDialog(parent),
+      m_model(model),
+      m_statement(new QPlainTextEdit(this)),
+      m_result(new QLabel(this)) {
     setWindowTitle(QStringLiteral("SQL 直接実行"));
     setFont(DialogFont("MS Pｺﾞｼｯｸ", 9));
     const CDialogUnits du(font());
@@ -19,6 +23,9 @@ CDirectSqlDlg::CDirectSqlDlg(CDirectSqlModel& model, QWidget* parent)
     m_statement->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_statement->setTabChangesFocus(true);
     du.Place(m_statement, 7, 7, 286, 100);
+    // Under the text, beside the buttons: a statement that changes no row shows no other sign.
+    m_result->setObjectName(QStringLiteral("result"));
+    du.Place(m_result, 7, 113, 178, 14);
 
     auto* run = new QPushButton(QStringLiteral("実行"), this);
     run->setObjectName(QStringLiteral("run"));
@@ -36,6 +43,7 @@ CDirectSqlDlg::CDirectSqlDlg(CDirectSqlModel& model, QWidget* parent)
 
 void CDirectSqlDlg::Run() {
     m_model.Run(m_statement->toPlainText().toStdString());
+    m_result->setText(QString::fromStdString(m_model.RunResult()));
     // Back to the text, for the correction or the next statement.
     m_statement->setFocus();
 }

@@ -4,6 +4,7 @@
 
 class CDirectSqlModel;
 class CQtUiServices;
+class QLabel;
 class QPlainTextEdit;
 
 // The direct SQL dialog "SQL 直接実行": the operator's own statements, run on the log's database
@@ -21,6 +22,7 @@ public:
 private:
     CDirectSqlModel& m_model;
     QPlainTextEdit* m_statement;
+    QLabel* m_result;  // what the last run did
 };
 
 // Makes the services show this dialog for the model named "DirectSql".

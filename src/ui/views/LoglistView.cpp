@@ -24,6 +24,7 @@ std::string NewestFirst() {
 CLoglistView::CLoglistView(CKorvaneDoc& document, QWidget* parent)
     : CQsoListViewBase(parent), m_document(document) {
     setObjectName(QStringLiteral("LoglistView"));
+    setAccessibleName(QStringLiteral("ログ一覧"));
     // The document opens its logs in this order, so a log of a million rows is ordered once.
     m_document.SetLogOrder(NewestFirst());
     // The rows the operator selected (Ctrl+click, Shift+click), for the commands of the

@@ -118,6 +118,7 @@ void CQsoListViewBase::OnUpdate(IView*, int, long) { m_model.EmptyCache(); }
 CQsoListView::CQsoListView(CKorvaneDoc& document, QWidget* parent)
     : CQsoListViewBase(parent), m_document(document) {
     setObjectName(QStringLiteral("searchResults"));
+    setAccessibleName(QStringLiteral("検索結果"));
 }
 
 void CQsoListView::OnInitialUpdate() {

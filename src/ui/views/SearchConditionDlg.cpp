@@ -58,6 +58,7 @@ CSearchConditionDlg::CSearchConditionDlg(CSearchConditionModel& model, QWidget* 
     m_sql->setTabChangesFocus(true);
     du.Place(m_sql, 7, 83, 286, 91);
     sqlLabel->setBuddy(m_sql);
+    MapWindowsFace(QString::fromStdString(model.sqlFontFace));
     QFont sqlFont(QString::fromStdString(model.sqlFontFace));
     sqlFont.setPointSizeF(model.sqlFontSize / 10.0);
     sqlFont.setStyleHint(QFont::TypeWriter);

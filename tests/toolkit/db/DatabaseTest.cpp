@@ -245,6 +245,28 @@ TEST_P(DatabaseTest, MissingTableIsTheGeneralError) {
     EXPECT_FALSE(rs.IsOpen());
 }
 
+TEST_P(DatabaseTest, ExecuteSqlCountsTheRowsItsStatementsChanged) {
+    struct Case {
+        const char* sql;
+        long long rows;
+    };
+    // After each statement the table holds the rows the earlier ones left.
+    for (const Case& c : {
+             Case{"INSERT INTO [t] ([ID], [NAME]) VALUES (1, 'a')", 1},
+             Case{"INSERT INTO [t] ([ID], [NAME]) VALUES (2, 'b'); "
+                  "INSERT INTO [t] ([ID], [NAME]) VALUES (3, 'c')",
+                  2},
+             Case{"UPDATE [t] SET [NAME]='x' WHERE [ID] >= 2", 2},
+             Case{"SELECT * FROM [t]", 0},
+             Case{"UPDATE [t] SET [NAME]='y' WHERE [ID] = 99", 0},
+             Case{"CREATE TABLE [u] ([ID] int)", 0},
+             Case{"DELETE FROM [t]", 3},
+         }) {
+        db.ExecuteSQL(c.sql);
+        EXPECT_EQ(db.LastRowsChanged(), c.rows) << c.sql;
+    }
+}
+
 TEST_P(DatabaseTest, RolledBackTransactionLeavesNothing) {
     Insert(1, "kept");
     db.BeginTrans();

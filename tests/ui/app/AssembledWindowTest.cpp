@@ -1,6 +1,7 @@
 // The main window with its real panes over a small log: what only shows when the form, the
 // lists and the frame's key routing work together.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -96,6 +97,43 @@ private slots:
         if (m_cwd) QVERIFY(m_cwd->Restore());
         m_cwd.reset();
         m_dir.reset();
+    }
+
+    // What a screen reader says for each field of the form (its label, the portable suffix by
+    // what it is) and for the two lists: every name there, none twice.
+    void theFieldsAndListsAreNamedForAScreenReader() {
+        const QStringList objects{"No",   "Call", "Ptbl", "Date", "Time", "His",
+                                  "My",   "Freq", "Mode", "Code", "QTH",  "GL",
+                                  "Name", "Rem1", "Rem2", "QSL",  "Send", "Rcv"};
+        const QStringList names{"No.",  "Call", "ポータブル", "Date", "Time", "His",
+                                "My",   "Freq", "Mode",       "Code", "QTH",  "G.L.",
+                                "Name", "Rem1", "Rem2",       "QSL",  "SND",  "RCV"};
+        const auto spoken = [](QWidget* widget) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+            return face ? face->text(QAccessible::Name) : QString();
+        };
+        QStringList said;
+        for (const QString& object : objects) {
+            QLineEdit* field = Field(object.toUtf8().constData());
+            QVERIFY2(field, qPrintable(object));
+            QCOMPARE(QAccessible::queryAccessibleInterface(field)->role(),
+                     QAccessible::EditableText);
+            said << spoken(field);
+        }
+        QCOMPARE(said, names);
+        // Also the way the operator meets them: the field Tab reaches has its name.
+        Field("Call")->setFocus();
+        QTRY_COMPARE(spoken(QApplication::focusWidget()), QStringLiteral("Call"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(spoken(QApplication::focusWidget()), QStringLiteral("ポータブル"));
+        // The history drop-downs by their fields.
+        QStringList histories;
+        for (int list = 1023; list <= 1027; ++list)
+            histories << spoken(Form()->findChild<QWidget*>(QStringLiteral("List%1").arg(list)));
+        QCOMPARE(histories, QStringList({"Call の履歴", "Freq の履歴", "Mode の履歴", "Rem1 の履歴",
+                                         "Rem2 の履歴"}));
+        QCOMPARE(spoken(LogList()), QStringLiteral("ログ一覧"));
+        QCOMPARE(spoken(Frame()->Panes().results), QStringLiteral("検索結果"));
     }
 
     void cursorKeysStepThroughTheLogListAfterAClick() {

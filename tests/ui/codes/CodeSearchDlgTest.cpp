@@ -160,6 +160,7 @@ private slots:
     void theChosenRowIsTaken();
     void severalRowsWithoutAChoiceAreRefused();
     void cancelChangesNothing();
+    void aLogWithoutCodesSaysWhereTheyComeFrom();
     void theListFollowsTheDialogsSize();
     void theReadingOpensTheInputMethod();
     void controlsFitAndShowTheJapaneseFace();
@@ -315,6 +316,30 @@ void CodeSearchDlgTest::cancelChangesNothing() {
     QCOMPARE(log.Field("Code")->text(), QString());
     QCOMPARE(log.Field("QTH")->text(), QStringLiteral("どこか"));
     QCOMPARE(log.form.StatusKind(), 0);
+}
+
+// Down in Code on a log no code table was imported into: one message in Japanese naming what
+// is missing and the menu item that reads it, however much is typed; what the operator typed
+// stays.
+void CodeSearchDlgTest::aLogWithoutCodesSaysWhereTheyComeFrom() {
+    CSearchLog log;
+    QVERIFY(log.ready);
+    log.doc.GetDatabase()->ExecuteSQL("DROP TABLE [CODE]");
+    log.Field("QTH")->setFocus();
+    log.Type(log.Field("QTH"), QStringLiteral("どこか"));
+    QVERIFY(log.DownInCode("JA3XYZ", [&](CCodeSearchDlg* dialog) {
+        QCOMPARE(Count(dialog), QStringLiteral("0"));
+        Reading(dialog)->setFocus();
+        TypeInto(Reading(dialog), QStringLiteral("ｷｮ"));
+        Click(dialog, "type1");
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }));
+    QCOMPARE(log.ui.asked.size(), std::size_t{1});
+    QCOMPARE(log.ui.asked[0].text, std::string(CCodeSearch::kNoCodeTableMessage));
+    QVERIFY(log.ui.asked[0].text.find("no such table") == std::string::npos);
+    QVERIFY(log.ui.asked[0].text.find("JCC, JCG ﾃﾞｰﾀの読み込み") != std::string::npos);
+    QCOMPARE(log.Field("Call")->text(), QStringLiteral("JA3XYZ"));
+    QCOMPARE(log.Field("QTH")->text(), QStringLiteral("どこか"));
 }
 
 void CodeSearchDlgTest::theListFollowsTheDialogsSize() {

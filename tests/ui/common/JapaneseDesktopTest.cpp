@@ -14,8 +14,10 @@
 #include <algorithm>
 
 #include "support/QtTestSupport.h"
+#include "ui/common/DialogUnits.h"
 #include "ui/common/JapaneseDesktop.h"
 #include "ui/common/QtUiServices.h"
+#include "ui/common/ReportList.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
 
@@ -45,6 +47,8 @@ private slots:
     void aMessageIsDrawnInOneJapaneseFace();
     void theFileChooserIsJapanese();
     void theFontChooserIsJapanese();
+    void everyWindowsFaceNameDrawsWithTheInstalledFaceOfItsPitch_data();
+    void everyWindowsFaceNameDrawsWithTheInstalledFaceOfItsPitch();
 };
 
 void JapaneseDesktopTest::initTestCase() {
@@ -152,6 +156,60 @@ void JapaneseDesktopTest::theFontChooserIsJapanese() {
     });
     QCOMPARE(ui.ShowDialog(choice), IDCANCEL);
     QCOMPARE(title, QStringLiteral("フォントの選択"));
+}
+
+void JapaneseDesktopTest::everyWindowsFaceNameDrawsWithTheInstalledFaceOfItsPitch_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("proportional");
+    // As settings files, templates and hand-edited files spell them.
+    QTest::newRow("the lists' default") << QStringLiteral("ＭＳ ゴシック") << false;
+    QTest::newRow("an ideographic space") << QStringLiteral("ＭＳ\u3000ゴシック") << false;
+    QTest::newRow("half-width kana") << QStringLiteral("MS ｺﾞｼｯｸ") << false;
+    QTest::newRow("English, lower case") << QStringLiteral("ms gothic") << false;
+    QTest::newRow("the form's and the SQL box's") << QStringLiteral("FixedSys") << false;
+    QTest::newRow("the dialogs'") << QStringLiteral("MS Pｺﾞｼｯｸ") << true;
+    QTest::newRow("full-width, proportional") << QStringLiteral("ＭＳ Ｐゴシック") << true;
+    QTest::newRow("full-width P, ideographic space")
+        << QStringLiteral("ＭＳ\u3000Ｐゴシック") << true;
+    QTest::newRow("MS UI Gothic") << QStringLiteral("MS UI Gothic") << true;
+}
+
+// The log list, the dialogs and the font chooser draw a Windows face name with the installed
+// face of its pitch: its letters one width for a fixed-pitch name, of their own widths for a
+// proportional one. The chooser opens on the face the list is drawn with.
+void JapaneseDesktopTest::everyWindowsFaceNameDrawsWithTheInstalledFaceOfItsPitch() {
+    QFETCH(QString, name);
+    QFETCH(bool, proportional);
+    const QString installed = InstalledJapaneseFace(proportional);
+    QVERIFY2(!installed.isEmpty(), "no Japanese face is installed (Debian: fonts-ipafont)");
+    const QString expected = QFontInfo(QFont(installed)).family();
+    const auto fixedPitch = [](const QFont& font) {
+        const QFontMetrics metrics(font);
+        return metrics.horizontalAdvance(QLatin1Char('W')) ==
+               metrics.horizontalAdvance(QLatin1Char('i'));
+    };
+    const QByteArray utf8 = name.toUtf8();
+
+    CReportList list;
+    list.SetListFont(utf8.constData(), 90);
+    QCOMPARE(QFontInfo(list.font()).family(), expected);
+    QCOMPARE(fixedPitch(list.font()), !proportional);
+
+    const QFont dialog = DialogFont(utf8.constData(), 9);
+    QCOMPARE(QFontInfo(dialog).family(), expected);
+    QCOMPARE(fixedPitch(dialog), !proportional);
+
+    CQtUiServices ui;
+    CFontChoiceModel choice;
+    choice.face = utf8.toStdString();
+    choice.size = 90;
+    QFont opened;
+    WhenShown<QFontDialog>([&opened](QFontDialog* chooser) {
+        opened = chooser->currentFont();
+        chooser->reject();
+    });
+    QCOMPARE(ui.ShowDialog(choice), IDCANCEL);
+    QCOMPARE(QFontInfo(opened).family(), expected);
 }
 
 QTEST_MAIN(JapaneseDesktopTest)

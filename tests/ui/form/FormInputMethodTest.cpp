@@ -519,12 +519,18 @@ void FormInputMethodTest::fcitx5TypesKanaOnlyWhereItIsOpen() {
     QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 1, 5000);
     QVERIFY(PressXKeys("jaka"));  // room for one more kana within the six bytes
     QTRY_COMPARE_WITH_TIMEOUT(log.Field("Call")->text(), QStringLiteral("JAKA"), 5000);
-    // Opened by hand in Call, it composes a kana that Call refuses; the second Enter reaches the
-    // form, which fills Date and keeps the call sign.
+    // Opened by hand in Call, it composes a kana that Call refuses, and the message pane says
+    // why while it stands composed; the second Enter reaches the form, which fills Date and
+    // keeps the call sign.
     QCOMPARE(Fcitx5Call("Activate"), QString());
     QTRY_COMPARE_WITH_TIMEOUT(Fcitx5State(), 2, 5000);
     QVERIFY(log.Field("Date")->text().isEmpty());
-    QVERIFY(PressXKeys("ka{Return}{Return}"));
+    log.ui.statusTexts.clear();
+    QVERIFY(PressXKeys("ka"));
+    const std::string why =
+        "Call には半角の英数字と記号だけが入ります。日本語入力をオフにして入力してください。";
+    QTRY_VERIFY_WITH_TIMEOUT(!log.ui.statusTexts.empty() && log.ui.statusTexts.back() == why, 5000);
+    QVERIFY(PressXKeys("{Return}{Return}"));
     QTRY_VERIFY_WITH_TIMEOUT(!log.Field("Date")->text().isEmpty(), 5000);
     QCOMPARE(log.Field("Call")->text(), QStringLiteral("JAKA"));
 #endif

@@ -368,8 +368,18 @@ void KorvaneViewTest::asciiFieldsRefuseKanaFromAnInputMethod() {
     const QByteArray name = field.toUtf8();
     log.Field(name.constData())->setFocus();
     log.Type(name.constData(), before);
+    log.ui.statusTexts.clear();
     log.Compose(name.constData(), committed.left(1), committed);
     QCOMPARE(log.Text(name.constData()), shown);
+    // What is refused is not dropped without a word: the message pane names the field and what
+    // it takes; what is taken says nothing.
+    const bool refused =
+        FindFormField(log.form.ControlOf(log.Field(name.constData())))->asciiOnly &&
+        committed.toLatin1() != committed.toUtf8();
+    const std::string why =
+        log.Field(name.constData())->accessibleName().toStdString() +
+        " には半角の英数字と記号だけが入ります。日本語入力をオフにして入力してください。";
+    QCOMPARE(std::count(log.ui.statusTexts.begin(), log.ui.statusTexts.end(), why) > 0, refused);
     // The same characters as key presses, as an input method that sends keys with text does.
     log.Type(name.constData(), committed);
     QCOMPARE(log.Text(name.constData()).left(shown.size()), shown);

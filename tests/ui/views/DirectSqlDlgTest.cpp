@@ -1,5 +1,6 @@
 // The direct SQL dialog, opened from the running program's maintenance menu.
 
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -90,6 +91,37 @@ private slots:
         QCOMPARE(P().Doc().RowCount(), 3L);
         QCOMPARE(P().LogCalls(), QStringList({QStringLiteral("JR3QQQ"), QStringLiteral("JA2BBB"),
                                               QStringLiteral("JA1XYZ")}));
+    }
+
+    // Each run says under the text what it did: the rows changed, also none; a failed run
+    // does not leave the count of the one before.
+    void eachRunSaysHowManyRowsItChanged() {
+        QStringList said;
+        WhenShown<CDirectSqlDlg>([&](CDirectSqlDlg* dialog) {
+            auto* result = dialog->findChild<QLabel*>(QStringLiteral("result"));
+            QVERIFY(result != nullptr);
+            QCOMPARE(result->text(), QString());
+            for (const char* statement : {"UPDATE [JA1ABC] SET [MODE]='SSB'",
+                                          "UPDATE [JA1ABC] SET [MODE]='FM' "
+                                          "WHERE [CALL]='JA9NONE'",
+                                          "UPDATE [nowhere] SET [CALL]='X'"}) {
+                Type(dialog, QString::fromUtf8(statement));
+                if (QByteArray(statement).contains("nowhere"))
+                    WhenShown<QMessageBox>(
+                        [](QMessageBox* box) { box->buttons().front()->click(); });
+                Run(dialog);
+                said << result->text();
+                if (said.size() == 1) CheckLayoutAndSave(*dialog, QStringLiteral("direct-sql-run"));
+                // Fits beside the buttons, uncut.
+                QVERIFY(result->fontMetrics().horizontalAdvance(result->text()) <=
+                        result->contentsRect().width());
+            }
+            dialog->close();
+        });
+        ChooseDirectSql();
+        QCOMPARE(said, QStringList({QStringLiteral("実行しました。変更した行: 2"),
+                                    QStringLiteral("実行しました。変更した行: 0"),
+                                    QStringLiteral("実行できませんでした。")}));
     }
 
     // The engine's message in a box; the dialog stays with the text for its correction, and

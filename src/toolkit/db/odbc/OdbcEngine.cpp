@@ -369,8 +369,18 @@ public:
     void ExecuteNow(std::string_view sql) {
         SQLFreeStmt(m_stmt, SQL_CLOSE);
         const SQLRETURN rc = PassSql(sql, SQLExecDirect, SQLExecDirectW);
-        if (rc != SQL_NO_DATA) Check(rc);
+        m_noData = rc == SQL_NO_DATA;
+        if (!m_noData) Check(rc);
         Describe();
+    }
+
+    // The rows the statement Execute ran inserted, changed or deleted: none for a query (some
+    // drivers count a query's rows there) and none where the driver tells no count.
+    long long RowsChanged() {
+        if (m_noData || !m_names.empty()) return 0;
+        SQLLEN rows = 0;
+        if (!SQL_SUCCEEDED(SQLRowCount(m_stmt, &rows)) || rows < 0) return 0;
+        return static_cast<long long>(rows);
     }
 
     // Runs a statement whose one parameter is a text of ASCII characters, which reaches the
@@ -625,6 +635,7 @@ private:
     SQLLEN m_keyLength = 0;
     std::vector<std::string> m_names;
     std::vector<CColumnKind> m_kinds;
+    bool m_noData = false;  // the last statement run directly changed no row
 };
 
 // A transaction that writes. The SQLite driver, with autocommit off, begins a deferred
@@ -1606,9 +1617,11 @@ public:
 
     void ExecuteSQL(std::string_view sql) override {
         m_session->RequireOpen();
+        m_rowsChanged = 0;
         for (const std::string_view statement : SplitStatements(sql)) {
             CStatement stmt(*m_session);
             stmt.Execute(Rewrite(m_session->dialect, statement));
+            m_rowsChanged += stmt.RowsChanged();
             // Outside the program's own transaction the driver stays in autocommit mode and
             // does not follow a transaction a statement began or ended.
             if (m_session->inTransaction) continue;
@@ -1624,6 +1637,8 @@ public:
             }
         }
     }
+
+    long long LastRowsChanged() const override { return m_rowsChanged; }
 
     std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                           bool readOnly) override {
@@ -1662,6 +1677,7 @@ private:
     static constexpr std::int64_t kWriteLock = 0x4B6F7276;
 
     SQLHDBC m_dbc = SQL_NULL_HDBC;
+    long long m_rowsChanged = 0;  // by the last ExecuteSQL
     std::shared_ptr<CSession> m_session = std::make_shared<CSession>();
     std::string m_completed;
     bool m_canTransact = false;

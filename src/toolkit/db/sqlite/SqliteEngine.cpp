@@ -1208,6 +1208,7 @@ public:
         const std::string text = SqlAddLikeRanges(SqlRewriteAccessForms(sql));
         const char* rest = text.c_str();
         const char* end = rest + text.size();
+        m_rowsChanged = 0;
         while (rest < end) {
             sqlite3_stmt* raw = nullptr;
             const char* tail = nullptr;
@@ -1215,6 +1216,9 @@ public:
                 sqlite3_prepare_v2(m_db, rest, static_cast<int>(end - rest), &raw, &tail);
             if (rc != SQLITE_OK) ThrowError(m_db, rc);
             if (raw == nullptr) break;  // only blanks or comments were left
+            // sqlite3_changes keeps the count of the last insert, update or delete through any
+            // other statement: it counts only when this statement changed the total.
+            const sqlite3_int64 before = sqlite3_total_changes64(m_db);
             int step;
             while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
             }
@@ -1222,10 +1226,13 @@ public:
                 sqlite3_finalize(raw);
                 ThrowError(m_db, step);
             }
+            if (sqlite3_total_changes64(m_db) != before) m_rowsChanged += sqlite3_changes64(m_db);
             sqlite3_finalize(raw);
             rest = tail;
         }
     }
+
+    long long LastRowsChanged() const override { return m_rowsChanged; }
 
     std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                           bool readOnly) override {
@@ -1251,7 +1258,8 @@ private:
     sqlite3* m_db = nullptr;
     std::shared_ptr<CSession> m_session = std::make_shared<CSession>();
     std::string m_completed;
-    int m_openCode = SQLITE_OK;  // of the last Open: why it failed
+    int m_openCode = SQLITE_OK;   // of the last Open: why it failed
+    long long m_rowsChanged = 0;  // by the last ExecuteSQL
 };
 
 }  // namespace
