@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -96,10 +98,21 @@ bool DrawsFixedPitch(const QString& family) {
            w == metrics.horizontalAdvance(QLatin1Char('0'));
 }
 
+// The faces a desktop other than this one would have, for the tests; none: what is installed.
+std::optional<QStringList>& FacesInstalledOverride() {
+    static std::optional<QStringList> faces;
+    return faces;
+}
+
+bool IsInstalled(const QString& face) {
+    const std::optional<QStringList>& only = FacesInstalledOverride();
+    return only ? only->contains(face) : QFontDatabase::hasFamily(face);
+}
+
 QString FirstInstalled(const char* const* faces, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const QString face = QString::fromUtf8(faces[i]);
-        if (QFontDatabase::hasFamily(face)) return face;
+        if (IsInstalled(face)) return face;
     }
     return {};
 }
@@ -159,6 +172,7 @@ QString InstalledJapaneseFace(bool proportional) {
     if (!right.isEmpty()) return right;
     QString anyJapanese;
     for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese)) {
+        if (!IsInstalled(family)) continue;
         if (DrawsFixedPitch(family) != proportional) return family;
         if (anyJapanese.isEmpty()) anyJapanese = family;
     }
@@ -184,6 +198,11 @@ void MapWindowsFace(const QString& name) {
     const QStringList mapped = QFont::substitutes(name);
     const QString face = InstalledJapaneseFace(kind == WindowsFaceKind::proportional);
     if (mapped.size() != 1 || mapped.front() != face) Substitute(name, face);
+}
+
+void SetJapaneseFacesInstalled(std::optional<QStringList> faces) {
+    FacesInstalledOverride() = std::move(faces);
+    RegisterFontSubstitutions();
 }
 
 void RegisterFontSubstitutions() {

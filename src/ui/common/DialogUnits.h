@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -47,6 +49,10 @@ int PixelSizeForBaseUnits(const QString& family, int baseWidth, int baseHeight);
 // it likes, often one of the wrong pitch or with no Japanese glyphs. Call once after the
 // application object exists.
 void RegisterFontSubstitutions();
+
+// Lets the faces named stand for all that is installed (a desktop without IPAGothic, say) and
+// maps the Windows names again; std::nullopt goes back to what is installed. For tests.
+void SetJapaneseFacesInstalled(std::optional<QStringList> faces);
 
 // The installed face for one pitch: IPAGothic, else Noto Sans Mono CJK JP for fixed pitch;
 // IPAPGothic, else Noto Sans CJK JP for proportional; else any face with Japanese glyphs of

@@ -1620,17 +1620,12 @@ void KorvaneViewTest::labelsAndBoxesShowTheirWholeTexts_data() {
 }
 void KorvaneViewTest::labelsAndBoxesShowTheirWholeTexts() {
     QFETCH(QString, face);
-    const QString fixedSys = QStringLiteral("FixedSys");
-    const QStringList installed = QFont::substitutes(fixedSys);
     if (!face.isEmpty()) {
         if (!QFontDatabase::hasFamily(face)) QSKIP("the proportional face is not installed");
-        QFont::removeSubstitutions(fixedSys);
-        QFont::insertSubstitution(fixedSys, face);
+        // A desktop whose only Japanese face is this one: FixedSys maps to it.
+        SetJapaneseFacesInstalled(QStringList{face});
     }
-    const auto restore = qScopeGuard([&] {
-        QFont::removeSubstitutions(fixedSys);
-        QFont::insertSubstitutions(fixedSys, installed);
-    });
+    const auto restore = qScopeGuard([] { SetJapaneseFacesInstalled(std::nullopt); });
     CFormLog log;
     QVERIFY(log.ready);
     if (!face.isEmpty()) QCOMPARE(QFontInfo(log.Field("Call")->font()).family(), face);
