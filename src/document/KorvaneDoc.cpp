@@ -61,7 +61,7 @@ CKorvaneDoc::~CKorvaneDoc() {
 }
 
 void CKorvaneDoc::ReportDbError(const CException& e, std::string_view password) const {
-    OrvMessage("%s", HidePassword(e.ErrorMessage(), password));
+    OrvMessage("%s", HidePassword(DbErrorWithCause(e), password));
 }
 
 void CKorvaneDoc::ReportFailure(const CException& e, std::string_view whatFailed,
@@ -69,13 +69,13 @@ void CKorvaneDoc::ReportFailure(const CException& e, std::string_view whatFailed
     const std::string failed(whatFailed);
     const std::string kept(whatKept);
     const auto* db = dynamic_cast<const CDBException*>(&e);
-    if (db != nullptr && db->m_bLocked)
+    if (db != nullptr && db->IsLocked())
         OrvMessage(
             "他のﾌﾟﾛｸﾞﾗﾑがログに書き込んでいるため、%s。\n%s\n"
             "しばらくしてからもう一度試してください。\n\n%s",
             failed, kept, e.ErrorMessage());
     else
-        OrvMessage("%s。\n%s\n\n%s", failed, kept, e.ErrorMessage());
+        OrvMessage("%s。\n%s\n\n%s", failed, kept, DbErrorWithCause(e));
 }
 
 void CKorvaneDoc::DeleteContents() {
@@ -628,7 +628,8 @@ int CDirectSqlModel::Run(std::string_view statement) const {
     try {
         database->ExecuteSQL(statement);
     } catch (const CException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        // The operator's own statement: what the engine says, after its cause in Japanese.
+        OrvMessage("SQL 文を実行できませんでした。\n%s", DbErrorWithCause(e));
         return 1;
     }
     // A statement that changes nothing looks the same as one not run: the count tells them apart.

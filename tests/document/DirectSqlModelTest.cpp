@@ -78,7 +78,7 @@ TEST_F(DirectSqlModelTest, StatementsTakeEffectAsTheyRunAndTheLogIsReadAgainOnCl
     EXPECT_TRUE(ui.asked.empty());
 }
 
-TEST_F(DirectSqlModelTest, ADatabaseErrorIsShownWithTheEnginesOwnMessage) {
+TEST_F(DirectSqlModelTest, ADatabaseErrorIsShownWithItsCauseAndTheEnginesOwnMessage) {
     std::string engineMessage;
     try {
         doc.GetDatabase()->ExecuteSQL("DELETE FROM [nowhere]");
@@ -95,7 +95,10 @@ TEST_F(DirectSqlModelTest, ADatabaseErrorIsShownWithTheEnginesOwnMessage) {
     });
     ASSERT_EQ(ui.asked.size(), 2u);
     for (const CScriptedUi::Asked& asked : ui.asked) {
-        EXPECT_EQ(asked.text, engineMessage);
+        EXPECT_EQ(asked.text,
+                  "SQL 文を実行できませんでした。\n"
+                  "SQL 文が指定したテーブルまたは列がありません。\n" +
+                      engineMessage);
         EXPECT_EQ(asked.type, mb::OK);
     }
     EXPECT_EQ(doc.RowCount(), 1);

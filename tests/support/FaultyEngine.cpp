@@ -27,7 +27,7 @@ struct CFaultyEngine::State {
         if (matches && --failIn == 0) {
             ++failures;
             CDBException e(retCode, message);
-            e.m_bLocked = locked;
+            if (locked) e.m_cause = DbCause::locked;
             throw e;
         }
         ++counts[static_cast<std::size_t>(call)];

@@ -38,7 +38,7 @@ public:
     // message); one failure at a time, a later request replaces an earlier one.
     void Fail(DbCall call, int nth, int retCode, std::string message);
     // The same failure as a lock another connection held past the engine's wait ("database is
-    // locked"): DB_ERROR_ENGINE_FAILURE, marked m_bLocked.
+    // locked"): DB_ERROR_ENGINE_FAILURE, marked locked.
     void FailLocked(DbCall call, int nth, std::string message);
     // Whether the failure asked for is still to come.
     bool Pending() const;

@@ -23,6 +23,43 @@ inline constexpr int DB_ERROR_ENGINE_FAILURE =
 // or deleted it (or deleted it and its key went to a new row). Nothing was written.
 inline constexpr int DB_ERROR_ROW_CHANGED = 1011;
 
+// What stopped a statement, as far as the engine's code tells it, so that the operator is told
+// the cause in Japanese before the engine's own words.
+enum class DbCause {
+    unknown,
+    locked,          // another connection held a lock past the wait
+    full,            // the disk or the database is full
+    readOnly,        // the file, the folder or the server refuses writing
+    damaged,         // the file is no database, or a damaged one; a read or write of it failed
+    syntax,          // the statement is not SQL the engine reads
+    missingObject,   // a table or column the statement names is not there
+    connectionLost,  // the server or its connection went away
+};
+
+// The sentence that says the cause; empty for unknown.
+inline const char* DbCauseText(DbCause cause) {
+    switch (cause) {
+        case DbCause::locked:
+            return "他のﾌﾟﾛｸﾞﾗﾑがログに書き込んでいます。";
+        case DbCause::full:
+            return "ディスク (またはデータベース) の空きがありません。";
+        case DbCause::readOnly:
+            return "データベースに書き込めません (読み取り専用です)。";
+        case DbCause::damaged:
+            return "データベースのファイルを読み書きできません (壊れているか、データベースでは"
+                   "ありません)。";
+        case DbCause::syntax:
+            return "SQL 文に誤りがあります。";
+        case DbCause::missingObject:
+            return "SQL 文が指定したテーブルまたは列がありません。";
+        case DbCause::connectionLost:
+            return "データベースとの接続が切れました。";
+        case DbCause::unknown:
+            break;
+    }
+    return "";
+}
+
 // Every database failure: the return code and the engine's message, which is what the
 // operator is shown.
 class CDBException : public CException {
@@ -36,11 +73,19 @@ public:
     std::string m_strError;
     // The SQLSTATE an ODBC driver gave ("42P01"); empty for the built-in engine's errors.
     std::string m_strState;
-    // Another connection held a lock the statement needed until the engine stopped waiting for
-    // it (SQLite's busy or locked, a lock timeout or deadlock of a server): the same statement
-    // may go through later.
-    bool m_bLocked = false;
+    // What stopped it. locked: another connection held a lock the statement needed until the
+    // engine stopped waiting for it (SQLite's busy or locked, a lock timeout or deadlock of a
+    // server): the same statement may go through later.
+    DbCause m_cause = DbCause::unknown;
+    bool IsLocked() const { return m_cause == DbCause::locked; }
 };
+
+// The engine's message, after the Japanese sentence of its cause when the cause is known.
+inline std::string DbErrorWithCause(const CException& e) {
+    const auto* db = dynamic_cast<const CDBException*>(&e);
+    const char* cause = db != nullptr ? DbCauseText(db->m_cause) : "";
+    return *cause != '\0' ? std::string(cause) + "\n" + e.ErrorMessage() : e.ErrorMessage();
+}
 
 // The refusals of the recordsets and the engines' cursors, with their messages.
 

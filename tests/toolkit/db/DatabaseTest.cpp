@@ -267,6 +267,30 @@ TEST_P(DatabaseTest, ExecuteSqlCountsTheRowsItsStatementsChanged) {
     }
 }
 
+// A failure carries its cause, whichever engine and driver said it, so that the operator reads
+// it in Japanese; a disk that fills is made by holding the SQLite file to its size.
+TEST_P(DatabaseTest, AFailureNamesItsCause) {
+    const auto causeOf = [this](const std::string& sql) {
+        try {
+            db.ExecuteSQL(sql);
+        } catch (const CDBException& e) {
+            EXPECT_NE(DbErrorWithCause(e).find(e.ErrorMessage()), std::string::npos);
+            return e.m_cause;
+        }
+        ADD_FAILURE() << sql << " did not fail";
+        return DbCause::unknown;
+    };
+    EXPECT_EQ(causeOf("SELEC [ID] FROM [t]"), DbCause::syntax);
+    EXPECT_EQ(causeOf("SELECT * FROM [nowhere]"), DbCause::missingObject);
+    EXPECT_EQ(causeOf("UPDATE [t] SET [NOCOLUMN] = 1"), DbCause::missingObject);
+    if (GetParam().name == PostgresThroughOdbc().name) return;
+    Insert(1, "a");
+    db.ExecuteSQL("PRAGMA max_page_count = 1");
+    EXPECT_EQ(
+        causeOf("INSERT INTO [t] ([ID], [NAME]) VALUES (2, '" + std::string(8000, 'x') + "')"),
+        DbCause::full);
+}
+
 TEST_P(DatabaseTest, RolledBackTransactionLeavesNothing) {
     Insert(1, "kept");
     db.BeginTrans();
@@ -1252,7 +1276,7 @@ TEST_P(DatabaseTest, ALockHeldPastTheWaitFailsAsLocked) {
     try {
         other.BeginTrans();
     } catch (const CDBException& e) {
-        locked = e.m_bLocked;
+        locked = e.IsLocked();
     }
     EXPECT_EQ(locked, std::optional<bool>(true));
     EXPECT_FALSE(other.InTransaction());

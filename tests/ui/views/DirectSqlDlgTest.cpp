@@ -149,7 +149,10 @@ private slots:
             dialog->close();
         });
         ChooseDirectSql();
-        QCOMPARE(shown, engineMessage);
+        // What happened and why in Japanese, then the engine's own words.
+        QCOMPARE(shown, QStringLiteral("SQL 文を実行できませんでした。\n"
+                                       "SQL 文が指定したテーブルまたは列がありません。\n") +
+                            engineMessage);
         QVERIFY(stayedOpen);
         QCOMPARE(P().Doc().RowCount(), 2L);
         QCOMPARE(P().LogCalls(), QStringList({QStringLiteral("JA2AAA"), QStringLiteral("JA1XYZ")}));

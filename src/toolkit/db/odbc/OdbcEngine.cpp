@@ -161,6 +161,31 @@ bool IsLockFailure(const CDiagnosis& diagnosis) {
            diagnosis.message.find("database table is locked") != std::string::npos;
 }
 
+// The cause by the SQLSTATE (PostgreSQL's own, ISO's, ODBC's), or by SQLite's words, which its
+// driver reports as HY000.
+DbCause CauseOf(const CDiagnosis& diagnosis) {
+    if (IsLockFailure(diagnosis)) return DbCause::locked;
+    const std::string_view state = diagnosis.state;
+    const std::string_view stateClass = state.substr(0, std::min<std::size_t>(2, state.size()));
+    const auto says = [&diagnosis](const char* words) {
+        return diagnosis.message.find(words) != std::string::npos;
+    };
+    if (state == "53100" || state == "HY014" || says("database or disk is full"))
+        return DbCause::full;
+    if (state == "25006" || state == "42501" || says("attempt to write a readonly database"))
+        return DbCause::readOnly;
+    if (stateClass == "08" || state == "57P01" || state == "57P02" || state == "57P03")
+        return DbCause::connectionLost;
+    if (stateClass == "XX" || stateClass == "58" || says("disk I/O error") ||
+        says("not a database") || says("database disk image is malformed"))
+        return DbCause::damaged;
+    if (state == "42601" || state == "42000" || says("syntax error")) return DbCause::syntax;
+    if (state == "42P01" || state == "42S02" || state == "42703" || state == "42S22" ||
+        says("no such table") || says("no such column"))
+        return DbCause::missingObject;
+    return DbCause::unknown;
+}
+
 [[noreturn]] void ThrowDiagnosis(SQLSMALLINT type, SQLHANDLE handle, SQLRETURN rc,
                                  bool narrow = false) {
     CDiagnosis diagnosis = Diagnose(type, handle, narrow);
@@ -168,7 +193,7 @@ bool IsLockFailure(const CDiagnosis& diagnosis) {
         throw CDBException(SQL_INVALID_HANDLE, "ODBC のハンドルが無効です。");
     if (diagnosis.message.empty()) diagnosis.message = "ODBC ドライバがエラーを返しました。";
     CDBException e(RetCodeOf(diagnosis), diagnosis.message, diagnosis.state);
-    e.m_bLocked = IsLockFailure(diagnosis);
+    e.m_cause = CauseOf(diagnosis);
     throw e;
 }
 

@@ -42,6 +42,36 @@ int RetCodeOf(int sqliteCode) {
     }
 }
 
+// SQLite's primary code names the cause; its general error says it only in words.
+DbCause CauseOf(int code, std::string_view message) {
+    switch (code & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return DbCause::locked;
+        case SQLITE_FULL:
+            return DbCause::full;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return DbCause::readOnly;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+        case SQLITE_IOERR:
+            return DbCause::damaged;
+        case SQLITE_ERROR:
+            if (message.find("syntax error") != std::string_view::npos ||
+                message.find("incomplete input") != std::string_view::npos ||
+                message.find("unrecognized token") != std::string_view::npos)
+                return DbCause::syntax;
+            if (message.find("no such table") != std::string_view::npos ||
+                message.find("no such column") != std::string_view::npos)
+                return DbCause::missingObject;
+            return DbCause::unknown;
+        default:
+            return DbCause::unknown;
+    }
+}
+
 [[noreturn]] void ThrowError(sqlite3* db, int code) {
     if (db != nullptr && (code & 0xFF) == SQLITE_READONLY) {
         // The file, its folder or its media cannot be written: the log was opened to be read.
@@ -50,8 +80,9 @@ int RetCodeOf(int sqliteCode) {
                                                 (file != nullptr ? file : "") +
                                                 " は読み取り専用のため書き込めません。");
     }
-    CDBException e(RetCodeOf(code), db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-    e.m_bLocked = (code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED;
+    const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    CDBException e(RetCodeOf(code), message);
+    e.m_cause = CauseOf(code, message);
     throw e;
 }
 
