@@ -1,5 +1,6 @@
 #include "codes/CodeImportForm.h"
 
+#include "toolkit/db/DBException.h"
 #include "toolkit/docview/Messages.h"
 #include "util/Exception.h"
 
@@ -17,7 +18,7 @@ bool CCodeImportForm::Load(std::string_view path) {
     try {
         m_file.Load(std::string(path));
     } catch (const CException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
     }
     return true;
 }

@@ -81,7 +81,7 @@ bool CCodeSearch::Query(int areaChoice, int typeChoice, std::string_view reading
         m_rowCount = m_codes.CountRows();
     } catch (const CException& e) {
         m_rowCount = 0;
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
         return false;
     }
     return true;
@@ -135,7 +135,7 @@ std::optional<CCodeRow> CCodeSearch::Take() {
         m_cachedRow = -1;
         if (MoveToRow(row)) return m_codes.m_record;
     } catch (const CException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
         return std::nullopt;
     }
     // The row went away under the list (another program deleted it).

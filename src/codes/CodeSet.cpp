@@ -44,6 +44,6 @@ void CCodeSet::FindCode(std::string_view code) {
             Open(useDefaultType, {}, useBookmarks);
         }
     } catch (const CDBException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
     }
 }

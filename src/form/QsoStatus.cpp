@@ -80,7 +80,7 @@ QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, std::st
         condition += kReceivedCondition;
         if (HasRow(database, myCall, condition)) status = QsoStatus::confirmed;
     } catch (const CDBException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
     }
     return status;
 }

@@ -1,6 +1,7 @@
 #include "import/QsoImportForm.h"
 
 #include "import/ThlQso.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/docview/Messages.h"
 #include "util/Exception.h"
 #include "util/OrvText.h"
@@ -13,7 +14,7 @@ bool CQsoImportForm::Load(std::string_view path) {
     try {
         return Read(std::string(path));
     } catch (const CException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
     } catch (const std::bad_alloc&) {
         OrvMessage("%s", CMemoryException().ErrorMessage());
     }

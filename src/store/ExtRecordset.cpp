@@ -127,7 +127,7 @@ int CExtRecordset::CloseReport() {
     try {
         Close();
     } catch (const CDBException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
         return 1;
     }
     return 0;

@@ -119,7 +119,8 @@ TEST_F(CodeSetTest, FindCodeWithoutACodeTableReportsTheDatabaseError) {
     EXPECT_FALSE(set.IsOpen());
     EXPECT_FALSE(set.IsOnRow());
     ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].text, "no such table: CODE");
+    EXPECT_EQ(ui.asked[0].text,
+              "データベースにテーブルまたは列がありません。\nno such table: CODE");
     EXPECT_EQ(ui.asked[0].type, mb::OK);
 }
 

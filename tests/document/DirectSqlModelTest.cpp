@@ -97,7 +97,7 @@ TEST_F(DirectSqlModelTest, ADatabaseErrorIsShownWithItsCauseAndTheEnginesOwnMess
     for (const CScriptedUi::Asked& asked : ui.asked) {
         EXPECT_EQ(asked.text,
                   "SQL 文を実行できませんでした。\n"
-                  "SQL 文が指定したテーブルまたは列がありません。\n" +
+                  "データベースにテーブルまたは列がありません。\n" +
                       engineMessage);
         EXPECT_EQ(asked.type, mb::OK);
     }

@@ -341,7 +341,8 @@ TEST_F(QsoStatusTest, AFailingQueryAnswersTheStatusReachedBeforeIt) {
         ui.asked.clear();
         EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "CW", std::nullopt), c.expected);
         ASSERT_EQ(ui.asked.size(), 1u);
-        EXPECT_EQ(ui.asked[0].text, c.message);
+        EXPECT_EQ(ui.asked[0].text,
+                  std::string("データベースにテーブルまたは列がありません。\n") + c.message);
         EXPECT_EQ(ui.asked[0].type, mb::OK);
     }
 }

@@ -51,7 +51,7 @@ inline const char* DbCauseText(DbCause cause) {
         case DbCause::syntax:
             return "SQL 文に誤りがあります。";
         case DbCause::missingObject:
-            return "SQL 文が指定したテーブルまたは列がありません。";
+            return "データベースにテーブルまたは列がありません。";
         case DbCause::connectionLost:
             return "データベースとの接続が切れました。";
         case DbCause::unknown:

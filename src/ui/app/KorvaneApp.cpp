@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "document/KorvaneDoc.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/app/AboutDlg.h"
 #include "ui/app/OpenChoiceDlg.h"
@@ -267,7 +268,7 @@ bool CKorvaneApp::OnCommand(int command) {
             try {
                 m_profile.WriteInt(kSettingsSection, "AutoLoad", m_autoLoad);
             } catch (const CException& e) {
-                OrvMessage("%s", e.ErrorMessage());
+                OrvMessage("%s", DbErrorWithCause(e));
             }
             return true;
         default:

@@ -23,6 +23,7 @@
 
 #include "document/KorvaneDoc.h"
 #include "form/FormRules.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/docview/CommandTable.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/app/ToolBarIcons.h"
@@ -103,7 +104,7 @@ void CMainFrame::WritePlacement() {
                              StoredWindowPlacement(ToScreenRect(frameGeometry()), Screens()));
     } catch (const CException& e) {
         // The window still closes; the next start uses the old placement.
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
     }
 }
 

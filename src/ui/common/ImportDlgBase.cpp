@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "import/ImportStartPath.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/common/DialogUnits.h"
@@ -135,7 +136,7 @@ void CImportDlgBase::RestartTransaction() {
         m_database->Rollback();
         m_database->BeginTrans();
     } catch (const CException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
     }
 }
 
@@ -163,7 +164,7 @@ CImportDlgBase::ImportEnd CImportDlgBase::RunImport(const ImportWork& work) {
         if (end == ImportEnd::done) m_progress->setValue(m_progress->maximum());
     } catch (const CException& e) {
         ShowCounters();
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
         end = ImportEnd::failed;
     } catch (const std::bad_alloc&) {
         ShowCounters();

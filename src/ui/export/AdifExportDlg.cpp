@@ -10,6 +10,7 @@
 #include <climits>
 
 #include "export/AdifExportModel.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/common/ReportList.h"
@@ -166,7 +167,7 @@ void CAdifExportDlg::Export() {
     try {
         expected = m_model.ExpectedCount();
     } catch (const CException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
         return;
     }
     m_total->setText(Count(expected));

@@ -11,6 +11,7 @@
 #include "document/KorvaneDoc.h"
 #include "import/ImportTarget.h"
 #include "import/ThlTextImport.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/common/CellRows.h"
 #include "ui/common/DialogUnits.h"
@@ -33,7 +34,7 @@ bool MayImportInto(CDatabase& database, const std::string& table, const std::str
         return !target.question || OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
                                                  "%s", *target.question) == IDYES;
     } catch (const CException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
         return false;
     }
 }
@@ -147,7 +148,7 @@ void CThlTextImportDlg::Load() {
     } catch (const CException& e) {
         // The rows stay as they were.
         m_rows->EndReload();
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
         return;
     }
     m_rows->EndReload();

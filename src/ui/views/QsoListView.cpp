@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/KorvaneDoc.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/docview/Messages.h"
 #include "util/Exception.h"
 #include "util/OrvString.h"
@@ -35,7 +36,7 @@ void CQsoListViewBase::UpdateItemCount() {
         try {
             rows = recordset->CountRows();
         } catch (const CException& e) {
-            OrvMessage("%s", e.ErrorMessage());
+            OrvMessage("%s", DbErrorWithCause(e));
         }
     }
     m_model.SetRowCount(rows);
@@ -89,7 +90,7 @@ void CQsoListViewBase::ApplySort(CKorvaneSet& recordset, const std::string& sort
         recordset.m_strSort = sort;
         recordset.Requery();
     } catch (const CException& e) {
-        OrvMessage("%s", e.ErrorMessage());
+        OrvMessage("%s", DbErrorWithCause(e));
     }
 }
 
@@ -149,7 +150,7 @@ void CQsoListView::ShowResults() {
         try {
             results->Requery();
         } catch (const CException& e) {
-            OrvMessage("%s", e.ErrorMessage());
+            OrvMessage("%s", DbErrorWithCause(e));
         }
     }
     m_model.RefreshAll();

@@ -151,7 +151,7 @@ private slots:
         ChooseDirectSql();
         // What happened and why in Japanese, then the engine's own words.
         QCOMPARE(shown, QStringLiteral("SQL 文を実行できませんでした。\n"
-                                       "SQL 文が指定したテーブルまたは列がありません。\n") +
+                                       "データベースにテーブルまたは列がありません。\n") +
                             engineMessage);
         QVERIFY(stayedOpen);
         QCOMPARE(P().Doc().RowCount(), 2L);
