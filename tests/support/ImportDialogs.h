@@ -6,8 +6,10 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -35,6 +37,23 @@ inline void Click(QDialog* dialog, const char* name) {
 // The examined and imported counters of an import dialog, "examined/imported".
 inline QString Counters(CImportDlgBase* dialog) {
     return dialog->ExaminedCount()->text() + "/" + dialog->ImportedCount()->text();
+}
+// The counters as an import of a million rows leaves them, so that the layout check measures
+// seven digits in them; the bar, the counters and the "/" between them stay apart.
+inline void CountAMillion(CImportDlgBase* dialog) {
+    QLabel* examined = dialog->ExaminedCount();
+    QLabel* imported = dialog->ImportedCount();
+    examined->setText(QStringLiteral("1000000"));
+    imported->setText(QStringLiteral("1000000"));
+    const QRect bar = dialog->Progress()->geometry();
+    QVERIFY2(bar.right() < examined->x(), "the bar runs into the examined counter");
+    QVERIFY2(examined->geometry().right() < imported->x(), "the counters overlap");
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->text() != QStringLiteral("/") || label->y() != examined->y()) continue;
+        QVERIFY2(!label->geometry().intersects(examined->geometry()) &&
+                     !label->geometry().intersects(imported->geometry()),
+                 "the / between the counters is covered");
+    }
 }
 inline QString Text(QDialog* dialog, const char* name) {
     return Child<QLineEdit>(dialog, name)->text();

@@ -67,6 +67,19 @@ void CImportDlgBase::PlaceCountersAndEndButtons(const CDialogUnits& units, int p
     slash->setAlignment(Qt::AlignCenter);
     units.Place(slash, 196, 238, 8, 12);
     units.Place(m_imported, 205, 238, 23, 12);
+    // A file of a million rows counts to seven digits: the counters take what they need from
+    // the bar beside them, the right one keeping its right edge.
+    const int needed = m_examined->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) +
+                       2 * m_examined->margin() + 2;
+    const int grow = needed - m_imported->width();
+    if (grow > 0) {
+        m_imported->setGeometry(m_imported->x() - grow, m_imported->y(), needed,
+                                m_imported->height());
+        slash->move(slash->x() - grow, slash->y());
+        m_examined->setGeometry(m_examined->x() - 2 * grow, m_examined->y(), needed,
+                                m_examined->height());
+        m_progress->resize(m_progress->width() - 2 * grow, m_progress->height());
+    }
     units.Place(m_done, 7, 264, 106, 14);
     units.Place(m_cancel, 117, 264, 111, 14);
 }

@@ -545,6 +545,8 @@ void CodeImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     CCodeImportDlg dialog(model);
     log.WriteCodeFile("CODE.TXT", kHeaderLine + CodeLines(100101, 12));
     dialog.Load();
+    import_test::CountAMillion(&dialog);
+    if (QTest::currentTestFailed()) return;
     CheckLayoutAndSave(dialog, QStringLiteral("code-import"));
     for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
         QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));

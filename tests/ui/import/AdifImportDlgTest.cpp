@@ -419,6 +419,8 @@ void AdifImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     Set(&dialog, "fileName", QString::fromStdString(Write("wsjtx_log.adi", kWsjtxLog)));
     dialog.Load();
     Child<QSpinBox>(&dialog, "duplicateMinutes")->setValue(1440);
+    import_test::CountAMillion(&dialog);
+    if (QTest::currentTestFailed()) return;
     CheckLayoutAndSave(dialog, QStringLiteral("adif-import"));
     // The window's box and the check box beside it show their whole texts.
     auto* minutes = Child<QSpinBox>(&dialog, "duplicateMinutes");

@@ -257,6 +257,8 @@ void QsoTextImportDlgTest::controlsFitAndShowTheJapaneseFace() {
             "qso.txt", std::string(kFieldNames) + "\r\n" + Line("1", "JA1AAA", "2001-01-01 10:00") +
                            "\r\n" + Line("2", "JA2BBB", "2001-01-02 11:00", "花子"))));
     dialog.Load();
+    import_test::CountAMillion(&dialog);
+    if (QTest::currentTestFailed()) return;
     CheckLayoutAndSave(dialog, QStringLiteral("qso-text-import"));
     QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
 }

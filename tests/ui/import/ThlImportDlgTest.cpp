@@ -510,6 +510,8 @@ void ThlImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     pair.Add(Record("JA3CCC").State('*'), "", "", "");
     Child<QLineEdit>(&dialog, "fileName")->setText(QString::fromStdString(Write(pair)));
     dialog.Load();
+    import_test::CountAMillion(&dialog);
+    if (QTest::currentTestFailed()) return;
     CheckLayoutAndSave(dialog, QStringLiteral("thl-import"));
     QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     QCOMPARE(QFontInfo(dialog.List()->font()).family(), QStringLiteral("IPAGothic"));

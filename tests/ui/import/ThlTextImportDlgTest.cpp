@@ -383,6 +383,8 @@ void ThlTextImportDlgTest::controlsFitAndShowTheJapaneseFace() {
             "HAMLOG.TXT", Line("JA1ABC", "山田", "1001", "東京都千代田区", "ﾃｽﾄ") + Lines(12))));
     dialog.Load();
     QCOMPARE(dialog.Rows().GetSize(), 13);
+    import_test::CountAMillion(&dialog);
+    if (QTest::currentTestFailed()) return;
     CheckLayoutAndSave(dialog, QStringLiteral("thl-text-import"));
     for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
         QVERIFY2(box->sizeHint().width() <= box->width(), qPrintable(box->text()));
