@@ -157,6 +157,8 @@ void CCodeImportDlg::Load() {
 
 void CCodeImportDlg::Import() {
     CCodeImportOptions options;
+    // Blanks around a name are a slip of the keyboard, not part of a table's name.
+    m_table->setText(m_table->text().trimmed());
     options.table = m_table->text().toStdString();
     options.createTable = m_create->isChecked();
     options.replaceDuplicates = m_duplicates->isChecked();

@@ -156,6 +156,8 @@ void CThlTextImportDlg::Load() {
 }
 
 void CThlTextImportDlg::Import() {
+    // Blanks around a name are a slip of the keyboard, not part of a table's name.
+    m_table->setText(m_table->text().trimmed());
     const std::string table = m_table->text().toStdString();
     const bool duplicateCheck = m_duplicates->isChecked();
     CKorvaneDoc& document = m_model.document;

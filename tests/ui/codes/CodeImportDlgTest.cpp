@@ -465,6 +465,8 @@ void CodeImportDlgTest::logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes_da
         << "JA1ABC" << true << IDYES << QStringList{refused} << 4;
     QTest::newRow("the log's own table added to")
         << "JA1ABC" << false << IDYES << QStringList{refused} << 4;
+    QTest::newRow("the log's own table with blanks around it")
+        << " JA1ABC " << true << IDYES << QStringList{refused} << 4;
     QTest::newRow("another log's table made anew")
         << "JA1XYZ" << true << IDYES << QStringList{refused} << 4;
     QTest::newRow("another log's table added to")

@@ -273,6 +273,10 @@ void ThlTextImportDlgTest::logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes
         << "ja1xyz"
         << ""
         << "ﾛｸﾞのﾃｰﾌﾞﾙには取り込めません" << otherLog;
+    QTest::newRow("another log's table with a blank after it")
+        << "JA1XYZ "
+        << ""
+        << "ﾛｸﾞのﾃｰﾌﾞﾙには取り込めません" << otherLog;
     QTest::newRow("a log's table without QSOs") << "NEWLOG"
                                                 << ""
                                                 << "ﾛｸﾞのﾃｰﾌﾞﾙには取り込めません" << QStringList();
@@ -338,10 +342,12 @@ void ThlTextImportDlgTest::logTablesAreRefusedAndOtherTablesReplacedOnlyAfterYes
     }));
     QCOMPARE(shown, message);
     if (!answer.isEmpty()) QVERIFY(defaultNo);
-    const std::optional<CTableProbe> probe = CExtRecordset::ProbeTable(db, table.toStdString());
+    // The table as the dialog took its name, without blanks around it.
+    const QString name = table.trimmed();
+    const std::optional<CTableProbe> probe = CExtRecordset::ProbeTable(db, name.toStdString());
     QVERIFY(probe);
     if (CKorvaneSet::HasQsoColumns(probe->columns))
-        QCOMPARE(Calls(table.toUtf8().constData()), after);
+        QCOMPARE(Calls(name.toUtf8().constData()), after);
     else
         QCOMPARE(QStringList{QStringLiteral("<%1 rows of another table>").arg(probe->rows)}, after);
     QCOMPARE(Calls("JA1XYZ"), (QStringList{"JA7Q1", "JA7Q2", "JA7Q3", "JA7Q4", "JA7Q5"}));
