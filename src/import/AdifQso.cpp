@@ -348,14 +348,29 @@ std::vector<CAdifField> AdifFromQso(const CQsoRecord& qso) {
 }
 
 void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
-    // An export writes every QSO of a log through here: the fields of the QSO before reuse
-    // their texts' storage, and Korvane's own fields, written last, are the QSO's own texts.
-    std::size_t count = 0;
+    // The fields of the QSO before reuse their texts' storage.
+    struct CFill {
+        std::vector<CAdifField>& fields;
+        std::size_t count = 0;
+    } fill{fields};
+    AdifPutQsoFields(
+        qso,
+        [](void* context, std::string_view name, std::string_view value) {
+            CFill& f = *static_cast<CFill*>(context);
+            if (f.count == f.fields.size()) f.fields.emplace_back();
+            CAdifField& field = f.fields[f.count++];
+            field.name.assign(name);
+            field.value.assign(value);
+        },
+        &fill);
+    fields.resize(fill.count);
+}
+
+void AdifPutQsoFields(const CQsoRecord& qso, AdifFieldPut putField, void* context) {
+    // An export writes every QSO of a log through here; Korvane's own fields, written last, are
+    // the QSO's own texts.
     const auto put = [&](std::string_view name, std::string_view value) {
-        if (count == fields.size()) fields.emplace_back();
-        CAdifField& field = fields[count++];
-        field.name.assign(name);
-        field.value.assign(value);
+        putField(context, name, value);
     };
     const auto add = [&](std::string_view name, std::string_view value) {
         if (!value.empty()) put(name, value);
@@ -366,7 +381,9 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
         own[owned++] = {&name, &value};
     };
 
-    const std::string call = qso.PTBL.empty() ? qso.CALL : qso.CALL + "/" + qso.PTBL;
+    std::string joined;
+    if (!qso.PTBL.empty()) joined = qso.CALL + "/" + qso.PTBL;
+    const std::string& call = qso.PTBL.empty() ? qso.CALL : joined;
     add("CALL", call);
     CQsoRecord split;
     SplitCall(OrvAsciiUpper(ImportTrim(call)), nullptr, split);
@@ -430,5 +447,4 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
     add("NOTES", qso.REM2);
 
     for (std::size_t i = 0; i < owned; ++i) put(*own[i].first, *own[i].second);
-    fields.resize(count);
 }

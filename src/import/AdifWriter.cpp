@@ -208,9 +208,18 @@ void CAdifWriter::Put(std::string_view text) {
 }
 
 void CAdifWriter::Write(const CQsoRecord& qso) {
-    AdifFieldsFromQso(qso, m_fields);
+    // The tags go straight into the record's text, which keeps its storage from one QSO to the
+    // next: no list of the fields is made.
     m_text.clear();
-    AdifAppendRecordText(m_text, m_fields);
+    AdifPutQsoFields(
+        qso,
+        [](void* text, std::string_view name, std::string_view value) {
+            std::string& out = *static_cast<std::string*>(text);
+            AppendTag(out, name, value);
+            out += ' ';
+        },
+        &m_text);
+    m_text += "<EOR>\n";
     Put(m_text);
 }
 
