@@ -1096,8 +1096,10 @@ private:
 
     void Run() {
         sqlite3* db = nullptr;
+        // A new connection knows the file's write-ahead log only once it has read the file.
         if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                            nullptr) != SQLITE_OK) {
+                            nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
             sqlite3_close(db);
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_failed = true;
