@@ -155,7 +155,9 @@ CAdifWriter::CAdifWriter(std::string path, std::string_view createdTimestamp)
         Discard();
         ThrowCannotWrite(m_path);
     }
-    std::setvbuf(m_file, nullptr, _IOFBF, kBufferBytes);
+    // The records are gathered in the writer's own buffer and go out a megabyte at a time.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    m_text.reserve(kBufferBytes + (64 << 10));
     try {
         Put(AdifHeader(createdTimestamp));
     } catch (...) {
@@ -208,9 +210,7 @@ void CAdifWriter::Put(std::string_view text) {
 }
 
 void CAdifWriter::Write(const CQsoRecord& qso) {
-    // The tags go straight into the record's text, which keeps its storage from one QSO to the
-    // next: no list of the fields is made.
-    m_text.clear();
+    // The tags go straight into the output buffer: no list of the fields, no text of the record.
     AdifPutQsoFields(
         qso,
         [](void* text, std::string_view name, std::string_view value) {
@@ -220,10 +220,15 @@ void CAdifWriter::Write(const CQsoRecord& qso) {
         },
         &m_text);
     m_text += "<EOR>\n";
-    Put(m_text);
+    if (m_text.size() >= kBufferBytes) {
+        Put(m_text);
+        m_text.clear();
+    }
 }
 
 void CAdifWriter::Finish() {
+    Put(m_text);
+    m_text.clear();
     // Without the flush a power loss soon after the rename can leave an empty file in its place.
     bool written = std::fflush(m_file) == 0 && g_sync.load()(::fileno(m_file)) == 0;
     // The file without a name gets one beside the path, for the rename.
