@@ -350,6 +350,7 @@ bool CRecordset::Update() {
         throw CDBException(DB_ERROR_ILLEGAL_MODE,
                            "AddNew または Edit の後でなければ更新できません。");
     CFieldExchange fx(*this, CFieldExchange::store);
+    fx.m_params.reserve(m_boundNames.size());
     DoFieldExchange(fx);
     const EditMode mode = m_editMode;
     m_editMode = noMode;

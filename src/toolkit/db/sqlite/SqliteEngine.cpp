@@ -232,6 +232,17 @@ std::string JoinColumns(const std::vector<CDbParam>& values) {
     return key;
 }
 
+// Whether the values name the columns of key (as JoinColumns joins them), in order: checked for
+// every row inserted, without a text made for it.
+bool NamesColumns(const std::vector<CDbParam>& values, std::string_view key) {
+    for (const auto& p : values) {
+        const std::size_t n = p.column.size();
+        if (key.size() <= n || key.substr(0, n) != p.column || key[n] != '\x1F') return false;
+        key.remove_prefix(n + 1);
+    }
+    return key.empty();
+}
+
 // What a connection and its cursors share. Visiting rows one statement at a time would take
 // and drop the file's read lock for every row, which costs more than reading the row; so in
 // write-ahead-log mode, between changes, the connection keeps one read transaction open while
@@ -569,8 +580,7 @@ public:
         CheckUpdatable();
         m_session->RequireOpen();
         m_session->ReleaseRead();
-        const std::string key = JoinColumns(values);
-        if (!m_insertStmt || key != m_insertKey) {
+        if (!m_insertStmt || !NamesColumns(values, m_insertKey)) {
             std::string sql = "INSERT INTO " + m_table + " (";
             std::string marks;
             for (std::size_t i = 0; i < values.size(); ++i) {
@@ -579,7 +589,7 @@ public:
             }
             sql += ") VALUES (" + marks + ")";
             m_insertStmt = CStatement(m_db, sql);
-            m_insertKey = key;
+            m_insertKey = JoinColumns(values);
         }
         Run(m_insertStmt, values, std::nullopt);
         NoteChanges(sqlite3_changes64(m_db));
@@ -1237,9 +1247,11 @@ public:
         sqlite3_extended_result_codes(m_db, 0);
         // Another program (an ODBC tool, a second Korvane) may hold the file for a moment.
         SetBusyTimeout(*m_session, m_db, std::chrono::milliseconds(3000));
-        // The default 2 MB page cache thrashes on the indexes of a large log; 32 MB holds
-        // their working set at a million rows and is still small beside the program.
-        sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+        // The default 2 MB page cache thrashes on the indexes of a large log (a save, a delete
+        // of a few rows, a code import take several times as long at a million rows). 16 MB
+        // holds their working set there as fast as 32 MB did: a larger cache only fills with the
+        // index pages that opening the log walks once, and stays filled while the log is open.
+        sqlite3_exec(m_db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
         // A write-ahead log lets a statement start without taking and dropping file locks and
         // checking for a hot journal each time (half the cost of visiting one row), and a
         // commit needs one sync instead of several. Read-only files keep their journal mode.
