@@ -1248,10 +1248,10 @@ public:
         // Another program (an ODBC tool, a second Korvane) may hold the file for a moment.
         SetBusyTimeout(*m_session, m_db, std::chrono::milliseconds(3000));
         // The default 2 MB page cache thrashes on the indexes of a large log (a save, a delete
-        // of a few rows, a code import take several times as long at a million rows). 16 MB
+        // of a few rows, a code import take several times as long at a million rows). 12 MB
         // holds their working set there as fast as 32 MB did: a larger cache only fills with the
         // index pages that opening the log walks once, and stays filled while the log is open.
-        sqlite3_exec(m_db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA cache_size=-12288", nullptr, nullptr, nullptr);
         // A write-ahead log lets a statement start without taking and dropping file locks and
         // checking for a hot journal each time (half the cost of visiting one row), and a
         // commit needs one sync instead of several. Read-only files keep their journal mode.
