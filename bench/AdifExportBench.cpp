@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
         bench::NewFigure("ADIF export, whole log of " + std::to_string(logRows) + " QSOs", "ms");
     whole.baselineName = "bare SQLite read + write of the same bytes";
     whole.limit = 5000;
+    whole.ratioLimit = 1.5;
     bench::Figure ofYear = bench::NewFigure("ADIF export, one year of the log", "ms");
     ofYear.baselineName = "bare SQLite read + write of the same bytes";
     bench::Figure selected = bench::NewFigure(
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
         "ms");
     bench::Figure gap =
         bench::NewFigure("longest stretch without a progress call, whole log", "ms");
-    gap.limit = 100;
+    gap.limit = 50;
     bench::Figure aborted =
         bench::NewFigure("abort halfway: until the export returns, no file left", "ms");
     aborted.limit = 100;
@@ -216,9 +217,20 @@ int main(int argc, char** argv) {
         "new file (sent to the disk as it grows) and the removal of the old one, a few hundred "
         "MB, come after the last progress call, once every QSO is written and 中断 no longer "
         "applies";
+    // The file's checksum, to compare the bytes of two builds' exports of the same log.
+    std::uint64_t checksum = 14695981039346656037ull;  // FNV-1a
+    for (const char byte : wholeBytes) {
+        checksum ^= static_cast<unsigned char>(byte);
+        checksum *= 1099511628211ull;
+    }
     whole.note =
         bench::Fmt("%.0f MB written; %.0f QSOs in the year",
-                   static_cast<double>(wholeBytes.size()) / 1e6, static_cast<double>(yearCount));
+                   static_cast<double>(wholeBytes.size()) / 1e6, static_cast<double>(yearCount)) +
+        "; FNV-1a of the file " + [checksum] {
+            char text[20];
+            std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(checksum));
+            return std::string(text);
+        }();
 
     const std::vector<bench::Figure> figures = {whole, ofYear, selected, gap, aborted};
     bench::PrintTable("ADIF export (" + std::to_string(logRows) + " QSOs)", figures);

@@ -6,7 +6,9 @@
 // what is painted and when comes back on the program's paint report (KORVANE_PAINT_REPORT_FD).
 // Each figure stands beside bare SQLite doing the same work on an equal footing.
 //
-//   korvane_bench_program [rows] [runs]     (default: 1000000 rows, 5 runs)
+//   korvane_bench_program [rows] [runs] [start]     (default: 1000000 rows, 5 runs)
+//
+// start: only the starts and the memory, without the keys typed afterwards.
 //
 // The program is the korvane beside the bench folder of the build (or $KORVANE_PROGRAM); Xvfb
 // must be installed.
@@ -635,6 +637,7 @@ int Run(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--bare-start") return BareStartChild(argv[2]);
     const long n = argc > 1 ? std::atol(argv[1]) : 1000000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const bool startOnly = argc > 3 && std::string(argv[3]) == "start";
     const std::string program = ProgramPath(argv[0]);
     if (access(program.c_str(), X_OK) != 0) Fail("no program at " + program);
 
@@ -655,13 +658,15 @@ int Run(int argc, char** argv) {
         NewFigure("process start until the newest rows are painted, cache warm", "ms");
     startWarm.baselineName = "process start, keyset in date order + first page";
     startWarm.limit = 400;
+    startWarm.ratioLimit = 1.5;
     Figure startCold =
         NewFigure("process start until the newest rows are painted, database evicted", "ms");
     startCold.baselineName = startWarm.baselineName;
     startCold.limit = 1000;
+    startCold.ratioLimit = 1.1;
     Figure rss = NewFigure("resident memory (VmRSS), log open, above the empty log", "MB");
     rss.baselineName = "bare process holding the keyset, above its empty log";
-    rss.limit = 64;
+    rss.limit = 32;
     Figure hwm = NewFigure("peak resident memory (VmHWM), log open, above the empty log", "MB");
     hwm.baselineName = rss.baselineName;
     Figure quiet = NewFigure("Enter in Call until the results are painted, quiet station", "ms");
@@ -734,6 +739,7 @@ int Run(int argc, char** argv) {
         hwm.measured.Add(started.Memory("VmHWM") - emptyHwm.Median());
         rss.baseline.Add(bare.rssMb - bareEmptyRss);
         hwm.baseline.Add(bare.rssMb - bareEmptyRss);
+        if (startOnly) continue;
 
         const Window window = display.WindowOf(started.Pid());
         if (window == None) Fail("the program's window was not found");
@@ -853,6 +859,10 @@ int Run(int argc, char** argv) {
     std::snprintf(title, sizeof title,
                   "The program started on %ld QSOs on a private X display (%d runs warm, %d cold)",
                   n, runs, runs);
+    if (startOnly) {
+        bench::PrintTable(title, {startWarm, startCold, rss, hwm});
+        return checks ? 0 : 2;
+    }
     bench::PrintTable(title, {startWarm, startCold, rss, hwm, quiet, busy, save, page});
     if (!checks) std::printf("\nsome checks failed: see the messages above\n");
     return checks ? 0 : 2;

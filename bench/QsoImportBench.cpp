@@ -81,8 +81,12 @@ auto InFrame(CDatabase& db, Frame frame, Clock::time_point start, bench::CSample
     CGapMeter meter;
     const CImportRun::ProgressFn progress = [&](const CImportProgress&) { meter.Tick(); };
     auto result = run(progress);
+    if (frame == Frame::commit) {
+        // The window answers again once 完了's commit is done: the gap before it holds it.
+        transaction->Commit();
+        meter.Tick();
+    }
     gap.Add(meter.Longest());
-    if (frame == Frame::commit) transaction->Commit();
     transaction.reset();
     time.Add(Ms(start));
     return result;
@@ -306,7 +310,7 @@ int main(int argc, char** argv) {
                                           " added rows rolled back (log of " + logN + ")",
                                       "ms");
     for (bench::Figure* f : {&freshGap, &againGap, &largeGap, &overlapGap, &abortTime})
-        f->limit = 200;
+        f->limit = 100;
 
     bench::Alternate(
         runs,
@@ -448,11 +452,11 @@ int main(int argc, char** argv) {
     adifOverlapGap.note =
         "a file exported again after more QSOs: the reading of the whole log's call signs and "
         "dates once 32 were found, and their sorting; rolled back";
-    adifAgainGap.limit = adifLargeGap.limit = adifOverlapGap.limit = 200;
+    adifAgainGap.limit = adifLargeGap.limit = adifOverlapGap.limit = 100;
     adifAgainGap.note = "holds the reading of the log's call signs and dates once 32 were found";
     adifLargeGap.note =
-        "no record is in the log, so its rows are never read; the commit comes after Run, with "
-        "完了";
+        "no record is in the log, so its rows are never read; the last gap holds the commit "
+        "that 完了 makes after Run";
     bench::Alternate(
         runs,
         [&](int) {

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "import/ImportStore.h"
@@ -347,15 +350,63 @@ std::vector<CAdifField> AdifFromQso(const CQsoRecord& qso) {
     return fields;
 }
 
+namespace {
+
+// A log mode as the export writes it: its ADIF MODE and SUBMODE, and whether the log's own text
+// goes along, since neither spelling reads back as it.
+struct CExportedMode {
+    CAdifMode adif;
+    bool ownText = false;
+};
+
+// Each mode text of a log made once: a log holds a few dozen of them over a million QSOs. Kept
+// for the thread, at most kKept texts.
+const CExportedMode& ExportedMode(const std::string& text) {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view t) const {
+            return std::hash<std::string_view>{}(t);
+        }
+    };
+    static constexpr std::size_t kKept = 256;
+    thread_local std::unordered_map<std::string, CExportedMode, Hash, std::equal_to<>> made;
+    if (const auto found = made.find(std::string_view(text)); found != made.end())
+        return found->second;
+    if (made.size() >= kKept) made.clear();
+    CExportedMode mode;
+    mode.adif = AdifModeFromLog(text);
+    mode.ownText =
+        AdifModeToLog(mode.adif.mode, mode.adif.submode, ModeSpelling::adif) != text &&
+        AdifModeToLog(mode.adif.mode, mode.adif.submode, ModeSpelling::designator) != text;
+    return made.emplace(text, std::move(mode)).first->second;
+}
+
+}  // namespace
+
 void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
-    // An export writes every QSO of a log through here: the fields of the QSO before reuse
-    // their texts' storage, and Korvane's own fields, written last, are the QSO's own texts.
-    std::size_t count = 0;
+    // The fields of the QSO before reuse their texts' storage.
+    struct CFill {
+        std::vector<CAdifField>& fields;
+        std::size_t count = 0;
+    } fill{fields};
+    AdifPutQsoFields(
+        qso,
+        [](void* context, std::string_view name, std::string_view value) {
+            CFill& f = *static_cast<CFill*>(context);
+            if (f.count == f.fields.size()) f.fields.emplace_back();
+            CAdifField& field = f.fields[f.count++];
+            field.name.assign(name);
+            field.value.assign(value);
+        },
+        &fill);
+    fields.resize(fill.count);
+}
+
+void AdifPutQsoFields(const CQsoRecord& qso, AdifFieldPut putField, void* context) {
+    // An export writes every QSO of a log through here; Korvane's own fields, written last, are
+    // the QSO's own texts.
     const auto put = [&](std::string_view name, std::string_view value) {
-        if (count == fields.size()) fields.emplace_back();
-        CAdifField& field = fields[count++];
-        field.name.assign(name);
-        field.value.assign(value);
+        putField(context, name, value);
     };
     const auto add = [&](std::string_view name, std::string_view value) {
         if (!value.empty()) put(name, value);
@@ -366,7 +417,9 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
         own[owned++] = {&name, &value};
     };
 
-    const std::string call = qso.PTBL.empty() ? qso.CALL : qso.CALL + "/" + qso.PTBL;
+    std::string joined;
+    if (!qso.PTBL.empty()) joined = qso.CALL + "/" + qso.PTBL;
+    const std::string& call = qso.PTBL.empty() ? qso.CALL : joined;
     add("CALL", call);
     CQsoRecord split;
     SplitCall(OrvAsciiUpper(ImportTrim(call)), nullptr, split);
@@ -395,13 +448,10 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
         addOwn(kAppFreq, qso.FREQ);
 
     if (!ImportTrim(qso.MODE).empty()) {
-        const CAdifMode mode = AdifModeFromLog(qso.MODE);
-        add("MODE", mode.mode);
-        add("SUBMODE", mode.submode);
-        // Read back in either spelling, the mode is the log's own text, or it goes along.
-        if (AdifModeToLog(mode.mode, mode.submode, ModeSpelling::adif) != qso.MODE &&
-            AdifModeToLog(mode.mode, mode.submode, ModeSpelling::designator) != qso.MODE)
-            addOwn(kAppMode, qso.MODE);
+        const CExportedMode& mode = ExportedMode(qso.MODE);
+        add("MODE", mode.adif.mode);
+        add("SUBMODE", mode.adif.submode);
+        if (mode.ownText) addOwn(kAppMode, qso.MODE);
     } else if (!qso.MODE.empty()) {
         addOwn(kAppMode, qso.MODE);
     }
@@ -430,5 +480,4 @@ void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields) {
     add("NOTES", qso.REM2);
 
     for (std::size_t i = 0; i < owned; ++i) put(*own[i].first, *own[i].second);
-    fields.resize(count);
 }

@@ -43,6 +43,10 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
 std::vector<CAdifField> AdifFromQso(const CQsoRecord& qso);
 // The same into fields, whose elements' texts keep their storage from one QSO to the next.
 void AdifFieldsFromQso(const CQsoRecord& qso, std::vector<CAdifField>& fields);
+// The same fields handed one by one to put, in the order written, without a list made for them:
+// an export writes a million QSOs' fields straight into its output.
+using AdifFieldPut = void (*)(void* context, std::string_view name, std::string_view value);
+void AdifPutQsoFields(const CQsoRecord& qso, AdifFieldPut put, void* context);
 
 // The ADIF band of a frequency in MHz ("40m"); empty outside every band.
 std::string AdifBandOf(double mhz);

@@ -155,7 +155,9 @@ CAdifWriter::CAdifWriter(std::string path, std::string_view createdTimestamp)
         Discard();
         ThrowCannotWrite(m_path);
     }
-    std::setvbuf(m_file, nullptr, _IOFBF, kBufferBytes);
+    // The records are gathered in the writer's own buffer and go out a megabyte at a time.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
+    m_text.reserve(kBufferBytes + (64 << 10));
     try {
         Put(AdifHeader(createdTimestamp));
     } catch (...) {
@@ -208,13 +210,25 @@ void CAdifWriter::Put(std::string_view text) {
 }
 
 void CAdifWriter::Write(const CQsoRecord& qso) {
-    AdifFieldsFromQso(qso, m_fields);
-    m_text.clear();
-    AdifAppendRecordText(m_text, m_fields);
-    Put(m_text);
+    // The tags go straight into the output buffer: no list of the fields, no text of the record.
+    AdifPutQsoFields(
+        qso,
+        [](void* text, std::string_view name, std::string_view value) {
+            std::string& out = *static_cast<std::string*>(text);
+            AppendTag(out, name, value);
+            out += ' ';
+        },
+        &m_text);
+    m_text += "<EOR>\n";
+    if (m_text.size() >= kBufferBytes) {
+        Put(m_text);
+        m_text.clear();
+    }
 }
 
 void CAdifWriter::Finish() {
+    Put(m_text);
+    m_text.clear();
     // Without the flush a power loss soon after the rename can leave an empty file in its place.
     bool written = std::fflush(m_file) == 0 && g_sync.load()(::fileno(m_file)) == 0;
     // The file without a name gets one beside the path, for the rename.

@@ -59,8 +59,7 @@ private:
     std::string m_target;     // the path, or the file a link at the path points to
     std::string m_temporary;  // the temporary file's name; empty while it has none
     std::FILE* m_file = nullptr;
-    // One QSO's fields and text, their storage kept from one QSO to the next.
-    std::vector<CAdifField> m_fields;
+    // The records written since the last Put, up to about a megabyte.
     std::string m_text;
     std::size_t m_unstarted = 0;  // bytes written since the disk last began writing
 };

@@ -1,9 +1,11 @@
 #include "import/QsoImport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +31,16 @@ void AddTextCondition(std::string& filter, const char* column, const std::string
     CExtRecordset::AddCondition(
         filter, std::string(column) + "=" + SqlQuoteText(ImportStoredText(value)), "AND");
 }
+
+// A date as the parts a statement's mark is bound to; valid dates only.
+CDbDateTime DateParam(const COrvDateTime& date) {
+    COrvDateTime::Parts parts{};
+    date.GetParts(parts);
+    return {parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second};
+}
+
+// The texts a look-up's marks are bound to, kept until the look-up has run.
+using CBoundTexts = std::array<std::string, 5>;
 
 // The keys of the log's rows for the duplicate check. A million of them as strings of a hash
 // set would take a tenth of a second each time the set grows and half a second to free, each in
@@ -102,8 +114,41 @@ public:
     // The filter decides alone: any row it selects is the record.
     static constexpr const char* kCheckColumns = nullptr;
 
-    std::string Filter(const CQsoRecord& record) const {
-        return CQsoImport::DuplicateFilter(record);
+    // The look-up of a record is one of a few statements, by which of its values are present
+    // (DuplicateFilter's conditions with marks for the values): call, date (none, NULL or a
+    // date), code, frequency, mode.
+    static constexpr std::size_t kShapes = 2 * 3 * 2 * 2 * 2;
+    std::size_t Shape(const CQsoRecord& r) const {
+        const std::size_t date = !r.DATE.IsValid() ? 1 : r.DATE != COrvDateTime() ? 2 : 0;
+        return (r.CALL.empty() ? 0 : 1) +
+               2 * (date + 3 * ((r.CODE.empty() ? 0 : 1) +
+                                2 * ((r.FREQ.empty() ? 0 : 1) + 2 * (r.MODE.empty() ? 0 : 1))));
+    }
+    std::string Where(std::size_t shape) const {
+        std::string filter;
+        if (shape % 2) CExtRecordset::AddCondition(filter, "CALL=?", "AND");
+        shape /= 2;
+        if (shape % 3 == 1) CExtRecordset::AddCondition(filter, "[DATE] IS NULL", "AND");
+        if (shape % 3 == 2) CExtRecordset::AddCondition(filter, "[DATE]=?", "AND");
+        shape /= 3;
+        for (const char* condition : {"CODE=?", "FREQ=?", "MODE=?"}) {
+            if (shape % 2) CExtRecordset::AddCondition(filter, condition, "AND");
+            shape /= 2;
+        }
+        return filter;
+    }
+    void Bind(const CQsoRecord& r, std::vector<CDbParamValue>& values, CBoundTexts& texts) const {
+        values.clear();
+        const auto text = [&](std::size_t i, const std::string& value) {
+            if (value.empty()) return;
+            texts[i] = ImportStoredText(value);
+            values.emplace_back(std::string_view(texts[i]));
+        };
+        text(0, r.CALL);
+        if (r.DATE.IsValid() && r.DATE != COrvDateTime()) values.emplace_back(DateParam(r.DATE));
+        text(1, r.CODE);
+        text(2, r.FREQ);
+        text(3, r.MODE);
     }
     bool Accepts(const CQsoRecord&, const std::vector<CDbValue>&) const { return true; }
     bool Contains(const CQsoRecord& record) const { return m_rows.Contains(Key(record)); }
@@ -211,11 +256,31 @@ public:
     // mode.
     static constexpr const char* kCheckColumns = "[FREQ], [MODE]";
 
-    CCallWithinWindow(int minutes, QsoBandOf bandOf)
-        : m_minutes(minutes), m_window(minutes * 60LL), m_bandOf(bandOf) {}
+    CCallWithinWindow(int minutes, QsoBandOf bandOf) : m_window(minutes * 60LL), m_bandOf(bandOf) {}
 
-    std::string Filter(const CQsoRecord& record) const {
-        return CQsoImport::WindowFilter(record, m_minutes);
+    // WindowFilter's conditions with marks for the values: by whether the record has a call
+    // sign and a date the window can place.
+    static constexpr std::size_t kShapes = 4;
+    std::size_t Shape(const CQsoRecord& r) const {
+        return (ImportStoredText(r.CALL).empty() ? 0 : 1) + (SecondsOf(r.DATE) ? 2 : 0);
+    }
+    std::string Where(std::size_t shape) const {
+        std::string filter = shape % 2 ? "CALL=?" : "CALL IS NULL";
+        CExtRecordset::AddCondition(
+            filter, shape / 2 ? "[DATE]>=? AND [DATE]<=?" : "[DATE] IS NULL", "AND");
+        return filter;
+    }
+    void Bind(const CQsoRecord& r, std::vector<CDbParamValue>& values, CBoundTexts& texts) const {
+        values.clear();
+        texts[0] = ImportStoredText(r.CALL);
+        if (!texts[0].empty()) values.emplace_back(std::string_view(texts[0]));
+        if (const std::optional<std::int64_t> seconds = SecondsOf(r.DATE)) {
+            const auto at = [](std::int64_t s) {
+                return DateParam(COrvDateTime(static_cast<double>(s) / 86400.0));
+            };
+            values.emplace_back(at(*seconds - m_window));
+            values.emplace_back(at(*seconds + m_window));
+        }
     }
     bool Accepts(const CQsoRecord& record, const std::vector<CDbValue>& row) const {
         if (row.size() != 2) return true;
@@ -301,7 +366,6 @@ private:
         return std::string_view(m_bytes).substr(row.offset, row.size);
     }
 
-    int m_minutes;
     std::int64_t m_window;
     QsoBandOf m_bandOf;
     mutable CModeIds m_modes;
@@ -332,13 +396,19 @@ public:
 
     bool Holds(const CQsoRecord& record) {
         if (m_known && m_rule.Contains(record)) return true;
-        const std::string filter = m_rule.Filter(record);
-        const auto cursor = m_database.Engine().OpenCursor(
-            filter.empty() ? m_select : m_select + " WHERE " + filter, CursorKind::forwardOnly,
-            true);
+        // Each shape of look-up is prepared once and run with the record's values bound.
+        const std::size_t shape = m_rule.Shape(record);
+        std::unique_ptr<IDbStatement>& statement = m_lookUps[shape];
+        if (!statement) {
+            const std::string where = m_rule.Where(shape);
+            statement = m_database.Engine().Prepare(where.empty() ? m_select
+                                                                  : m_select + " WHERE " + where);
+        }
+        m_rule.Bind(record, m_values, m_texts);
+        statement->Execute(m_values);
         bool found = false;
-        for (long i = 0; !found && cursor->Fetch(i, m_row) == FetchResult::row; ++i)
-            found = m_rule.Accepts(record, m_row);
+        while (!found && statement->Next(m_row)) found = m_rule.Accepts(record, m_row);
+        if (found) statement->Close();
         if (found && !m_known && ++m_found >= kFoundBeforeReading) ReadRows();
         return found;
     }
@@ -377,6 +447,9 @@ private:
     Rule m_rule;
     std::string m_select;
     std::string m_valuesSql;
+    std::array<std::unique_ptr<IDbStatement>, Rule::kShapes> m_lookUps;
+    std::vector<CDbParamValue> m_values;
+    CBoundTexts m_texts;
     std::vector<CDbValue> m_row;
     bool m_known = false;
     int m_found = 0;

@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,27 @@ TEST(AdifWriter, AnExportReadBackGivesTheSameRows) {
         EXPECT_EQ(Row(read), Row(rows[i])) << "row " << i;
         EXPECT_EQ(read.DATE, rows[i].DATE) << "row " << i;
     }
+}
+
+// The writer puts the tags straight into its output: its bytes are those of the header and
+// each QSO's field list, also for a QSO of nothing but a call sign and one whose texts are the
+// longest a column holds.
+TEST(AdifWriter, TheFileHoldsTheBytesOfEachQsosFieldList) {
+    CTempDir dir;
+    std::vector<CQsoRecord> rows = Log();
+    rows.push_back(Qso("JA9ZZZ", COrvDateTime::Null()));
+    CQsoRecord wide = Qso("JA2AAA", COrvDateTime(2024, 7, 7, 7, 7, 7));
+    wide.NAME = std::string(255, 'n');
+    wide.REM1 = std::string(255, 'r');
+    rows.push_back(wide);
+    ASSERT_EQ(Export(dir.File("log.adi"), rows).written, static_cast<int>(rows.size()));
+
+    std::string expected = AdifHeader(kStamp);
+    for (const CQsoRecord& row : rows) expected += AdifRecordText(AdifFromQso(row));
+    std::ifstream in(dir.File("log.adi"), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, expected);
 }
 
 // The names in the folder, sorted.

@@ -12,8 +12,23 @@
 // A value read from a column: NULL, an integer, a floating-point number or text (UTF-8).
 using CDbValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 
+// A date and time written to a column as its parts, which each engine stores its own way (the
+// built-in engine as "YYYY-MM-DD HH:MM:SS") without a text made for it first.
+struct CDbDateTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// Writes the date as "YYYY-MM-DD HH:MM:SS" into 19 characters at out.
+void DbDateTimeText(const CDbDateTime& date, char* out);
+
 // A value written to a column; text is referenced, not copied, for the duration of the call.
-using CDbParamValue = std::variant<std::monostate, std::int64_t, double, std::string_view>;
+using CDbParamValue =
+    std::variant<std::monostate, std::int64_t, double, std::string_view, CDbDateTime>;
 
 struct CDbParam {
     std::string_view column;  // name without brackets
@@ -92,6 +107,20 @@ public:
     virtual void Requery() = 0;
 };
 
+// A statement prepared once and run many times, each time with its '?' marks bound to values
+// in their order: a look-up done for every record of an import costs a prepared statement's
+// run, not a statement to rewrite and prepare.
+class IDbStatement {
+public:
+    virtual ~IDbStatement() = default;
+    // Runs the statement with one value per '?'; the rows of a query are then read with Next.
+    virtual void Execute(std::span<const CDbParamValue> values) = 0;
+    // The next row of the last run's result into row; false after its last row.
+    virtual bool Next(std::vector<CDbValue>& row) = 0;
+    // Ends the last run's reading before its last row, so that it holds nothing meanwhile.
+    virtual void Close() = 0;
+};
+
 // One open connection of an engine.
 class IDbConnection {
 public:
@@ -129,6 +158,11 @@ public:
     // read-only snapshot for statements that are not a plain select from one table.
     virtual std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                                   bool readOnly) = 0;
+    // Prepares a statement of '?' marks (outside quotes, brackets and comments), in the
+    // program's SQL as ExecuteSQL and OpenCursor take it. This one, for an engine that prepares
+    // nothing, puts each run's values into the text as literals and opens a forward-only cursor
+    // on it.
+    virtual std::unique_ptr<IDbStatement> Prepare(std::string_view sql);
 };
 
 class CConnectString;

@@ -127,7 +127,11 @@ void CFieldExchange::DateTime(const char* column, COrvDateTime& field) {
         if (!field.IsValid()) {
             Put(column, std::monostate{});
         } else {
-            PutOwned(column, field.Format("%Y-%m-%d %H:%M:%S"));
+            // As parts: a text made for every row written is most of what adding a row costs.
+            COrvDateTime::Parts parts{};
+            field.GetParts(parts);
+            Put(column, CDbDateTime{parts.year, parts.month, parts.day, parts.hour, parts.minute,
+                                    parts.second});
         }
         return;
     }
@@ -346,6 +350,7 @@ bool CRecordset::Update() {
         throw CDBException(DB_ERROR_ILLEGAL_MODE,
                            "AddNew または Edit の後でなければ更新できません。");
     CFieldExchange fx(*this, CFieldExchange::store);
+    fx.m_params.reserve(m_boundNames.size());
     DoFieldExchange(fx);
     const EditMode mode = m_editMode;
     m_editMode = noMode;

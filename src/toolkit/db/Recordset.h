@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
 #include <span>
 #include <string>
@@ -50,7 +50,9 @@ private:
     Operation m_operation;
     std::size_t m_field = 0;
     std::vector<CDbParam> m_params;
-    std::deque<std::string> m_scratch;  // texts made for a write; a deque keeps them in place
+    // Texts made for a write (a text cut to its column), kept in place; a list, which takes no
+    // memory while empty, as it is for nearly every row written.
+    std::list<std::string> m_scratch;
 };
 
 // A result of a statement that can be walked and, as a dynaset, changed: the toolkit's

@@ -246,6 +246,11 @@ std::string Literal(const CDbParamValue& value) {
         const auto r = std::to_chars(buffer, buffer + sizeof buffer, *d);
         return std::string(buffer, r.ptr);
     }
+    if (const auto* date = std::get_if<CDbDateTime>(&value)) {
+        char text[19];
+        DbDateTimeText(*date, text);
+        return SqlQuoteText(std::string_view(text, sizeof text));
+    }
     return SqlQuoteText(std::get<std::string_view>(value));
 }
 
@@ -432,6 +437,23 @@ public:
         m_described = false;
     }
 
+    // Prepares a statement whose '?' marks ExecuteBound binds, run after run.
+    void PrepareBound(std::string_view sql) { Check(PassSql(sql, SQLPrepare, SQLPrepareW)); }
+
+    // Runs the statement PrepareBound prepared with one value per mark: text through the calls
+    // of the driver's kind, numbers as numbers, a date as a timestamp (as text on SQLite, which
+    // stores it so). Rows an insert batch holds back are written first.
+    void ExecuteBound(std::span<const CDbParamValue> values) {
+        if (!m_session.heldRows.empty()) WriteHeldInserts(m_session);
+        SQLFreeStmt(m_stmt, SQL_CLOSE);
+        SQLFreeStmt(m_stmt, SQL_RESET_PARAMS);
+        m_bound.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) Bind(i, values[i]);
+        const SQLRETURN rc = SQLExecute(m_stmt);
+        if (rc != SQL_NO_DATA) Check(rc);
+        Describe();
+    }
+
     // Runs the prepared statement for one key.
     void ExecuteKey(std::string_view key) {
         SQLFreeStmt(m_stmt, SQL_CLOSE);
@@ -528,6 +550,72 @@ public:
     }
 
 private:
+    // The storage of one bound value, kept until the next run.
+    struct CBound {
+        std::string narrow;
+        CWide wide;
+        std::int64_t integer = 0;
+        double real = 0;
+        SQL_TIMESTAMP_STRUCT timestamp{};
+        SQLLEN indicator = 0;
+    };
+
+    void BindText(CBound& bound, SQLUSMALLINT mark, std::string_view text) {
+        if (m_narrow) {
+            bound.narrow.assign(text);
+            bound.indicator = static_cast<SQLLEN>(bound.narrow.size());
+            Check(SQLBindParameter(m_stmt, mark, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
+                                   std::max<SQLULEN>(1, bound.narrow.size()), 0,
+                                   bound.narrow.data(), bound.indicator, &bound.indicator));
+            return;
+        }
+        bound.wide = Wide(text);
+        bound.indicator = static_cast<SQLLEN>(bound.wide.size() * sizeof(SQLWCHAR));
+        Check(SQLBindParameter(m_stmt, mark, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                               std::max<SQLULEN>(1, bound.wide.size()), 0, bound.wide.data(),
+                               bound.indicator, &bound.indicator));
+    }
+
+    void Bind(std::size_t index, const CDbParamValue& value) {
+        CBound& bound = m_bound[index];
+        const auto mark = static_cast<SQLUSMALLINT>(index + 1);
+        if (std::holds_alternative<std::monostate>(value)) {
+            bound.indicator = SQL_NULL_DATA;
+            Check(SQLBindParameter(m_stmt, mark, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 1, 0,
+                                   nullptr, 0, &bound.indicator));
+        } else if (const auto* i = std::get_if<std::int64_t>(&value)) {
+            bound.integer = *i;
+            bound.indicator = 0;
+            Check(SQLBindParameter(m_stmt, mark, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 0, 0,
+                                   &bound.integer, 0, &bound.indicator));
+        } else if (const auto* d = std::get_if<double>(&value)) {
+            bound.real = *d;
+            bound.indicator = 0;
+            Check(SQLBindParameter(m_stmt, mark, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
+                                   &bound.real, 0, &bound.indicator));
+        } else if (const auto* date = std::get_if<CDbDateTime>(&value)) {
+            if (m_session.dialect == CDialect::sqlite) {
+                char text[19];
+                DbDateTimeText(*date, text);
+                BindText(bound, mark, std::string_view(text, sizeof text));
+                return;
+            }
+            bound.timestamp = {};
+            bound.timestamp.year = static_cast<SQLSMALLINT>(date->year);
+            bound.timestamp.month = static_cast<SQLUSMALLINT>(date->month);
+            bound.timestamp.day = static_cast<SQLUSMALLINT>(date->day);
+            bound.timestamp.hour = static_cast<SQLUSMALLINT>(date->hour);
+            bound.timestamp.minute = static_cast<SQLUSMALLINT>(date->minute);
+            bound.timestamp.second = static_cast<SQLUSMALLINT>(date->second);
+            bound.indicator = 0;
+            Check(SQLBindParameter(m_stmt, mark, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                                   SQL_TYPE_TIMESTAMP, 19, 0, &bound.timestamp, 0,
+                                   &bound.indicator));
+        } else {
+            BindText(bound, mark, std::get<std::string_view>(value));
+        }
+    }
+
     void Describe() {
         m_names.clear();
         m_kinds.clear();
@@ -660,7 +748,8 @@ private:
     SQLLEN m_keyLength = 0;
     std::vector<std::string> m_names;
     std::vector<CColumnKind> m_kinds;
-    bool m_noData = false;  // the last statement run directly changed no row
+    bool m_noData = false;        // the last statement run directly changed no row
+    std::vector<CBound> m_bound;  // of ExecuteBound's run
 };
 
 // A transaction that writes. The SQLite driver, with autocommit off, begins a deferred
@@ -1158,7 +1247,14 @@ private:
                 out += "null";
             return;
         }
+        char dateText[19];
         const auto* text = std::get_if<std::string_view>(&value);
+        std::string_view date;
+        if (const auto* parts = std::get_if<CDbDateTime>(&value)) {
+            DbDateTimeText(*parts, dateText);
+            date = std::string_view(dateText, sizeof dateText);
+            text = &date;
+        }
         if (text == nullptr) {
             out += "null";
             return;
@@ -1442,6 +1538,44 @@ std::string CompleteWithDriver(const std::string& completed, const CConnectStrin
     return out;
 }
 
+// A statement prepared once with the driver and run with bound values; its rows are read as
+// a forward-only cursor reads them.
+class COdbcPreparedStatement final : public IDbStatement {
+public:
+    COdbcPreparedStatement(std::shared_ptr<CSession> session, const std::string& sql)
+        : m_session(std::move(session)), m_stmt(*m_session) {
+        m_stmt.PrepareBound(sql);
+    }
+
+    void Execute(std::span<const CDbParamValue> values) override {
+        m_session->RequireOpen();
+        m_stmt.ExecuteBound(values);
+        m_done = false;
+    }
+
+    bool Next(std::vector<CDbValue>& row) override {
+        if (m_done) return false;
+        m_session->RequireOpen();
+        if (!m_stmt.Fetch()) {
+            m_done = true;
+            m_stmt.Close();
+            return false;
+        }
+        m_stmt.ReadRow(row);
+        return true;
+    }
+
+    void Close() override {
+        m_done = true;
+        m_stmt.Close();
+    }
+
+private:
+    std::shared_ptr<CSession> m_session;
+    CStatement m_stmt;
+    bool m_done = true;
+};
+
 class COdbcConnection final : public IDbConnection {
 public:
     explicit COdbcConnection(std::string_view connectString) {
@@ -1664,6 +1798,12 @@ public:
     }
 
     long long LastRowsChanged() const override { return m_rowsChanged; }
+
+    std::unique_ptr<IDbStatement> Prepare(std::string_view sql) override {
+        m_session->RequireOpen();
+        return std::make_unique<COdbcPreparedStatement>(m_session,
+                                                        Rewrite(m_session->dialect, sql));
+    }
 
     std::unique_ptr<IDbCursor> OpenCursor(std::string_view sql, CursorKind kind,
                                           bool readOnly) override {

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <limits>
 #include <mutex>
@@ -161,6 +163,10 @@ public:
             rc = sqlite3_bind_int64(m_stmt, index, *i);
         } else if (const auto* d = std::get_if<double>(&value)) {
             rc = sqlite3_bind_double(m_stmt, index, *d);
+        } else if (const auto* date = std::get_if<CDbDateTime>(&value)) {
+            char text[19];
+            DbDateTimeText(*date, text);
+            rc = sqlite3_bind_text(m_stmt, index, text, sizeof text, SQLITE_TRANSIENT);
         } else {
             const auto& s = std::get<std::string_view>(value);
             rc = sqlite3_bind_text(m_stmt, index, s.data(), static_cast<int>(s.size()),
@@ -255,6 +261,17 @@ std::string JoinColumns(const std::vector<CDbParam>& values) {
         key += '\x1F';
     }
     return key;
+}
+
+// Whether the values name the columns of key (as JoinColumns joins them), in order: checked for
+// every row inserted, without a text made for it.
+bool NamesColumns(const std::vector<CDbParam>& values, std::string_view key) {
+    for (const auto& p : values) {
+        const std::size_t n = p.column.size();
+        if (key.size() <= n || key.substr(0, n) != p.column || key[n] != '\x1F') return false;
+        key.remove_prefix(n + 1);
+    }
+    return key.empty();
 }
 
 // What a connection and its cursors share. Visiting rows one statement at a time would take
@@ -594,8 +611,7 @@ public:
         CheckUpdatable();
         m_session->RequireOpen();
         m_session->ReleaseRead();
-        const std::string key = JoinColumns(values);
-        if (!m_insertStmt || key != m_insertKey) {
+        if (!m_insertStmt || !NamesColumns(values, m_insertKey)) {
             std::string sql = "INSERT INTO " + m_table + " (";
             std::string marks;
             for (std::size_t i = 0; i < values.size(); ++i) {
@@ -604,7 +620,7 @@ public:
             }
             sql += ") VALUES (" + marks + ")";
             m_insertStmt = CStatement(m_db, sql);
-            m_insertKey = key;
+            m_insertKey = JoinColumns(values);
         }
         Run(m_insertStmt, values, std::nullopt);
         NoteChanges(sqlite3_changes64(m_db));
@@ -1075,6 +1091,123 @@ private:
     bool m_done = false;
 };
 
+// Copies the write-ahead log back into the database file on a thread of its own, through a
+// connection of its own, once a commit has left the log at kPages or more. SQLite would do it
+// inside that commit: after an import of a hundred thousand QSOs into a large log it is half of
+// the commit, which the window waits for. The copy is SQLite's passive one, which waits for no
+// reader or writer and stops where one of them still needs the log; the next commit asks again.
+// Where the thread's connection cannot be opened, the commit copies as SQLite's own would.
+class CCheckpointer {
+public:
+    static constexpr int kPages = 1000;  // SQLite's own threshold
+
+    explicit CCheckpointer(std::string path) : m_path(std::move(path)) {}
+    ~CCheckpointer() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable()) m_thread.join();
+    }
+    CCheckpointer(const CCheckpointer&) = delete;
+    CCheckpointer& operator=(const CCheckpointer&) = delete;
+
+    // SQLite's write-ahead-log hook, called after every commit with the log's pages.
+    static int Hook(void* self, sqlite3* db, const char*, int pages) {
+        if (pages >= kPages) static_cast<CCheckpointer*>(self)->Request(db);
+        return SQLITE_OK;
+    }
+
+private:
+    void Request(sqlite3* db) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_failed) {
+                m_wanted = true;
+                if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+            }
+        }
+        if (m_failed) {
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            return;
+        }
+        m_wake.notify_one();
+    }
+
+    void Run() {
+        sqlite3* db = nullptr;
+        // A new connection knows the file's write-ahead log only once it has read the file.
+        if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_failed = true;
+            return;
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || m_wanted; });
+            if (m_stop) break;
+            m_wanted = false;
+            lock.unlock();
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close(db);
+    }
+
+    std::string m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    bool m_wanted = false;
+    bool m_stop = false;
+    std::atomic<bool> m_failed{false};  // the thread's connection could not be opened
+};
+
+// A statement prepared once for many runs; its rows are read as a forward-only cursor's.
+class CPreparedStatement final : public IDbStatement {
+public:
+    CPreparedStatement(std::shared_ptr<CSession> session, std::string_view sql)
+        : m_session(std::move(session)), m_stmt(m_session->db, sql) {}
+
+    void Execute(std::span<const CDbParamValue> values) override {
+        m_session->RequireOpen();
+        m_session->ReleaseRead();  // a run sees the file as it is now
+        m_stmt.Reset();
+        if (static_cast<int>(values.size()) != sqlite3_bind_parameter_count(m_stmt.get()))
+            throw CDBException(SQL_ERROR, "SQL 文のパラメーターの数が合いません。");
+        for (std::size_t i = 0; i < values.size(); ++i)
+            m_stmt.Bind(static_cast<int>(i) + 1, values[i]);
+        m_done = false;
+    }
+
+    bool Next(std::vector<CDbValue>& row) override {
+        if (m_done) return false;
+        m_session->RequireOpen();
+        if (!m_stmt.Step()) {
+            m_done = true;
+            sqlite3_reset(m_stmt.get());  // holds no read between runs
+            return false;
+        }
+        m_stmt.ReadRow(row);
+        return true;
+    }
+
+    void Close() override {
+        m_done = true;
+        sqlite3_reset(m_stmt.get());
+    }
+
+private:
+    std::shared_ptr<CSession> m_session;
+    CStatement m_stmt;
+    bool m_done = true;
+};
+
 class CSqliteConnection final : public IDbConnection {
 public:
     explicit CSqliteConnection(std::string_view connectString) {
@@ -1145,9 +1278,11 @@ public:
         sqlite3_extended_result_codes(m_db, 0);
         // Another program (an ODBC tool, a second Korvane) may hold the file for a moment.
         SetBusyTimeout(*m_session, m_db, std::chrono::milliseconds(3000));
-        // The default 2 MB page cache thrashes on the indexes of a large log; 32 MB holds
-        // their working set at a million rows and is still small beside the program.
-        sqlite3_exec(m_db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
+        // The default 2 MB page cache thrashes on the indexes of a large log (a save, a delete
+        // of a few rows, a code import take several times as long at a million rows). 12 MB
+        // holds their working set there as fast as 32 MB did: a larger cache only fills with the
+        // index pages that opening the log walks once, and stays filled while the log is open.
+        sqlite3_exec(m_db, "PRAGMA cache_size=-12288", nullptr, nullptr, nullptr);
         // A write-ahead log lets a statement start without taking and dropping file locks and
         // checking for a hot journal each time (half the cost of visiting one row), and a
         // commit needs one sync instead of several. Read-only files keep their journal mode.
@@ -1157,6 +1292,10 @@ public:
             m_session.get());
         m_session->wal =
             (flags & SQLITE_OPEN_READWRITE) != 0 && QueryText("PRAGMA journal_mode=WAL") == "wal";
+        if (m_session->wal && uriQuery == nullptr && sqlite3_threadsafe() != 0) {
+            m_checkpointer = std::make_unique<CCheckpointer>(path);
+            sqlite3_wal_hook(m_db, &CCheckpointer::Hook, m_checkpointer.get());
+        }
         for (int args : {2, 3}) {
             sqlite3_create_function_v2(m_db, "like", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                        nullptr, LikeFunction, nullptr, nullptr, nullptr);
@@ -1165,6 +1304,7 @@ public:
             ExecuteSQL("SELECT count(*) FROM sqlite_master");
         } catch (const CDBException& e) {
             m_openCode = sqlite3_errcode(m_db);
+            m_checkpointer.reset();
             m_session->db = nullptr;
             sqlite3_close(m_db);
             m_db = nullptr;
@@ -1186,6 +1326,7 @@ public:
     }
 
     ~CSqliteConnection() override {
+        m_checkpointer.reset();
         m_session->ReleaseRead();
         m_session->shared.clear();
         m_session->db = nullptr;
@@ -1285,12 +1426,19 @@ public:
         return std::make_unique<CSnapshotCursor>(m_session, text);
     }
 
+    std::unique_ptr<IDbStatement> Prepare(std::string_view sql) override {
+        m_session->RequireOpen();
+        return std::make_unique<CPreparedStatement>(m_session,
+                                                    SqlAddLikeRanges(SqlRewriteAccessForms(sql)));
+    }
+
 private:
     sqlite3* m_db = nullptr;
     std::shared_ptr<CSession> m_session = std::make_shared<CSession>();
     std::string m_completed;
     int m_openCode = SQLITE_OK;   // of the last Open: why it failed
     long long m_rowsChanged = 0;  // by the last ExecuteSQL
+    std::unique_ptr<CCheckpointer> m_checkpointer;
 };
 
 }  // namespace
