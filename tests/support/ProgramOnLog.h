@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QtTest>
 #include <memory>
@@ -29,9 +30,12 @@ public:
     explicit CProgramOnLog(const std::vector<CQsoRecord>& qsos) {
         if (!m_cwd.Entered()) return;
         {
+            // 1000 by 740 of the program's own pixels at any scale: "Korvane.ini" keeps device
+            // pixels.
+            const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
             COrvProfile profile("Korvane.ini");
-            profile.WriteInt("Window", "Width", 1000);
-            profile.WriteInt("Window", "Height", 740);
+            profile.WriteInt("Window", "Width", qRound(1000 * scale));
+            profile.WriteInt("Window", "Height", qRound(740 * scale));
         }
         {
             CScriptedUi ui;
