@@ -20,6 +20,7 @@
 #include "support/WorkingDir.h"
 #include "ui/app/KorvaneApp.h"
 #include "ui/app/StandardPanes.h"
+#include "ui/common/JapaneseDesktop.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/views/LoglistView.h"
 #include "util/OrvProfile.h"
@@ -28,6 +29,9 @@ class CProgramOnLog {
 public:
     // Log JA1ABC with these QSOs, opened by the program from its command line.
     explicit CProgramOnLog(const std::vector<CQsoRecord>& qsos) {
+        // The desktop the program sets up when it starts: its face and Qt's own Japanese texts
+        // (はい, いいえ in its questions, the file choosers' captions).
+        UseJapaneseDesktop();
         if (!m_cwd.Entered()) return;
         {
             // 1000 by 740 of the program's own pixels at any scale: "Korvane.ini" keeps device
