@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QtTest>
 #include <memory>
 #include <string>
@@ -27,14 +28,16 @@
 
 class CLogWindow {
 public:
-    // The main window width × height pixels, placed so by "Korvane.ini".
+    // The main window width × height of the program's own pixels, placed so by "Korvane.ini",
+    // which keeps device pixels: the same window at any scale (QT_SCALE_FACTOR).
     explicit CLogWindow(int width = 1000, int height = 740) : m_cwd(m_dir.Path()) {
         UseJapaneseDesktop();
         if (!m_cwd.Entered()) return;
         {
+            const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
             COrvProfile profile("Korvane.ini");
-            profile.WriteInt("Window", "Width", width);
-            profile.WriteInt("Window", "Height", height);
+            profile.WriteInt("Window", "Width", qRound(width * scale));
+            profile.WriteInt("Window", "Height", qRound(height * scale));
         }
         {
             CScriptedUi ui;  // only while the log is made

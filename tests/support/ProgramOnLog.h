@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QtTest>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "support/WorkingDir.h"
 #include "ui/app/KorvaneApp.h"
 #include "ui/app/StandardPanes.h"
+#include "ui/common/JapaneseDesktop.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/views/LoglistView.h"
 #include "util/OrvProfile.h"
@@ -27,11 +29,17 @@ class CProgramOnLog {
 public:
     // Log JA1ABC with these QSOs, opened by the program from its command line.
     explicit CProgramOnLog(const std::vector<CQsoRecord>& qsos) {
+        // The desktop the program sets up when it starts: its face and Qt's own Japanese texts
+        // (はい, いいえ in its questions, the file choosers' captions).
+        UseJapaneseDesktop();
         if (!m_cwd.Entered()) return;
         {
+            // 1000 by 740 of the program's own pixels at any scale: "Korvane.ini" keeps device
+            // pixels.
+            const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
             COrvProfile profile("Korvane.ini");
-            profile.WriteInt("Window", "Width", 1000);
-            profile.WriteInt("Window", "Height", 740);
+            profile.WriteInt("Window", "Width", qRound(1000 * scale));
+            profile.WriteInt("Window", "Height", qRound(740 * scale));
         }
         {
             CScriptedUi ui;

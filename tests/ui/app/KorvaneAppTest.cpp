@@ -6,6 +6,7 @@
 #include <QPageSetupDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -295,9 +296,12 @@ private slots:
                                      {"JH3XYZ", "2024-05-02 21:40", "14.200", "CW"},
                                      {"7K1QQQ", "2024-05-03 12:05", "430.10", "FM"}});
         {
+            // The placement is kept in device pixels: 1100 by 760 of the program's own at any
+            // scale, so that the whole form shows also at QT_SCALE_FACTOR=2.
+            const double scale = QGuiApplication::primaryScreen()->devicePixelRatio();
             COrvProfile profile(IniPath());
-            profile.WriteInt("Window", "Width", 1100);
-            profile.WriteInt("Window", "Height", 760);
+            profile.WriteInt("Window", "Width", qRound(1100 * scale));
+            profile.WriteInt("Window", "Height", qRound(760 * scale));
         }
         CKorvaneApp app(CreateStandardPanes);
         QVERIFY(app.InitInstance({log}));

@@ -472,9 +472,10 @@ void BackgroundDlgTest::screenshotOfTheFormWithAGradient() {
 }
 
 int main(int argc, char** argv) {
-    // The worked example's window is 1000 x 1000: a screen larger than the platform's own.
+    // The worked example's window is 1000 x 1000: a screen larger than the platform's own, and
+    // large enough for it also at QT_SCALE_FACTOR=2 (the screenshots).
     QTemporaryDir platform;
-    if (!UseOffscreenScreens(platform, R"([{"name": "large", "width": 1280, "height": 1024}])"))
+    if (!UseOffscreenScreens(platform, R"([{"name": "large", "width": 2560, "height": 2048}])"))
         return 2;
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
