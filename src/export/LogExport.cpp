@@ -23,6 +23,19 @@ bool Before(const CLogExportRow& a, const CLogExportRow& b) {
     return a.number < b.number;
 }
 
+// The data of two rows exchanged, each keeping the storage of the other's texts; the editing
+// state, which an export does not read, stays.
+void SwapData(CQsoRecord& a, CQsoRecord& b) {
+    std::swap(a.NO, b.NO);
+    std::swap(a.DATE, b.DATE);
+    for (std::string CQsoRecord::*text :
+         {&CQsoRecord::CALL, &CQsoRecord::PTBL, &CQsoRecord::MY, &CQsoRecord::HIS,
+          &CQsoRecord::FREQ, &CQsoRecord::MODE, &CQsoRecord::GL, &CQsoRecord::CODE,
+          &CQsoRecord::NAME, &CQsoRecord::QTH, &CQsoRecord::QSL, &CQsoRecord::SEND,
+          &CQsoRecord::RCV, &CQsoRecord::REM1, &CQsoRecord::REM2})
+        (a.*text).swap(b.*text);
+}
+
 // The QSOs of a scope, one by one, from forward-only reads of the table.
 //
 // A whole log or a date range is one statement in the order of the date alone, which the index
@@ -49,7 +62,7 @@ public:
             m_lent = nullptr;
         }
         for (;;) {
-            if (m_out < m_filled) return &m_group[m_out++];
+            if (m_out < m_filled) return &m_group[m_order[m_out++]];
             if (m_apart.IsOpen()) {
                 if (!m_apart.IsEOF()) return Lend(m_apart);
                 m_apart.Close();
@@ -96,11 +109,17 @@ private:
             if (m_filled == kExportRowsOfOneDate && ReadDateApart(row.DATE)) return true;
             if (m_filled == m_group.size()) m_group.emplace_back();
             // Swapped rather than copied: the next row is read into the storage given back.
-            std::swap(m_group[m_filled++], m_set.m_record);
+            SwapData(m_group[m_filled++], m_set.m_record);
             m_set.MoveNext();
         }
-        std::stable_sort(m_group.begin(), m_group.begin() + static_cast<std::ptrdiff_t>(m_filled),
-                         [](const CQsoRecord& a, const CQsoRecord& b) { return a.NO < b.NO; });
+        // The rows go out by number through a list of their places: nearly every date is one
+        // row, and a sort of the rows themselves would copy them.
+        m_order.resize(m_filled);
+        for (std::size_t k = 0; k < m_filled; ++k) m_order[k] = k;
+        if (m_filled > 1)
+            std::stable_sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
+                return m_group[a].NO < m_group[b].NO;
+            });
         return m_filled > 0;
     }
 
@@ -151,6 +170,7 @@ private:
     std::size_t m_nextRow = 0;
     // The rows of one date, m_filled of them (the storage of the others kept), m_out gone out.
     std::vector<CQsoRecord> m_group;
+    std::vector<std::size_t> m_order;  // the places in m_group in the order they go out
     std::size_t m_filled = 0;
     std::size_t m_out = 0;
     std::optional<COrvDateTime> m_skipDate;
