@@ -9,6 +9,7 @@
 //   korvane_bench_program [rows] [runs] [start]     (default: 1000000 rows, 5 runs)
 //
 // start: only the starts and the memory, without the keys typed afterwards.
+// KORVANE_BENCH_TRACE set: every line of the paint report is copied to stderr.
 //
 // The program is the korvane beside the bench folder of the build (or $KORVANE_PROGRAM); Xvfb
 // must be installed.
@@ -373,6 +374,7 @@ public:
             if (end != std::string::npos) {
                 const std::string line = m_buffer.substr(0, end);
                 m_buffer.erase(0, end + 1);
+                if (m_trace) std::fprintf(stderr, "report: %s\n", line.c_str());
                 if (auto r = ParseReport(line)) {
                     if (IsLoglist(*r)) m_lastLoglist = *r;
                     if (r->list == "searchResults") m_lastResults = *r;
@@ -428,6 +430,8 @@ private:
     pid_t m_pid = -1;
     int m_report = -1;
     std::string m_buffer;
+    // Every report line read goes to stderr as well (KORVANE_BENCH_TRACE set).
+    const bool m_trace = std::getenv("KORVANE_BENCH_TRACE") != nullptr;
     Report m_lastLoglist;
     Report m_lastResults;
 };
@@ -752,12 +756,8 @@ int Run(int argc, char** argv) {
         for (int i = 0; i < 3 && nextQuiet < quietCalls.size(); ++i)
             plan.push_back(quietCalls[nextQuiet++]);
         plan.insert(plan.begin() + (plan.empty() ? 0 : 1), busiest);
-        bool first = true;
         for (const std::string& call : plan) {
-            // Enter in Call moved on to the portable suffix, where the save left the focus:
-            // back to Call as the operator goes back.
-            if (!first) display.Tap(XK_ISO_Left_Tab, {XK_Shift_L});
-            first = false;
+            // A save leaves the focus in Call, its text selected, ready for the next contact.
             display.Type(call);
             started.Drain(150);
             const long long enterNs = NowNs();

@@ -23,6 +23,19 @@ bool Before(const CLogExportRow& a, const CLogExportRow& b) {
     return a.number < b.number;
 }
 
+// The data of two rows exchanged, each keeping the storage of the other's texts; the editing
+// state, which an export does not read, stays.
+void SwapData(CQsoRecord& a, CQsoRecord& b) {
+    std::swap(a.NO, b.NO);
+    std::swap(a.DATE, b.DATE);
+    for (std::string CQsoRecord::*text :
+         {&CQsoRecord::CALL, &CQsoRecord::PTBL, &CQsoRecord::MY, &CQsoRecord::HIS,
+          &CQsoRecord::FREQ, &CQsoRecord::MODE, &CQsoRecord::GL, &CQsoRecord::CODE,
+          &CQsoRecord::NAME, &CQsoRecord::QTH, &CQsoRecord::QSL, &CQsoRecord::SEND,
+          &CQsoRecord::RCV, &CQsoRecord::REM1, &CQsoRecord::REM2})
+        (a.*text).swap(b.*text);
+}
+
 // The QSOs of a scope, one by one, from forward-only reads of the table.
 //
 // A whole log or a date range is one statement in the order of the date alone, which the index
@@ -41,34 +54,37 @@ public:
           m_select(CKorvaneSet::SelectAllStatement(call)),
           m_scope(scope) {}
 
-    bool Next(CQsoRecord& qso) {
+    // The next QSO, lent until the next call; nullptr at the end.
+    const CQsoRecord* Next() {
+        // The row lent last is left only now.
+        if (m_lent != nullptr) {
+            m_lent->MoveNext();
+            m_lent = nullptr;
+        }
         for (;;) {
-            if (m_out < m_filled) {
-                qso.CopyFrom(m_group[m_out++]);
-                return true;
-            }
+            if (m_out < m_filled) return &m_group[m_order[m_out++]];
             if (m_apart.IsOpen()) {
-                if (!m_apart.IsEOF()) {
-                    qso.CopyFrom(m_apart.m_record);
-                    m_apart.MoveNext();
-                    return true;
-                }
+                if (!m_apart.IsEOF()) return Lend(m_apart);
                 m_apart.Close();
             }
             if (m_scope.GetKind() == CLogExportScope::rows) {
-                if (m_set.IsOpen() && !m_set.IsEOF()) {
-                    qso.CopyFrom(m_set.m_record);
-                    m_set.MoveNext();
-                    return true;
-                }
-                if (!OpenNextNumbers()) return false;
+                if (m_set.IsOpen() && !m_set.IsEOF()) return Lend(m_set);
+                if (!OpenNextNumbers()) return nullptr;
             } else if (!FillGroup()) {
-                return false;
+                return nullptr;
             }
         }
     }
 
 private:
+    const CQsoRecord* Lend(CKorvaneSet& set) {
+        m_lent = &set;
+        return &set.m_record;
+    }
+
+    // Every read is forward-only, its rows' texts taken by the fields rather than copied.
+    static constexpr unsigned kRead = CRecordset::readOnly | CRecordset::fieldsTakeValues;
+
     // The rows of the next date, in number order; false at the end.
     bool FillGroup() {
         m_out = m_filled = 0;
@@ -78,7 +94,7 @@ private:
             m_set.Open(CRecordset::forwardOnly,
                        (condition.empty() ? m_select : m_select + " WHERE " + condition) +
                            " ORDER BY [DATE]",
-                       CRecordset::readOnly);
+                       kRead);
         }
         // The rest of a date that was read apart.
         while (m_skipDate && !m_set.IsEOF() && m_set.m_record.DATE == *m_skipDate) m_set.MoveNext();
@@ -92,11 +108,18 @@ private:
             if (m_filled > 0 && !(row.DATE == m_group[0].DATE)) break;
             if (m_filled == kExportRowsOfOneDate && ReadDateApart(row.DATE)) return true;
             if (m_filled == m_group.size()) m_group.emplace_back();
-            m_group[m_filled++].CopyFrom(row);
+            // Swapped rather than copied: the next row is read into the storage given back.
+            SwapData(m_group[m_filled++], m_set.m_record);
             m_set.MoveNext();
         }
-        std::stable_sort(m_group.begin(), m_group.begin() + static_cast<std::ptrdiff_t>(m_filled),
-                         [](const CQsoRecord& a, const CQsoRecord& b) { return a.NO < b.NO; });
+        // The rows go out by number through a list of their places: nearly every date is one
+        // row, and a sort of the rows themselves would copy them.
+        m_order.resize(m_filled);
+        for (std::size_t k = 0; k < m_filled; ++k) m_order[k] = k;
+        if (m_filled > 1)
+            std::stable_sort(m_order.begin(), m_order.end(), [this](std::size_t a, std::size_t b) {
+                return m_group[a].NO < m_group[b].NO;
+            });
         return m_filled > 0;
     }
 
@@ -112,7 +135,7 @@ private:
         else
             return false;
         m_apart.Open(CRecordset::forwardOnly, m_select + " WHERE " + condition + " ORDER BY [NO]",
-                     CRecordset::readOnly);
+                     kRead);
         m_skipDate = date;
         m_out = m_filled = 0;
         return true;
@@ -135,8 +158,7 @@ private:
         }
         m_nextRow = end;
         m_set.Open(CRecordset::forwardOnly,
-                   m_select + " WHERE [NO] IN (" + numbers + ") ORDER BY [DATE], [NO]",
-                   CRecordset::readOnly);
+                   m_select + " WHERE [NO] IN (" + numbers + ") ORDER BY [DATE], [NO]", kRead);
         return true;
     }
 
@@ -148,9 +170,11 @@ private:
     std::size_t m_nextRow = 0;
     // The rows of one date, m_filled of them (the storage of the others kept), m_out gone out.
     std::vector<CQsoRecord> m_group;
+    std::vector<std::size_t> m_order;  // the places in m_group in the order they go out
     std::size_t m_filled = 0;
     std::size_t m_out = 0;
     std::optional<COrvDateTime> m_skipDate;
+    CKorvaneSet* m_lent = nullptr;  // the set whose current row was lent last
 };
 
 }  // namespace
@@ -234,8 +258,8 @@ CLogExportResult ExportLog(CDatabase& database, std::string_view call, const CLo
                            std::string_view createdTimestamp) {
     CLogExportReader reader(database, call, scope);
     CLogExportResult result;
-    result.written = AdifExport(
-        path, [&reader](CQsoRecord& qso) { return reader.Next(qso); }, run, createdTimestamp);
+    result.written = AdifExportLent(
+        path, [&reader] { return reader.Next(); }, run, createdTimestamp);
     result.aborted = run.Aborted();
     return result;
 }

@@ -248,13 +248,21 @@ void CAdifWriter::Finish() {
 
 int AdifExport(const std::string& path, const std::function<bool(CQsoRecord&)>& next,
                CImportRun& run, std::string_view createdTimestamp) {
-    CAdifWriter writer(path, createdTimestamp);
     CQsoRecord qso;
+    return AdifExportLent(
+        path, [&]() -> const CQsoRecord* { return next(qso) ? &qso : nullptr; }, run,
+        createdTimestamp);
+}
+
+int AdifExportLent(const std::string& path, const std::function<const CQsoRecord*()>& next,
+                   CImportRun& run, std::string_view createdTimestamp) {
+    CAdifWriter writer(path, createdTimestamp);
     int written = 0;
     for (;;) {
         if (!run.Continue(written)) return 0;
-        if (!next(qso)) break;
-        writer.Write(qso);
+        const CQsoRecord* qso = next();
+        if (qso == nullptr) break;
+        writer.Write(*qso);
         run.CountImported();
         ++written;
     }

@@ -77,3 +77,7 @@ bool AdifSetExportUnnamedFiles(bool tried);
 // at the path stays as it was. Answers the number of QSOs written.
 int AdifExport(const std::string& path, const std::function<bool(CQsoRecord&)>& next,
                CImportRun& run, std::string_view createdTimestamp);
+// The same with the QSOs lent by next, each until it is called again, nullptr at the end: an
+// export of a log writes each row from where it was read, without a copy of it.
+int AdifExportLent(const std::string& path, const std::function<const CQsoRecord*()>& next,
+                   CImportRun& run, std::string_view createdTimestamp);

@@ -64,6 +64,12 @@ bool CFieldExchange::Load(const char* column, const CDbValue*& value) {
     return true;
 }
 
+bool CFieldExchange::TakesValues() const {
+    return m_operation == load && (m_recordset.m_options & CRecordset::fieldsTakeValues) != 0 &&
+           (m_recordset.m_options & CRecordset::readOnly) != 0 &&
+           m_recordset.m_openType == CRecordset::forwardOnly;
+}
+
 void CFieldExchange::PutOwned(const char* column, std::string text) {
     m_scratch.push_back(std::move(text));
     Put(column, std::string_view(m_scratch.back()));
@@ -113,7 +119,10 @@ void CFieldExchange::Text(const char* column, std::string& field, std::size_t ma
     if (v == nullptr) {
         field.clear();
     } else if (const auto* s = std::get_if<std::string>(v)) {
-        if (s->size() <= maxBytes)
+        if (s->size() <= maxBytes && TakesValues())
+            // The field's old storage goes back to the row, where the next row's text is read.
+            field.swap(*const_cast<std::string*>(s));
+        else if (s->size() <= maxBytes)
             field.assign(*s);
         else
             field = OrvCutCp932(*s, maxBytes);

@@ -43,6 +43,8 @@ private:
     // Steps to the next field; true when it is to be loaded, value then being its column's
     // value or nullptr for NULL.
     bool Load(const char* column, const CDbValue*& value);
+    // Whether a loaded text may be taken from the row rather than copied.
+    bool TakesValues() const;
     void Put(const char* column, CDbParamValue value);
     void PutOwned(const char* column, std::string text);
 
@@ -61,7 +63,14 @@ private:
 class CRecordset {
 public:
     enum OpenType { useDefaultType = -1, dynaset = 0, snapshot = 1, forwardOnly = 2 };
-    enum OpenOptions : unsigned { none = 0x0, readOnly = 0x4, useBookmarks = 0x100 };
+    // fieldsTakeValues, for a read-only forward-only read of many rows: the bound text fields
+    // take the row's texts rather than copies of them, and GetRowValues no longer answers those.
+    enum OpenOptions : unsigned {
+        none = 0x0,
+        readOnly = 0x4,
+        useBookmarks = 0x100,
+        fieldsTakeValues = 0x200
+    };
 
     explicit CRecordset(CDatabase* database);
     virtual ~CRecordset();

@@ -569,6 +569,45 @@ TEST_P(DatabaseTest, ForwardOnlyReadsOnceAndCannotWrite) {
     EXPECT_EQ(rs.GetRecordCount(), 3);
 }
 
+// Fields that take the row's texts read each row as fields that copy them: a text after a
+// NULL, a shorter one after a longer, one cut to its field; and where the fields may not take
+// them (a dynaset, one that can write), the row's own values stay as they were read.
+TEST_P(DatabaseTest, FieldsThatTakeTheRowsTextsReadEveryRowAsCopiesDo) {
+    db.ExecuteSQL("INSERT INTO [t] VALUES (1, 'ＡＢＣＤＥ', '2001-02-03 04:05:06')");
+    db.ExecuteSQL("INSERT INTO [t] VALUES (2, NULL, NULL)");
+    db.ExecuteSQL("INSERT INTO [t] VALUES (3, 'abcdefgh', '2001-02-03 04:05:06')");
+    db.ExecuteSQL("INSERT INTO [t] VALUES (4, 'xy', '2001-02-03 04:05:06')");
+    db.ExecuteSQL("INSERT INTO [t] VALUES (5, NULL, NULL)");
+    const std::vector<std::string> expected = {"ＡＢＣＤ", "", "abcdefgh", "xy", ""};
+    struct OpenCase {
+        CRecordset::OpenType type;
+        unsigned options;
+        bool rowKept;
+    };
+    for (const OpenCase& c : {
+             OpenCase{CRecordset::forwardOnly, CRecordset::readOnly, true},
+             OpenCase{CRecordset::forwardOnly, CRecordset::readOnly | CRecordset::fieldsTakeValues,
+                      false},
+             OpenCase{CRecordset::forwardOnly, CRecordset::fieldsTakeValues, true},
+             OpenCase{CRecordset::dynaset, CRecordset::fieldsTakeValues, true},
+         }) {
+        SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.options));
+        CPairSet rs(&db);
+        rs.Open(c.type, "SELECT * FROM [t] ORDER BY [ID]", c.options);
+        std::vector<std::string> names;
+        for (; !rs.IsEOF(); rs.MoveNext()) {
+            names.push_back(rs.name);
+            EXPECT_EQ(rs.IsFieldNull(1), rs.name.empty());
+            if (c.rowKept && rs.id == 3) {
+                const auto* text = std::get_if<std::string>(&rs.GetRowValues()[1]);
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(*text, "abcdefgh");
+            }
+        }
+        EXPECT_EQ(names, expected);
+    }
+}
+
 TEST_P(DatabaseTest, StatementsKeysCannotServeFallBackToReadOnlySnapshots) {
     Insert(1, "a");
     Insert(2, "a");
