@@ -10,7 +10,6 @@
 #include "codes/CodeImport.h"
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
-#include "import/ImportTarget.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/common/CellRows.h"
@@ -19,27 +18,6 @@
 #include "ui/common/ReportList.h"
 #include "ui/common/UpperCaseValidator.h"
 #include "util/Exception.h"
-
-namespace {
-
-// Refuses a log's table, and asks before rows of another table are dropped (No the default).
-bool MayImportInto(CDatabase& database, const std::string& table, const std::string& logTable,
-                   bool replaces) {
-    try {
-        const CImportTarget target = CImportTarget::Examine(database, table, logTable, replaces);
-        if (target.refusal) {
-            OrvMessage("%s", *target.refusal);
-            return false;
-        }
-        return !target.question || OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
-                                                 "%s", *target.question) == IDYES;
-    } catch (const CException& e) {
-        OrvMessage("%s", DbErrorWithCause(e));
-        return false;
-    }
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Dialog

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "import/ImportStartPath.h"
+#include "import/ImportTarget.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/docview/Messages.h"
@@ -225,4 +226,20 @@ std::optional<QString> CImportDlgBase::ChooseImportFileNear(const QString& named
     return ChooseImportFile(QString::fromStdString(ImportStartPath(named.toStdString(),
                                                                    QDir::homePath().toStdString())),
                             defaultSuffix, filters);
+}
+
+bool CImportDlgBase::MayImportInto(CDatabase& database, const std::string& table,
+                                   const std::string& logTable, bool replaces) {
+    try {
+        const CImportTarget target = CImportTarget::Examine(database, table, logTable, replaces);
+        if (target.refusal) {
+            OrvMessage("%s", *target.refusal);
+            return false;
+        }
+        return !target.question || OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                                                 "%s", *target.question) == IDYES;
+    } catch (const CException& e) {
+        OrvMessage("%s", DbErrorWithCause(e));
+        return false;
+    }
 }

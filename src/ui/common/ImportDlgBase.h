@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "import/ImportRun.h"
 
@@ -84,6 +85,11 @@ public:
                                                 const QString& filters);
     // "ﾃｷｽﾄﾌｧｲﾙ *.TXT|*.TXT|..." as a file dialog's filters.
     static QString FileDialogFilters(const QString& filters);
+
+    // Before an import that makes a table of its own touches the one named: refuses a log's
+    // table, and asks before the rows of another table are dropped (No the default).
+    static bool MayImportInto(CDatabase& database, const std::string& table,
+                              const std::string& logTable, bool replaces);
 
     // The bottom of the 235 × 285 import dialogs: the progress bar from x, that wide, the two
     // counters with "/" between them at y 238, and 完了 and ｷｬﾝｾﾙ along the foot.
