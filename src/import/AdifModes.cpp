@@ -129,7 +129,10 @@ std::string AdifModeToLog(std::string_view mode, std::string_view submode, ModeS
     if (!s.empty()) {
         if (const CModeRow* row = FindAdif(m, "")) return LogText(*row, spelling);
     }
-    return s.empty() ? m : s;
+    // A mode the table does not know, or none, beside a name that is one of the log's own
+    // texts (a file that writes SUBMODE SSB without its MODE): that name in the log's spelling,
+    // as it reads back after an export.
+    return AdifRespellMode(s.empty() ? m : s, spelling);
 }
 
 CAdifMode AdifModeFromLog(std::string_view logMode) {

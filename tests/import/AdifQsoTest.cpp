@@ -129,7 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"MFSK", "JS8", "JS8", "JS8"}, ModeCase{"PSK", "PSK31", "PSK31", "PSK31"},
         ModeCase{"PSK", "BPSK31", "PSK31", "PSK31"}, ModeCase{"JT65", "", "JT65", "JT65"},
         ModeCase{"MFSK", "MFSK16", "MFSK16", "MFSK16"}, ModeCase{"SSB", "XSB", "A3J", "SSB"},
-        ModeCase{"DIGITALVOICE", "C4FM", "C4FM", "C4FM"}, ModeCase{"", "", "", ""}));
+        ModeCase{"DIGITALVOICE", "C4FM", "C4FM", "C4FM"}, ModeCase{"", "", "", ""},
+        // A SUBMODE without its MODE, or beside one nobody knows, that is a mode of the log:
+        // spelt as the log spells it, as an export of it reads back.
+        ModeCase{"", "SSB", "A3J", "SSB"}, ModeCase{"XYZ", "CW", "A1", "CW"},
+        ModeCase{"A3J", "", "A3J", "SSB"}));
 
 struct LogModeCase {
     const char* log;
