@@ -321,6 +321,10 @@ CAdifImported AdifToQso(const CAdifRecord& record, std::string_view fileName, CQ
             AdifModeToLog(Value(record.Find("MODE")), Value(record.Find("SUBMODE")), spelling),
             "MODE");
     }
+    // The column holds no NUL and no more than its bytes: what is left may only now be a mode
+    // of the log's own ("AM" from "AM\0"), and is spelt as the log spells it, as its export
+    // reads back.
+    qso.MODE = AdifRespellMode(qso.MODE, spelling);
     qso.GL = texts.Column(Value(record.Find("GRIDSQUARE")), "GL");
 
     std::string code;

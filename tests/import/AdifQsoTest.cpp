@@ -247,6 +247,31 @@ INSTANTIATE_TEST_SUITE_P(
                                 "log.adi の 3 件目のﾚｺｰﾄﾞの時刻が不正です｡"}),
     [](const testing::TestParamInfo<RefusalCase>& row) { return row.param.name; });
 
+// A mode a file writes with a NUL after it, or as the SUBMODE of a MODE nobody knows, is the
+// log's own mode once the column has dropped the NUL, and is spelt as the log spells it.
+TEST(AdifToQso, AModeThatIsTheLogsOnlyAfterItsNulIsSpeltAsTheLogSpellsIt) {
+    const struct {
+        std::string mode;
+        std::string submode;
+        const char* designator;
+    } cases[] = {
+        {"MFSK", std::string("AM\0", 3), "A3"},
+        {"", std::string("SSB\0\0", 5), "A3J"},
+        {std::string("CW\0", 3), "", "A1"},
+    };
+    for (const auto& c : cases) {
+        CQsoRecord qso;
+        ASSERT_TRUE(AdifToQso(Record({{"CALL", "JA1ABC"},
+                                      {"QSO_DATE", "20240501"},
+                                      {"TIME_ON", "0900"},
+                                      {"MODE", c.mode},
+                                      {"SUBMODE", c.submode}}),
+                              "log.adi", qso, ModeSpelling::designator)
+                        .Taken());
+        EXPECT_EQ(qso.MODE, c.designator) << c.designator;
+    }
+}
+
 TEST(AdifToQso, PassesTheReadersProblemOn) {
     CAdifRecord record;
     record.number = 9;
