@@ -26,12 +26,6 @@
 
 namespace {
 
-void AddTextCondition(std::string& filter, const char* column, const std::string& value) {
-    if (value.empty()) return;
-    CExtRecordset::AddCondition(
-        filter, std::string(column) + "=" + SqlQuoteText(ImportStoredText(value)), "AND");
-}
-
 // A date as the parts a statement's mark is bound to; valid dates only.
 CDbDateTime DateParam(const COrvDateTime& date) {
     COrvDateTime::Parts parts{};
@@ -529,47 +523,6 @@ CQsoImportItems QsoTextImportItems(CQsoTextArray& rows, bool firstLineHoldsNames
 
 CQsoImport::CQsoImport(CKorvaneSet& logSet, std::string table)
     : m_logSet(logSet), m_table(std::move(table)) {}
-
-std::string CQsoImport::DateCondition(const COrvDateTime& date) {
-    // A row stored from a date with seconds keeps them; to the minute it would never be found.
-    return "[DATE]=" +
-           date.Format(date.GetSecond() == 0 ? "#%Y/%m/%d %H:%M#" : "#%Y/%m/%d %H:%M:%S#");
-}
-
-std::string CQsoImport::DuplicateFilter(const CQsoRecord& record) {
-    std::string filter;
-    AddTextCondition(filter, "CALL", record.CALL);
-    if (!record.DATE.IsValid()) {
-        // Stored as NULL: the row this record became has no date either.
-        CExtRecordset::AddCondition(filter, "[DATE] IS NULL", "AND");
-    } else if (record.DATE != COrvDateTime()) {
-        CExtRecordset::AddCondition(filter, DateCondition(record.DATE), "AND");
-    }
-    AddTextCondition(filter, "CODE", record.CODE);
-    AddTextCondition(filter, "FREQ", record.FREQ);
-    AddTextCondition(filter, "MODE", record.MODE);
-    return filter;
-}
-
-std::string CQsoImport::WindowFilter(const CQsoRecord& record, int minutes) {
-    std::string filter;
-    const std::string call = ImportStoredText(record.CALL);
-    // An empty text is stored as NULL.
-    CExtRecordset::AddCondition(
-        filter, call.empty() ? "CALL IS NULL" : "CALL=" + SqlQuoteText(call), "AND");
-    const std::optional<std::int64_t> seconds = SecondsOf(record.DATE);
-    if (!seconds) {
-        CExtRecordset::AddCondition(filter, "[DATE] IS NULL", "AND");
-        return filter;
-    }
-    const auto literal = [](std::int64_t at) {
-        return COrvDateTime(static_cast<double>(at) / 86400.0).Format("#%Y/%m/%d %H:%M:%S#");
-    };
-    const std::int64_t window = static_cast<std::int64_t>(minutes) * 60;
-    CExtRecordset::AddCondition(filter, "[DATE]>=" + literal(*seconds - window), "AND");
-    CExtRecordset::AddCondition(filter, "[DATE]<=" + literal(*seconds + window), "AND");
-    return filter;
-}
 
 CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateCheck,
                                  const ProgressFn& progress, const bool* abort) {

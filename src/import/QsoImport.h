@@ -91,18 +91,6 @@ public:
     // What the last Run did so far, also after it threw.
     const CQsoImportResult& GetResult() const { return m_result; }
 
-    // The filter that finds the rows of the log matching a record: call sign, date, code,
-    // frequency and mode, each only when present, joined with AND. Texts are quoted with their
-    // single quotes doubled. The date is a #...# literal, which every engine reads as a date;
-    // a record without a valid date matches only rows stored without one.
-    static std::string DuplicateFilter(const CQsoRecord& record);
-    // "[DATE]=#%Y/%m/%d %H:%M#"; the seconds too when they are not 0, since the row keeps them.
-    static std::string DateCondition(const COrvDateTime& date);
-    // The filter of the duplicate window: the call sign (as the row stores it; a record without
-    // one matches rows without one) and [DATE] from minutes before the record's date to minutes
-    // after it, both included; a record without a valid date matches rows stored without one.
-    static std::string WindowFilter(const CQsoRecord& record, int minutes);
-
 private:
     CKorvaneSet& m_logSet;
     std::string m_table;

@@ -380,18 +380,6 @@ TEST(AdifImportSummary, ListsTheFirstReasonsAndCountsTheRest) {
     EXPECT_TRUE(text.ends_with("\n(ほか 3 件)")) << text;
 }
 
-TEST(AdifImportWindowFilter, QuotesTheCallAndTakesBothEnds) {
-    CQsoRecord r;
-    r.CALL = "JA1'X";
-    r.DATE = COrvDateTime(2001, 1, 1, 0, 5, 30);
-    EXPECT_EQ(CQsoImport::WindowFilter(r, 10),
-              "CALL='JA1''X' AND [DATE]>=#2000/12/31 23:55:30# AND "
-              "[DATE]<=#2001/01/01 00:15:30#");
-    r.CALL.clear();
-    r.DATE = COrvDateTime::Invalid();
-    EXPECT_EQ(CQsoImport::WindowFilter(r, 10), "CALL IS NULL AND [DATE] IS NULL");
-}
-
 class AdifImportFormTest : public ::testing::Test {
 protected:
     CScriptedUi ui;

@@ -181,8 +181,6 @@ TEST_F(QsoImportTest, ACallSignWithAQuoteIsMatchedAsText) {
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[0].second, "JA1'X");
     EXPECT_EQ(stored[1].second, "X' OR '1'='1");
-    EXPECT_EQ(CQsoImport::DuplicateFilter(Qso("JA1'X", "2001-01-01 10:00", "", "", "")),
-              "CALL='JA1''X' AND [DATE]=#2001/01/01 10:00#");
 }
 
 struct NumberCase {

@@ -1730,10 +1730,8 @@ public:
             return find.Fetch();
         }
         if (m_session->dialect == CDialect::postgres) {
-            // The name as the program's statements give it: quoted, its case kept.
-            std::string quoted = "\"";
-            for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-            quoted += '"';
+            // The name as the program's statements give it, through the same rewrite.
+            const std::string quoted = Rewrite(m_session->dialect, SqlQuoteName(name));
             CStatement find(*m_session);
             find.Execute("SELECT 1 WHERE to_regclass(" + SqlQuoteText(quoted) + ") IS NOT NULL");
             return find.Fetch();

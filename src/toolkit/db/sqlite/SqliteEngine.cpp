@@ -1364,14 +1364,9 @@ public:
             "SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
             "COLLATE NOCASE UNION ALL SELECT 1 FROM sqlite_temp_master WHERE type IN "
             "('table', 'view') AND name = ?1 COLLATE NOCASE";
-        sqlite3_stmt* stmt = nullptr;
-        int rc = sqlite3_prepare_v2(m_db, kFind, -1, &stmt, nullptr);
-        if (rc != SQLITE_OK) ThrowError(m_db, rc);
-        sqlite3_bind_text(stmt, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-        rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) ThrowError(m_db, rc);
-        return rc == SQLITE_ROW;
+        CStatement find(m_db, kFind);
+        find.Bind(1, name);
+        return find.Step();
     }
 
     void ExecuteSQL(std::string_view sql) override {

@@ -309,10 +309,10 @@ TEST(PostgresSqlDates, HashLiteralsBecomeTimestamps) {
         {"x = #2001/2/30#", "x = #2001/2/30#"},
         {"x # 3", "x # 3"},
     });
-    // The duplicate check of the QSO import, to the minute and to the second.
-    EXPECT_EQ(SqlRewriteForPostgres(CQsoImport::DateCondition(COrvDateTime(2024, 5, 1, 10, 7, 0))),
+    // A date to the minute and to the second.
+    EXPECT_EQ(SqlRewriteForPostgres("[DATE]=#2024/05/01 10:07#"),
               "\"DATE\"=TIMESTAMP '2024-05-01 10:07:00'");
-    EXPECT_EQ(SqlRewriteForPostgres(CQsoImport::DateCondition(COrvDateTime(2024, 5, 1, 10, 7, 30))),
+    EXPECT_EQ(SqlRewriteForPostgres("[DATE]=#2024/05/01 10:07:30#"),
               "\"DATE\"=TIMESTAMP '2024-05-01 10:07:30'");
 }
 
