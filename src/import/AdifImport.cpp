@@ -1,10 +1,10 @@
 #include "import/AdifImport.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <utility>
 
+#include "store/ExtRecordset.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/Recordset.h"
@@ -157,11 +157,7 @@ CModeSpellingCount AdifCountLogSpelling(CDatabase& database, std::string_view ta
         const std::vector<CDbValue>& row = modes.GetRowValues();
         if (row.size() != 2) continue;
         const auto* mode = std::get_if<std::string>(&row[0]);
-        long rows = 0;
-        if (const auto* n = std::get_if<std::int64_t>(&row[1])) rows = static_cast<long>(*n);
-        if (const auto* d = std::get_if<double>(&row[1])) rows = static_cast<long>(*d);
-        if (const auto* t = std::get_if<std::string>(&row[1])) rows = std::atol(t->c_str());
-        if (mode != nullptr) count.Add(*mode, rows);
+        if (mode != nullptr) count.Add(*mode, CExtRecordset::CountValue(row[1]));
     }
     return count;
 }

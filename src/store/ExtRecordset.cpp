@@ -77,19 +77,20 @@ std::optional<CTableProbe> CExtRecordset::ProbeTable(CDatabase& database, std::s
 long CExtRecordset::CountOf(CDatabase& database, std::string_view countStatement) {
     CRecordset count(&database);
     count.Open(forwardOnly, countStatement, readOnly);
-    long rows = 0;
-    if (!count.IsEOF() && !count.GetRowValues().empty()) {
-        const CDbValue& value = count.GetRowValues().front();
-        if (const auto* n = std::get_if<std::int64_t>(&value)) {
-            rows = static_cast<long>(*n);
-        } else if (const auto* d = std::get_if<double>(&value)) {
-            rows = static_cast<long>(*d);
-        } else if (const auto* text = std::get_if<std::string>(&value)) {
-            rows = std::strtol(text->c_str(), nullptr, 10);
-        }
-    }
+    const long rows = !count.IsEOF() && !count.GetRowValues().empty()
+                          ? CountValue(count.GetRowValues().front())
+                          : 0;
     count.Close();
     return rows;
+}
+
+long CExtRecordset::CountValue(const CDbValue& value) {
+    // Engines and drivers hand a COUNT(*) back as an integer, a number or a text.
+    if (const auto* n = std::get_if<std::int64_t>(&value)) return static_cast<long>(*n);
+    if (const auto* d = std::get_if<double>(&value)) return static_cast<long>(*d);
+    if (const auto* text = std::get_if<std::string>(&value))
+        return std::strtol(text->c_str(), nullptr, 10);
+    return 0;
 }
 
 long CExtRecordset::CountRows() {

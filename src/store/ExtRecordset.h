@@ -48,6 +48,8 @@ public:
     static std::optional<CTableProbe> ProbeTable(CDatabase& database, std::string_view table);
     // The rows a statement "SELECT COUNT(*) ..." answers.
     static long CountOf(CDatabase& database, std::string_view countStatement);
+    // A count a statement answered, whichever type the engine gave it.
+    static long CountValue(const CDbValue& value);
 
     // The number of rows (0 when not open), leaving the recordset on the row it was on.
     long CountRows();
