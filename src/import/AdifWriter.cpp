@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <random>
 #include <string>
 
 #include "OrvVersionInfo.h"
 #include "import/AdifQso.h"
 #include "util/OrvException.h"
+#include "util/OrvReplaceFile.h"
 #include "util/OrvString.h"
 
 namespace {
@@ -45,33 +45,8 @@ std::atomic<bool> g_unnamed{true};
     throw COrvException("%s に書き込めません｡", path);
 }
 
-// Read without umask(), which would change the process's mask for a moment.
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    return 022;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 // The name of an open file by its descriptor, which linkat can give a name.
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-// Flushes the folder that holds path, so that the rename into it survives a power loss; a
-// file system that cannot flush a folder at all is no failure.
-bool SyncFolderOf(const std::string& path) {
-    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = g_sync.load()(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return synced;
-}
 
 }  // namespace
 
@@ -121,22 +96,17 @@ std::string AdifTimestampNow() {
 }
 
 CAdifWriter::CAdifWriter(std::string path, std::string_view createdTimestamp)
-    : m_path(std::move(path)), m_target(m_path) {
-    struct stat st {};
-    if (::lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* resolved = ::realpath(m_path.c_str(), nullptr)) {
-            m_target = resolved;
-            std::free(resolved);
-        }
-    }
-    // The new file is readable as the one it replaces, or as any new file of the operator's.
-    mode_t mode = 0666 & ~CurrentUmask();
-    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+    : m_path(std::move(path)) {
+    // A link stays a link; the new file is readable as the one it replaces, or as any new file
+    // of the operator's.
+    const COrvReplacement replacement = OrvReplacementOf(m_path);
+    m_target = replacement.target;
+    const mode_t mode = replacement.mode;
 
     // A file without a name until Finish, so that an export killed on the way leaves nothing
     // behind; where the file system cannot make one, a new file of a name of its own.
     int fd = g_unnamed.load()
-                 ? ::open(FolderOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
+                 ? ::open(OrvFolderOf(m_target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)
                  : -1;
     if (fd >= 0 && ::access(ProcPath(fd).c_str(), F_OK) != 0) {
         ::close(fd);  // no /proc to give it its name by
@@ -243,7 +213,7 @@ void CAdifWriter::Finish() {
     m_temporary.clear();
     // The new file is in place; a disk failing now is reported all the same, as the file may
     // not survive a power loss.
-    if (!SyncFolderOf(m_target)) ThrowCannotWrite(m_path);
+    if (OrvSyncFolderOf(m_target, g_sync.load()) != 0) ThrowCannotWrite(m_path);
 }
 
 int AdifExport(const std::string& path, const std::function<bool(CQsoRecord&)>& next,

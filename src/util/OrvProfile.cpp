@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <vector>
 
 #include "util/Exception.h"
+#include "util/OrvReplaceFile.h"
 #include "util/OrvText.h"
 
 namespace {
@@ -85,18 +85,6 @@ timespec CoarseNow() {
     return now;
 }
 
-// The process's umask, read without changing it (umask() would race with other threads).
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-        }
-    }
-    return 022;
-}
-
 class CFd {
 public:
     explicit CFd(int fd = -1) : m_fd(fd) {}
@@ -134,20 +122,6 @@ private:
 };
 
 std::atomic<OrvProfileSync> g_sync{&::fsync};
-
-// Flushes the folder that holds path, so that a rename into it survives a power loss.
-int SyncFolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-    CFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() < 0) return errno;
-    if (g_sync.load()(fd.Get()) != 0) {
-        // Some file systems cannot flush a folder at all; that is no failure of the save.
-        return errno == EINVAL ? 0 : errno;
-    }
-    return 0;
-}
 
 [[noreturn]] void ThrowWriteError(const std::string& path, int error) {
     throw CFileException(CFileException::writeError, path, error);
@@ -547,17 +521,10 @@ void COrvProfile::Flush() {
     try {
         if (m_path.empty()) ThrowWriteError(m_path, ENOENT);
         // A link is kept a link: the file it points to is replaced.
-        std::string target = m_path;
+        const COrvReplacement replacement = OrvReplacementOf(m_path);
+        const std::string& target = replacement.target;
+        const mode_t mode = replacement.mode;
         struct stat st {};
-        const bool exists = ::lstat(m_path.c_str(), &st) == 0;
-        if (exists && S_ISLNK(st.st_mode)) {
-            if (char* resolved = ::realpath(m_path.c_str(), nullptr)) {
-                target = resolved;
-                std::free(resolved);
-            }
-        }
-        mode_t mode = 0666 & ~CurrentUmask();
-        if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
 
         const timespec now = CoarseNow();
         std::string tempName = target + ".tmp-XXXXXX";
@@ -582,7 +549,8 @@ void COrvProfile::Flush() {
         temp.Keep();
         // The new file is in place; the disk failing now is reported all the same, as the
         // save may not survive a power loss.
-        if (const int error = SyncFolderOf(target)) ThrowWriteError(m_path, error);
+        if (const int error = OrvSyncFolderOf(target, g_sync.load()))
+            ThrowWriteError(m_path, error);
 
         if (::stat(target.c_str(), &st) == 0) {
             content.loaded = true;
