@@ -31,6 +31,16 @@
 // their own, with fcitx5 or ibus running there for the tests named after them; those against
 // stand-ins on the xcb platform, offscreenWindowsSwitchNothing on the offscreen one.
 
+// A test that types kana through fcitx5: it fails where fcitx5 is not running (the test runs
+// through private-desktop.sh) and is skipped where no Japanese engine is installed.
+#define REQUIRE_FCITX5_WITH_ANTHY()                                                           \
+    do {                                                                                      \
+        QVERIFY2(!qEnvironmentVariableIsEmpty("KORVANE_TEST_FCITX5_IM"),                      \
+                 "fcitx5 is not running: run this test through private-desktop.sh --fcitx5"); \
+        if (qEnvironmentVariable("KORVANE_TEST_FCITX5_IM") == QLatin1String("keyboard-jp"))   \
+            QSKIP("no Japanese engine for fcitx5 is installed (Debian: fcitx5-anthy)");       \
+    } while (false)
+
 namespace {
 
 constexpr int kFocusCall = 32778;  // Alt+C
@@ -506,10 +516,7 @@ void FormInputMethodTest::fcitx5TypesKanaOnlyWhereItIsOpen() {
 #ifndef KORVANE_TEST_XTEST
     QSKIP("built without XTEST (Debian: libxtst-dev): no keys can go through fcitx5");
 #else
-    QVERIFY2(!qEnvironmentVariableIsEmpty("KORVANE_TEST_FCITX5_IM"),
-             "fcitx5 is not running: run this test through private-desktop.sh --fcitx5");
-    if (qEnvironmentVariable("KORVANE_TEST_FCITX5_IM") == QLatin1String("keyboard-jp"))
-        QSKIP("no Japanese engine for fcitx5 is installed (Debian: fcitx5-anthy)");
+    REQUIRE_FCITX5_WITH_ANTHY();
     CBusFormLog log;
     QVERIFY(log.ready);
     QVERIFY(EnterQthUnderFcitx5(log));
@@ -540,10 +547,7 @@ void FormInputMethodTest::fcitx5TypesNothingIntoALockedRow() {
 #ifndef KORVANE_TEST_XTEST
     QSKIP("built without XTEST (Debian: libxtst-dev): no keys can go through fcitx5");
 #else
-    QVERIFY2(!qEnvironmentVariableIsEmpty("KORVANE_TEST_FCITX5_IM"),
-             "fcitx5 is not running: run this test through private-desktop.sh --fcitx5");
-    if (qEnvironmentVariable("KORVANE_TEST_FCITX5_IM") == QLatin1String("keyboard-jp"))
-        QSKIP("no Japanese engine for fcitx5 is installed (Debian: fcitx5-anthy)");
+    REQUIRE_FCITX5_WITH_ANTHY();
     CBusFormLog log;
     QVERIFY(log.ready);
     QVERIFY(EnterQthUnderFcitx5(log));
