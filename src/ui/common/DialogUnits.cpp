@@ -165,7 +165,16 @@ QFont DialogFont(const char* family, int pointSize) {
     return font;
 }
 
-QString InstalledJapaneseFace(bool proportional) {
+namespace {
+
+// The face of each pitch once found (fixed, proportional): every dialog font asks, and the
+// search past the known faces measures every Japanese face installed.
+std::optional<QString>& FoundFace(bool proportional) {
+    static std::optional<QString> found[2];
+    return found[proportional ? 1 : 0];
+}
+
+QString FindJapaneseFace(bool proportional) {
     const QString right = proportional
                               ? FirstInstalled(kProportionalFaces, std::size(kProportionalFaces))
                               : FirstInstalled(kFixedPitchFaces, std::size(kFixedPitchFaces));
@@ -181,6 +190,14 @@ QString InstalledJapaneseFace(bool proportional) {
                               ? FirstInstalled(kFixedPitchFaces, std::size(kFixedPitchFaces))
                               : FirstInstalled(kProportionalFaces, std::size(kProportionalFaces));
     return other.isEmpty() ? anyJapanese : other;
+}
+
+}  // namespace
+
+QString InstalledJapaneseFace(bool proportional) {
+    std::optional<QString>& found = FoundFace(proportional);
+    if (!found) found = FindJapaneseFace(proportional);
+    return *found;
 }
 
 WindowsFaceKind WindowsFaceKindOf(const QString& name) {
@@ -202,6 +219,8 @@ void MapWindowsFace(const QString& name) {
 
 void SetJapaneseFacesInstalled(std::optional<QStringList> faces) {
     FacesInstalledOverride() = std::move(faces);
+    FoundFace(false).reset();
+    FoundFace(true).reset();
     RegisterFontSubstitutions();
 }
 
