@@ -99,6 +99,7 @@ public:
     }
     void SetStatusText(const std::string&) override {}
     void PlaySound(const std::string&) override {}
+    void PostToGui(std::function<void()> work) override { work(); }
 };
 
 // A fresh folder under the temporary folder that is the program folder while a benchmark runs

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,7 @@ public:
     int ShowDialog(CDialogModel&) override { fuzz::Fail("the reader shows no dialog"); }
     void SetStatusText(const std::string&) override {}
     void PlaySound(const std::string&) override {}
+    void PostToGui(std::function<void()> work) override { work(); }
 };
 
 void CheckRecord(const CQsoRecord& r) {

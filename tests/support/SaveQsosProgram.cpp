@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "document/KorvaneDoc.h"
@@ -38,6 +39,7 @@ public:
     int ShowDialog(CDialogModel&) override { return IDCANCEL; }
     void SetStatusText(const std::string&) override {}
     void PlaySound(const std::string&) override {}
+    void PostToGui(std::function<void()> work) override { work(); }
 };
 
 CQsoRecord MakeQso(const std::string& tag, int i) {

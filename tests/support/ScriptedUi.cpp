@@ -1,5 +1,7 @@
 #include "support/ScriptedUi.h"
 
+#include <thread>
+
 CScriptedUi::CScriptedUi() : m_previous(SetUiServices(this)) {}
 
 CScriptedUi::~CScriptedUi() { SetUiServices(m_previous); }
@@ -72,4 +74,38 @@ int CScriptedUi::ShowDialog(CDialogModel& model) {
         return IDCANCEL;
     }
     return onDialog(model);
+}
+
+void CScriptedUi::PostToGui(std::function<void()> work) {
+    std::unique_lock lock(m_postMutex);
+    if (m_holdPosts) {
+        m_posted.push_back(std::move(work));
+        return;
+    }
+    work();
+}
+
+void CScriptedUi::HoldPosts(bool hold) {
+    const std::lock_guard lock(m_postMutex);
+    m_holdPosts = hold;
+}
+
+std::size_t CScriptedUi::RunPosted() {
+    std::deque<std::function<void()>> posted;
+    {
+        const std::lock_guard lock(m_postMutex);
+        posted.swap(m_posted);
+    }
+    for (auto& work : posted) work();
+    return posted.size();
+}
+
+bool CScriptedUi::RunPostedUntil(const std::function<bool()>& done,
+                                 std::chrono::milliseconds deadline) {
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        if (RunPosted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }

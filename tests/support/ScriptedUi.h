@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +50,17 @@ public:
     std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
     void SetStatusText(const std::string& text) override;
     void PlaySound(const std::string& path) override;
+    // Runs the work at once, one post at a time whatever thread posts; while posts are held,
+    // queues it for RunPosted instead, as the program's event loop would.
+    void PostToGui(std::function<void()> work) override;
+
+    // Queues posted work from now on (true) or runs it at once again (false).
+    void HoldPosts(bool hold);
+    // Runs the work queued so far on the calling thread, as the GUI thread would; answers how
+    // many ran.
+    std::size_t RunPosted();
+    // Runs queued work until done() is true or the deadline passes; answers done().
+    bool RunPostedUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline);
 
     std::vector<Asked> asked;
     std::vector<FileDialogRequest> fileRequests;
@@ -62,4 +75,7 @@ private:
     std::deque<std::optional<std::string>> m_files;
     std::deque<std::optional<std::string>> m_dataSources;
     IUiServices* m_previous;
+    std::mutex m_postMutex;
+    bool m_holdPosts = false;
+    std::deque<std::function<void()>> m_posted;
 };

@@ -1,6 +1,7 @@
 #include "toolkit/docview/UiServices.h"
 
 #include <cstdio>
+#include <mutex>
 
 int DefaultAnswer(unsigned type) {
     const unsigned buttons = type & mb::BUTTON_MASK;
@@ -37,6 +38,14 @@ public:
     int ShowDialog(CDialogModel&) override { return IDCANCEL; }
     void SetStatusText(const std::string&) override {}
     void PlaySound(const std::string&) override {}
+    void PostToGui(std::function<void()> work) override {
+        // Posts from several threads still run one at a time.
+        const std::lock_guard lock(m_postMutex);
+        work();
+    }
+
+private:
+    std::mutex m_postMutex;
 };
 
 CSilentUiServices g_silent;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,12 @@ public:
 
     // Starts playing a sound file and returns at once; a sound still playing is cut off.
     virtual void PlaySound(const std::string& path) = 0;
+
+    // Hands work to the GUI thread from any thread and returns at once: the work runs there,
+    // in the order posted, after the event being handled. The one way a thread of the program's
+    // own (a radio link) reaches the document or a window; the work must not outlive what it
+    // touches, so it checks that first. Without a window (and in tests) it runs at once.
+    virtual void PostToGui(std::function<void()> work) = 0;
 };
 
 // The process-wide UI services; never null (a silent stand-in answers the default button until

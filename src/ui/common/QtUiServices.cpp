@@ -203,3 +203,9 @@ void CQtUiServices::PlaySound(const std::string& path) {
     m_player->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
     m_player->play();
 }
+
+void CQtUiServices::PostToGui(std::function<void()> work) {
+    // Queued on this object, which lives on the GUI thread: safe from any thread, and work
+    // posted after the program began to close is dropped with the object.
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}

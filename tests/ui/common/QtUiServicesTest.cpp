@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "support/QtTestSupport.h"
 #include "ui/common/QtUiServices.h"
@@ -74,6 +76,7 @@ private slots:
     void chooseOpenFileCancelledAnswersNothing();
     void chooseSaveFileAddsTheDefaultSuffix();
     void statusTextIsSignalled();
+    void workPostedFromAnotherThreadRunsOnTheGuiThreadInOrder();
     void soundIsSignalledAndKept();
     void aSoundFileIsPlayedAndANewOneCutsItOff();
     void dialogsAreShownByTheirRegisteredWindow();
@@ -262,6 +265,25 @@ void QtUiServicesTest::statusTextIsSignalled() {
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(0).toString(), QString::fromUtf8("JA1ABC: 1ST ｺｰﾄﾞ 1001"));
     QCOMPARE(spy.at(1).at(0).toString(), QString());
+}
+
+void QtUiServicesTest::workPostedFromAnotherThreadRunsOnTheGuiThreadInOrder() {
+    CQtUiServices ui;
+    std::vector<int> ran;
+    bool offThread = false;
+    std::thread poster([&] {
+        for (int i = 0; i < 100; ++i)
+            ui.PostToGui([&, i] {
+                if (QThread::currentThread() != qApp->thread()) offThread = true;
+                ran.push_back(i);
+            });
+    });
+    poster.join();
+    // Nothing runs before the event loop takes it.
+    QVERIFY(ran.empty());
+    QTRY_COMPARE_WITH_TIMEOUT(ran.size(), std::size_t{100}, 5000);
+    QVERIFY(!offThread);
+    for (int i = 0; i < 100; ++i) QCOMPARE(ran[static_cast<std::size_t>(i)], i);
 }
 
 void QtUiServicesTest::soundIsSignalledAndKept() {
