@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "document/DocCommands.h"
 #include "document/Startup.h"
 #include "export/AdifExportModel.h"
 #include "form/Background.h"
@@ -679,89 +680,15 @@ void CKorvaneDoc::ExportAdif() {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-namespace {
-
-// The dialog each import command shows inside the import frame; none for another command.
-std::optional<CImportModel::Kind> ImportDialogOf(int command) {
-    switch (command) {
-        case ID_IMPORT_HAMLOG:
-            return CImportModel::hamlog;
-        case ID_IMPORT_HAMLOG_TEXT:
-            return CImportModel::hamlogText;
-        case ID_IMPORT_TEXT:
-            return CImportModel::text;
-        case ID_IMPORT_CODES:
-            return CImportModel::codes;
-        case ID_IMPORT_ADIF:
-            return CImportModel::adif;
-        default:
-            return std::nullopt;
-    }
-}
-
-}  // namespace
-
 bool CKorvaneDoc::IsLogBrowsable() const {
     return m_pLogSet && m_pLogSet->IsOpen() && !(m_pLogSet->IsBOF() && m_pLogSet->IsEOF());
 }
 
+bool CKorvaneDoc::CanScrollLog() const { return IsLogBrowsable() && m_pLogSet->CanScroll(); }
+
 CCommandState CKorvaneDoc::GetCommandState(int command) const {
-    CCommandState state;
-    const bool scroll = IsLogBrowsable() && m_pLogSet->CanScroll();
-    switch (command) {
-        case ID_RECORD_FIRST:
-        case ID_RECORD_PREV:
-            state.enabled = scroll && m_nPosition != 1;
-            break;
-        case ID_RECORD_NEXT:
-            state.enabled = IsLogBrowsable() && m_nPosition != m_nRows;
-            break;
-        // The page keys of the log list have no test of their own: MoveTo keeps them in range.
-        case ID_RECORD_PREV_PAGE:
-        case ID_RECORD_NEXT_PAGE:
-            state.enabled = true;
-            break;
-        case ID_RECORD_LAST:
-            state.enabled = scroll && m_nPosition != m_nRows;
-            break;
-        case ID_OPTION_IME:
-            state.enabled = true;
-            state.checked = m_imeControl != 0;
-            break;
-        case ID_OPTION_NO_BEFORE_CHECK:
-            state.enabled = true;
-            state.checked = m_noBeforeCheck != 0;
-            break;
-        case ID_BACKGROUND:
-            state.enabled = true;
-            break;
-        case ID_FILE_EXPORT_ADIF:
-            state.enabled = IsLogOpen();
-            break;
-        case ID_IMPORT_HAMLOG:
-        case ID_IMPORT_HAMLOG_TEXT:
-        case ID_IMPORT_TEXT:
-        case ID_IMPORT_CODES:
-        case ID_IMPORT_ADIF:
-        case ID_DIRECT_SQL:
-            state.enabled = m_pDatabase != nullptr;
-            break;
-        default:
-            if (command >= ID_NEW_A && command <= ID_NEW_F) {
-                state.enabled = m_pLogSet != nullptr;
-                state.radio = CurrentSlot() == command - ID_NEW_A + 1;
-            } else if (command >= ID_WORK_SLOT_FIRST && command <= ID_WORK_SLOT_LAST) {
-                state.enabled = m_pLogSet != nullptr;
-                state.radio = CurrentSlot() == command - ID_WORK_SLOT_FIRST + 1;
-            } else if (command >= ID_HISTORY_FIX_CALL && command <= ID_HISTORY_FIX_REM) {
-                state.enabled = true;
-                state.checked =
-                    m_historyFix[static_cast<std::size_t>(command - ID_HISTORY_FIX_CALL)] != 0;
-            } else if (command >= ID_HISTORY_EDIT_CALL && command <= ID_HISTORY_EDIT_REM) {
-                state.enabled = true;
-            }
-    }
-    return state;
+    const CDocCommand* entry = FindDocCommand(command);
+    return entry != nullptr ? entry->state(*this, command) : CCommandState{};
 }
 
 bool CKorvaneDoc::OnMove(int command) {
@@ -792,77 +719,9 @@ bool CKorvaneDoc::OnMove(int command) {
     return true;
 }
 
-void CKorvaneDoc::EditHistory(HistoryIndex index) {
-    CHistoryEditModel model;
-    model.text = HistoryToEditText(m_histories[index]);
-    if (UiServices().ShowDialog(model) == IDOK)
-        m_histories[index] = HistoryFromEditText(model.text);
-}
-
-void CKorvaneDoc::EditBackground() {
-    CBackgroundModel model;
-    model.type = m_bgType;
-    model.start = ColorComponents(m_bgStart);
-    model.end = ColorComponents(m_bgEnd);
-    if (UiServices().ShowDialog(model) != IDOK) return;
-    m_bgType = model.type;
-    m_bgStart = ColorOfComponents(model.start);
-    m_bgEnd = ColorOfComponents(model.end);
-    UpdateAllViews(nullptr, HintRepaint, 0);
-}
-
 bool CKorvaneDoc::OnCommand(int command) {
-    switch (command) {
-        case ID_RECORD_FIRST:
-        case ID_RECORD_LAST:
-        case ID_RECORD_NEXT:
-        case ID_RECORD_PREV:
-        case ID_RECORD_PREV_PAGE:
-        case ID_RECORD_NEXT_PAGE:
-            return OnMove(command);
-        case ID_OPTION_IME:
-            m_imeControl = 1 - m_imeControl;
-            return true;
-        case ID_OPTION_NO_BEFORE_CHECK:
-            m_noBeforeCheck = 1 - m_noBeforeCheck;
-            return true;
-        case ID_BACKGROUND:
-            EditBackground();
-            return true;
-        case ID_FILE_EXPORT_ADIF:
-            ExportAdif();
-            return true;
-        case ID_DIRECT_SQL: {
-            CDirectSqlModel model(*this);
-            UiServices().ShowDialog(model);
-            EndStatementTransaction();
-            RequeryLog();
-            return true;
-        }
-        default:
-            break;
-    }
-    if (const std::optional<CImportModel::Kind> kind = ImportDialogOf(command)) {
-        CImportModel model(*kind, *this);
-        RunImportFrame(model);
-        return true;
-    }
-    if (command >= ID_NEW_A && command <= ID_NEW_F) {
-        GoToWorkSlot(command - ID_NEW_A + 1);
-        return true;
-    }
-    if (command >= ID_WORK_SLOT_FIRST && command <= ID_WORK_SLOT_LAST) {
-        GoToWorkSlot(command - ID_WORK_SLOT_FIRST + 1);
-        return true;
-    }
-    if (command >= ID_HISTORY_FIX_CALL && command <= ID_HISTORY_FIX_REM) {
-        int& fix = m_historyFix[static_cast<std::size_t>(command - ID_HISTORY_FIX_CALL)];
-        fix = 1 - fix;
-        return true;
-    }
-    if (command >= ID_HISTORY_EDIT_CALL && command <= ID_HISTORY_EDIT_REM) {
-        EditHistory(static_cast<HistoryIndex>(command - ID_HISTORY_EDIT_CALL));
-        return true;
-    }
-    return false;
+    const CDocCommand* entry = FindDocCommand(command);
+    if (entry == nullptr) return false;
+    entry->run(*this, command);
+    return true;
 }

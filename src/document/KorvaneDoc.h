@@ -100,6 +100,9 @@ public:
     // is ended (EndStatementTransaction); then requery, count, hint. 0 on success, 1 when the
     // database refused it (reported).
     int ExecuteDirectSql(std::string_view sql);
+    // Reads the log again and counts it, keeping the current place (a work slot, a stored
+    // row) as what it was; then hint 7. Every path that changes the row count ends here.
+    void RequeryLog();
     // Ends a transaction a statement of the operator began and left open: asks whether to
     // commit it, rolls it back otherwise (and when the commit fails), and says what was done.
     void EndStatementTransaction();
@@ -119,9 +122,13 @@ public:
     }
 
     // Commands: what a menu item shows, and carrying one out (false when not handled here).
+    // Each feature handles its own in a table of its unit (document/DocCommands.h).
     CCommandState GetCommandState(int command) const;
     bool OnCommand(int command);
     bool OnMove(int command);
+    // Whether the log has a row to show, and whether its cursor also moves backwards.
+    bool IsLogBrowsable() const;
+    bool CanScrollLog() const;
 
     // State the views read.
     long RowCount() const { return m_nRows; }
@@ -188,17 +195,11 @@ private:
 
     // Asks the question when a slot from firstSlot on holds unsaved edits; true to go on.
     bool ConfirmDroppingEdits(int firstSlot, const char* question);
-    // Reads the log again and counts it, keeping the current place (a work slot, a stored
-    // row) as what it was; then hint 7. Every path that changes the row count ends here.
-    void RequeryLog();
     // Shows the database's message, with password (the one just tried, if any) hidden.
     void ReportDbError(const CException& e, std::string_view password = {}) const;
     // Tells what failed and what was kept or undone, in the operator's words, naming a lock
     // another program held; the engine's own message follows for the details.
     void ReportFailure(const CException& e, std::string_view failed, std::string_view kept) const;
-    bool IsLogBrowsable() const;
-    void EditHistory(HistoryIndex index);
-    void EditBackground();
 
     std::string m_strConnect;
     std::string m_strCall;
