@@ -28,6 +28,7 @@
 #include "ui/import/ThlImportDlg.h"
 #include "ui/import/ThlTextImportDlg.h"
 #include "ui/views/DirectSqlDlg.h"
+#include "ui/views/LoglistView.h"
 #include "ui/views/SearchConditionDlg.h"
 #include "util/Exception.h"
 #include "util/OrvPath.h"
@@ -113,6 +114,12 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
     m_document = std::make_unique<CKorvaneDoc>();
     m_document->SetProgramFolder(m_programFolder);
     m_document->SetRecentPathSink([this](const std::string& path) { m_recent.Add(path); });
+    if (request.kind == CStartupRequest::openLog) {
+        // The keys of a large log take as long to read as the window takes to build: both at
+        // once. The log list opens every log in this order.
+        m_document->SetLogOrder(CLoglistView::NewestFirst());
+        m_document->ReadLogAhead(request.path);
+    }
     m_frame = std::make_unique<CMainFrame>(*m_document, m_profile, this, m_paneFactory);
     m_ui->SetParentWidget(m_frame.get());
     QObject::connect(m_ui.get(), &CQtUiServices::statusTextChanged, m_frame.get(),
