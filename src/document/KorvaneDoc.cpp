@@ -213,13 +213,13 @@ std::string WithoutCreating(const std::string& connect) {
 
 }  // namespace
 
-void CKorvaneDoc::ReadLogAhead(const std::string& path) const {
+void CKorvaneDoc::ReadLogAhead(const std::string& path, const std::string& order) {
     std::string connect;
     std::string call;
     ReadLogSource(path, connect, call);
     if (connect.empty() || call.empty()) return;
     DbWalkKeysAhead(WithoutCreating(connect),
-                    CRecordset::StatementOf(CKorvaneSet::SelectAllStatement(call), {}, m_logOrder));
+                    CRecordset::StatementOf(CKorvaneSet::SelectAllStatement(call), {}, order));
 }
 
 int CKorvaneDoc::Connect() {

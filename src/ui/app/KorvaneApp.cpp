@@ -110,16 +110,14 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
     }
     const CStartupRequest request = ChooseStartupLog(commandLineFile, m_autoLoad, m_recent);
     if (request.kind == CStartupRequest::quit) return false;
+    // The keys of a large log take as long to read as the window takes to build: both at once,
+    // in the order the log list opens every log in.
+    if (request.kind == CStartupRequest::openLog)
+        CKorvaneDoc::ReadLogAhead(request.path, CLoglistView::NewestFirst());
 
     m_document = std::make_unique<CKorvaneDoc>();
     m_document->SetProgramFolder(m_programFolder);
     m_document->SetRecentPathSink([this](const std::string& path) { m_recent.Add(path); });
-    if (request.kind == CStartupRequest::openLog) {
-        // The keys of a large log take as long to read as the window takes to build: both at
-        // once. The log list opens every log in this order.
-        m_document->SetLogOrder(CLoglistView::NewestFirst());
-        m_document->ReadLogAhead(request.path);
-    }
     m_frame = std::make_unique<CMainFrame>(*m_document, m_profile, this, m_paneFactory);
     m_ui->SetParentWidget(m_frame.get());
     QObject::connect(m_ui.get(), &CQtUiServices::statusTextChanged, m_frame.get(),
