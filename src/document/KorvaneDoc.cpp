@@ -15,6 +15,7 @@
 #include "toolkit/db/ConnectPassword.h"
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
+#include "toolkit/db/DbEngine.h"
 #include "toolkit/docview/CommandIds.h"
 #include "toolkit/docview/Messages.h"
 #include "util/OrvPath.h"
@@ -211,6 +212,15 @@ std::string WithoutCreating(const std::string& connect) {
 }
 
 }  // namespace
+
+void CKorvaneDoc::ReadLogAhead(const std::string& path, const std::string& order) {
+    std::string connect;
+    std::string call;
+    ReadLogSource(path, connect, call);
+    if (connect.empty() || call.empty()) return;
+    DbWalkKeysAhead(WithoutCreating(connect),
+                    CRecordset::StatementOf(CKorvaneSet::SelectAllStatement(call), {}, order));
+}
 
 int CKorvaneDoc::Connect() {
     if (m_pDatabase) return 0;

@@ -52,6 +52,11 @@ public:
     // New, open, save, close. Each answers true on success.
     bool OnNewDocument();
     bool OnOpenDocument(const std::string& path);
+    // Lets the database begin reading the log of that settings file ahead, in the order the
+    // log will be opened in (SetLogOrder), on a thread of its own, while the program does
+    // something else before OnOpenDocument opens it: the window is built in the time. Reads
+    // nothing but the settings file here and asks nothing.
+    static void ReadLogAhead(const std::string& path, const std::string& order);
     bool OnSaveDocument(const std::string& path);
     // Saves before the log is closed or replaced: to its path when that file can be written,
     // else to a name the operator chooses; false when the operator cancels.
@@ -188,6 +193,9 @@ public:
 
 private:
     struct CSettingKey;
+    // The connection string and the call sign (the log's table) of a settings file, as
+    // ReadSettings reads them.
+    static void ReadLogSource(const std::string& path, std::string& connect, std::string& call);
     // Every key of the settings file in the order a save writes them.
     static std::span<const CSettingKey> SettingKeys();
     std::string& SettingText(const CSettingKey& key);

@@ -167,6 +167,16 @@ void CKorvaneDoc::ReadSettings(const std::string& path) {
     }
 }
 
+void CKorvaneDoc::ReadLogSource(const std::string& path, std::string& connect, std::string& call) {
+    const COrvProfile profile(path);
+    for (const CSettingKey& key : SettingKeys()) {
+        if (key.textMember == &CKorvaneDoc::m_strConnect)
+            connect = profile.GetString(key.section, key.key, key.readText);
+        if (key.textMember == &CKorvaneDoc::m_strCall)
+            call = profile.GetString(key.section, key.key, key.readText);
+    }
+}
+
 void CKorvaneDoc::ReadSearchSettings(const std::string& path) {
     const COrvProfile profile(path);
     for (int i = 0; i < kSearches; ++i) {

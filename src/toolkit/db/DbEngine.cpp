@@ -24,7 +24,8 @@ std::vector<CEngineEntry>& Engines() {
     static std::vector<CEngineEntry> engines{
         {0,
          {"SQLite", [](const CConnectString& parsed) { return parsed.NamesBuiltInSqlite(); },
-          [](std::string_view connectString) { return OpenSqliteConnection(connectString); }}},
+          [](std::string_view connectString) { return OpenSqliteConnection(connectString); },
+          SqliteWalkKeysAhead}},
         {0,
          {"ODBC", [](const CConnectString& parsed) { return !parsed.Pairs().empty(); },
           [](std::string_view connectString) { return OpenOdbcConnection(connectString); }}},
@@ -80,6 +81,12 @@ void IDbCursor::DeleteBookmarks(std::span<const CDbBookmark> bookmarks) {
 
 std::unique_ptr<IDbConnection> OpenDbConnection(std::string_view connectString) {
     return OpenFrom(Engines().cbegin(), connectString);
+}
+
+void DbWalkKeysAhead(std::string_view connectString, std::string_view sql) {
+    const auto claimant = FindClaimant(Engines().cbegin(), CConnectString::Parse(connectString));
+    if (claimant != Engines().cend() && claimant->engine.walkKeysAhead)
+        claimant->engine.walkKeysAhead(connectString, sql);
 }
 
 std::vector<std::string> DbEngineNames() {

@@ -173,11 +173,19 @@ struct CDbEngine {
     std::string name;
     std::function<bool(const CConnectString&)> claims;
     std::function<std::unique_ptr<IDbConnection>(std::string_view connectString)> open;
+    // Begins walking the keys a keyset over the statement will need, before the connection
+    // that opens it is made (DbWalkKeysAhead); none for an engine that cannot.
+    std::function<void(std::string_view connectString, std::string_view sql)> walkKeysAhead;
 };
 
 // Opens the connection with the first engine, in order, that claims the string. Throws
 // CDBException, also when none claims it.
 std::unique_ptr<IDbConnection> OpenDbConnection(std::string_view connectString);
+
+// Lets the engine that claims the string begin reading what a keyset cursor over the
+// statement will need, on a thread of its own, so that opening it soon after takes less time;
+// a cursor opened otherwise, or after a change to the data, reads for itself. Never fails.
+void DbWalkKeysAhead(std::string_view connectString, std::string_view sql);
 
 // The names of the engines in the order they are asked, and the one a string would go to
 // (empty when none claims it).

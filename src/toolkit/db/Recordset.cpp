@@ -217,10 +217,15 @@ bool CRecordset::Requery() {
     return true;
 }
 
+std::string CRecordset::StatementOf(std::string select, std::string_view filter,
+                                    std::string_view sort) {
+    if (!filter.empty()) select.append(" WHERE ").append(filter);
+    if (!sort.empty()) select.append(" ORDER BY ").append(sort);
+    return select;
+}
+
 void CRecordset::Execute() {
-    m_strSQL = m_strRequerySQL;
-    if (!m_strFilter.empty()) m_strSQL += " WHERE " + m_strFilter;
-    if (!m_strSort.empty()) m_strSQL += " ORDER BY " + m_strSort;
+    m_strSQL = StatementOf(m_strRequerySQL, m_strFilter, m_strSort);
     m_editMode = noMode;
 
     if (m_cursor && m_strSQL == m_executedSQL) {

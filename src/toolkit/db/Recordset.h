@@ -87,6 +87,9 @@ public:
 
     // Runs the remembered statement again with the current filter and sort; first row.
     bool Requery();
+    // The statement a recordset runs for a select with that filter and sort.
+    static std::string StatementOf(std::string select, std::string_view filter,
+                                   std::string_view sort);
 
     void MoveFirst();
     void MoveNext();

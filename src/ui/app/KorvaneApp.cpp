@@ -28,6 +28,7 @@
 #include "ui/import/ThlImportDlg.h"
 #include "ui/import/ThlTextImportDlg.h"
 #include "ui/views/DirectSqlDlg.h"
+#include "ui/views/LoglistView.h"
 #include "ui/views/SearchConditionDlg.h"
 #include "util/Exception.h"
 #include "util/OrvPath.h"
@@ -109,6 +110,10 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
     }
     const CStartupRequest request = ChooseStartupLog(commandLineFile, m_autoLoad, m_recent);
     if (request.kind == CStartupRequest::quit) return false;
+    // The keys of a large log take as long to read as the window takes to build: both at once,
+    // in the order the log list opens every log in.
+    if (request.kind == CStartupRequest::openLog)
+        CKorvaneDoc::ReadLogAhead(request.path, CLoglistView::NewestFirst());
 
     m_document = std::make_unique<CKorvaneDoc>();
     m_document->SetProgramFolder(m_programFolder);

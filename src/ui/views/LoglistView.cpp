@@ -12,14 +12,9 @@
 #include "toolkit/docview/Messages.h"
 #include "util/OrvString.h"
 
-namespace {
-
-// The order every log is shown in when it opens.
-std::string NewestFirst() {
+std::string CLoglistView::NewestFirst() {
     return std::string(CQsoListModel::Columns()[CQsoListModel::kDateColumn].sortKey) + " DESC";
 }
-
-}  // namespace
 
 CLoglistView::CLoglistView(CKorvaneDoc& document, QWidget* parent)
     : CQsoListViewBase(parent), m_document(document) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "toolkit/docview/Document.h"
@@ -17,6 +18,9 @@ class CLoglistView final : public CQsoListViewBase {
 public:
     explicit CLoglistView(CKorvaneDoc& document, QWidget* parent = nullptr);
     ~CLoglistView() override;
+
+    // The order every log is shown in when it opens.
+    static std::string NewestFirst();
 
     // Runs each time a log is opened or created, after the document has opened it.
     void OnInitialUpdate() override;

@@ -26,6 +26,7 @@
 #include "support/QtTestSupport.h"
 #include "support/ScriptedUi.h"
 #include "support/WorkingDir.h"
+#include "toolkit/db/sqlite/SqliteEngine.h"
 #include "toolkit/docview/CommandIds.h"
 #include "ui/app/KorvaneApp.h"
 #include "ui/app/OpenChoiceDlg.h"
@@ -303,12 +304,21 @@ private slots:
             profile.WriteInt("Window", "Width", qRound(1100 * scale));
             profile.WriteInt("Window", "Height", qRound(760 * scale));
         }
+        const std::uint64_t takenAhead = SqliteKeysTakenAhead();
         CKorvaneApp app(CreateStandardPanes);
         QVERIFY(app.InitInstance({log}));
         CMainFrame* frame = app.Frame();
         QVERIFY(QTest::qWaitForWindowExposed(frame));
         QCOMPARE(app.Document()->RowCount(), 3L);
         QCOMPARE(frame->Panes().loglist->model()->rowCount(), 3);
+        // The log's keys were read while the window was built, and the list shows the newest
+        // QSO first all the same.
+        QCOMPARE(SqliteKeysTakenAhead(), takenAhead + 1);
+        const QAbstractItemModel* rows = frame->Panes().loglist->model();
+        bool newestFirst = false;
+        for (int column = 0; column < rows->columnCount(); ++column)
+            newestFirst |= rows->index(0, column).data().toString() == QStringLiteral("7K1QQQ");
+        QVERIFY(newestFirst);
         // The whole form shows: its row is at least what it asks for.
         QVERIFY(frame->Splitter()->sizes().value(0) >=
                 std::max(CMainFrame::kFormHeight, frame->Panes().form->sizeHint().height()));

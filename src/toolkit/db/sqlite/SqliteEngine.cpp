@@ -538,6 +538,147 @@ private:
     std::string m_valuesSql;
 };
 
+// Without an order, SQLite may walk any covering index; the table's own order is the order a
+// plain select gives.
+std::string OrderByOf(const CPlainSelect& select) {
+    return select.orderBy.empty() ? std::string("rowid") : select.orderBy;
+}
+
+// The statement that walks a keyset's keys in its order.
+std::string KeyWalkSql(const CPlainSelect& select, const std::optional<CKeyOrder>& order) {
+    std::string keySql = "SELECT rowid FROM " + select.table;
+    if (!select.where.empty()) keySql += " WHERE " + select.where;
+    // Rows of equal values come in the order of their keys, so that a walk and a row put into
+    // its place agree (an index on the column walks them so already).
+    return keySql + " ORDER BY " + OrderByOf(select) +
+           (order ? order->KeyTieBreak() : std::string());
+}
+
+// The walk of a whole table's keys, begun before the cursor that needs them is opened: opening
+// a large log spends most of its time walking the keys, and the walk can run on a thread and a
+// connection of its own while the program builds its window. The first keyset cursor over the
+// same statement on the same file takes the keys, as long as nothing was committed to the file
+// since the walk began (the walk's connection writes nothing, so its data version moves with
+// every commit of any other, this program's own included); otherwise they are dropped and the
+// cursor walks itself.
+class CKeysAhead {
+public:
+    static CKeysAhead& Instance() {
+        static CKeysAhead instance;
+        return instance;
+    }
+    ~CKeysAhead() { Drop(Release()); }
+
+    // Begins the walk of the keys of a plain select of a whole table (text as the engine runs
+    // it) on the file; one walk at a time, a new one replaces the last.
+    void Start(std::string file, const std::string& text) {
+        std::optional<CPlainSelect> select = SqlParsePlainSelect(text);
+        if (!select || !select->where.empty()) return;
+        auto walk = std::make_unique<CWalk>();
+        walk->table = select->table;
+        walk->orderBy = OrderByOf(*select);
+        CWalk* raw = walk.get();
+        raw->thread = std::thread(
+            [raw, file = std::move(file), select = std::move(*select)] { raw->Run(file, select); });
+        std::unique_ptr<CWalk> previous;
+        {
+            const std::lock_guard lock(m_mutex);
+            previous = std::exchange(m_walk, std::move(walk));
+        }
+        Drop(std::move(previous));
+    }
+
+    // Moves the keys walked ahead into keys when they are those of the select on the file of
+    // db and still true, and answers whether it did. A walk of another statement is left for
+    // its own cursor; one of this statement is over either way.
+    bool Take(sqlite3* db, const CPlainSelect& select, const std::string& keySql,
+              std::vector<std::int64_t>& keys) {
+        std::unique_ptr<CWalk> walk;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_walk || m_walk->table != select.table || m_walk->orderBy != OrderByOf(select) ||
+                !select.where.empty())
+                return false;
+            walk = std::move(m_walk);
+        }
+        walk->thread.join();
+        const char* own = sqlite3_db_filename(db, "main");
+        const char* walked = walk->db != nullptr ? sqlite3_db_filename(walk->db, "main") : nullptr;
+        const bool same = walk->walked && own != nullptr && walked != nullptr &&
+                          std::string_view(own) == walked && walk->keySql == keySql &&
+                          walk->DataVersion() == walk->version;
+        if (same) {
+            keys = std::move(walk->keys);
+            ++m_taken;
+        }
+        return same;
+    }
+
+private:
+    struct CWalk {
+        std::string table;
+        std::string orderBy;
+        std::thread thread;
+        sqlite3* db = nullptr;
+        sqlite3_int64 version = -1;
+        std::string keySql;
+        std::vector<std::int64_t> keys;
+        bool walked = false;
+
+        ~CWalk() { sqlite3_close_v2(db); }
+
+        sqlite3_int64 DataVersion() const {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_int64 value = -2;
+            if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &stmt, nullptr) == SQLITE_OK &&
+                sqlite3_step(stmt) == SQLITE_ROW)
+                value = sqlite3_column_int64(stmt, 0);
+            sqlite3_finalize(stmt);
+            return value;
+        }
+
+        void Run(const std::string& file, const CPlainSelect& select) {
+            const int mode =
+                ::access(file.c_str(), W_OK) == 0 ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+            if (sqlite3_open_v2(file.c_str(), &db, mode | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                SQLITE_OK)
+                return;
+            // Read before the walk: a commit after this moment, even one during the walk,
+            // makes the keys suspect.
+            version = DataVersion();
+            if (version < 0) return;
+            keySql = KeyWalkSql(select, CKeyOrder::Of(db, select.table, OrderByOf(select)));
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, keySql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+                sqlite3_finalize(stmt);
+                return;
+            }
+            int rc;
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER) break;
+                keys.push_back(sqlite3_column_int64(stmt, 0));
+            }
+            sqlite3_finalize(stmt);
+            walked = rc == SQLITE_DONE;
+            if (!walked) keys = {};
+        }
+    };
+
+    std::unique_ptr<CWalk> Release() {
+        const std::lock_guard lock(m_mutex);
+        return std::move(m_walk);
+    }
+    static void Drop(std::unique_ptr<CWalk> walk) {
+        if (walk && walk->thread.joinable()) walk->thread.join();
+    }
+
+    std::mutex m_mutex;
+    std::unique_ptr<CWalk> m_walk;
+
+public:
+    std::atomic<std::uint64_t> m_taken{0};
+};
+
 // Rows read through their keys: a requery reads only the rowids, in order; a row's columns are
 // read when it is visited. A bookmark is the rowid, so it stays on its row across a requery.
 //
@@ -553,18 +694,12 @@ public:
     CKeysetCursor(std::shared_ptr<CSession> session, const CPlainSelect& select, bool readOnly)
         : m_session(session), m_db(session->db), m_table(select.table), m_readOnly(readOnly) {
         sqlite3* db = m_db;
-        // Without an order, SQLite may walk any covering index; the table's own order is the
-        // order a plain select gives.
-        const std::string orderBy = select.orderBy.empty() ? std::string("rowid") : select.orderBy;
         // A filter is evaluated again by every walk (it may name the clock); only a whole
         // table's keys are kept in order between walks.
-        if (select.where.empty()) m_order = CKeyOrder::Of(db, select.table, orderBy);
-        std::string keySql = "SELECT rowid FROM " + select.table;
-        if (!select.where.empty()) keySql += " WHERE " + select.where;
-        // Rows of equal values come in the order of their keys, so that a walk and a row put
-        // into its place agree (an index on the column walks them so already).
-        keySql += " ORDER BY " + orderBy + (m_order ? m_order->KeyTieBreak() : std::string());
-        m_keyStmt = CStatement(db, keySql);
+        if (select.where.empty()) m_order = CKeyOrder::Of(db, select.table, OrderByOf(select));
+        m_select = select;
+        m_keySql = KeyWalkSql(select, m_order);
+        m_keyStmt = CStatement(db, m_keySql);
         m_rowStmt = CStatement(
             db, "SELECT " + select.selectList + " FROM " + select.table + " WHERE rowid=?");
         m_anchorsSql = "SELECT rowid, * FROM " + select.table + " ORDER BY rowid DESC LIMIT " +
@@ -782,6 +917,13 @@ private:
     void NoteChanges(sqlite3_int64 changes) { m_ownChanges += changes; }
 
     void WalkKeys() {
+        // The first walk of a whole table may have been done ahead (CKeysAhead).
+        if (!m_walkedOnce && m_order) {
+            m_walkedOnce = true;
+            m_keys.clear();
+            if (CKeysAhead::Instance().Take(m_db, m_select, m_keySql, m_keys)) return;
+        }
+        m_walkedOnce = true;
         const std::size_t previous = m_keys.size();
         m_keys.clear();
         m_keys.reserve(previous + 16);
@@ -1004,6 +1146,9 @@ private:
     std::string m_insertKey, m_updateKey;
     std::vector<std::string> m_columns;
     std::vector<std::int64_t> m_keys;
+    CPlainSelect m_select;
+    std::string m_keySql;
+    bool m_walkedOnce = false;
     std::unordered_set<std::int64_t> m_deleted;   // rowids deleted since the last requery
     std::vector<std::int64_t> m_added, m_edited;  // rowids added, edited since then
     sqlite3_int64 m_ownChanges = 0;               // rows this cursor changed since then
@@ -1208,17 +1353,23 @@ private:
     bool m_done = true;
 };
 
+// The database file a connection string names: "Database=", relative to "DefaultDir=" when
+// given; empty when it names none.
+std::filesystem::path DatabaseFileOf(const CConnectString& parsed) {
+    std::filesystem::path file(parsed.Get("DATABASE"));
+    if (!file.empty() && file.is_relative() && !parsed.Get("DEFAULTDIR").empty())
+        file = std::filesystem::path(parsed.Get("DEFAULTDIR")) / file;
+    return file;
+}
+
 class CSqliteConnection final : public IDbConnection {
 public:
     explicit CSqliteConnection(std::string_view connectString) {
         const CConnectString parsed = CConnectString::Parse(connectString);
-        std::string path = parsed.Get("DATABASE");
-        if (path.empty())
+        const std::filesystem::path file = DatabaseFileOf(parsed);
+        if (file.empty())
             throw CDBException(DB_ERROR_NOT_CONNECTED,
                                "接続文字列にデータベースファイル (Database=) がありません。");
-        std::filesystem::path file(path);
-        if (file.is_relative() && !parsed.Get("DEFAULTDIR").empty())
-            file = std::filesystem::path(parsed.Get("DEFAULTDIR")) / file;
 
         static std::once_flag configured;
         std::call_once(configured, [] {
@@ -1440,4 +1591,17 @@ private:
 
 std::unique_ptr<IDbConnection> OpenSqliteConnection(std::string_view connectString) {
     return std::make_unique<CSqliteConnection>(connectString);
+}
+
+std::uint64_t SqliteKeysTakenAhead() { return CKeysAhead::Instance().m_taken.load(); }
+
+void SqliteWalkKeysAhead(std::string_view connectString, std::string_view sql) {
+    const std::filesystem::path file = DatabaseFileOf(CConnectString::Parse(connectString));
+    std::error_code error;
+    if (file.empty() || !std::filesystem::is_regular_file(file, error)) return;
+    try {
+        CKeysAhead::Instance().Start(file.string(), SqlAddLikeRanges(SqlRewriteAccessForms(sql)));
+    } catch (const std::exception&) {
+        // No thread to be had: the cursor walks itself.
+    }
 }
