@@ -506,7 +506,7 @@ TEST_P(KorvaneSetTest, RecordsetsWithoutAConnectionUseTheCurrentOne) {
     own.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(call));
     EXPECT_EQ(own.CountRows(), 1);
     EXPECT_EQ(own.m_record.CALL, "JA1XYZ");
-    EXPECT_EQ(own.CloseReport(), 0);
+    EXPECT_EQ(own.CloseReport(), "");
     CExtRecordset::SetCurrentConnect("");
 }
 
