@@ -99,9 +99,9 @@ TEST_P(LogOnEveryEngineTest, ANewLogIsCreatedSearchedAndItsStatusComputed) {
     for (; !rows.IsEOF(); rows.MoveNext()) codes.push_back(rows.m_record.CODE);
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<std::string>{"1001", "1001A", "1001B"}));
-    EXPECT_EQ(ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", "1001", "CW", std::nullopt),
+    EXPECT_EQ(ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", "1001", "CW", std::nullopt).status,
               QsoStatus::qso);
-    EXPECT_EQ(ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", "1002", "CW", std::nullopt),
+    EXPECT_EQ(ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", "1002", "CW", std::nullopt).status,
               QsoStatus::first);
     EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
 }

@@ -160,8 +160,9 @@ protected:
     CScriptedUi ui;
     CKorvaneDoc doc;
     CEntryFormDocument formDocument{doc};
+    CUiFormOperator formOperator;
     COrvDateTime now{2024, 7, 7, 21, 5, 42};
-    CEntryForm form{formDocument, [this] { return now; }};
+    CEntryForm form{formDocument, formOperator, [this] { return now; }};
     CFakeFormView view{form};
     CFormHints formHints{form};
     CRecordingView other;
