@@ -13,6 +13,12 @@
 
 namespace {
 
+// The status of a computation whose every query ran.
+QsoStatus RanWhole(const CQsoStatusResult& result) {
+    EXPECT_EQ(result.failure, "");
+    return result.status;
+}
+
 const char* const kCall = "JA1ABC";
 
 // One logged QSO; an empty text is stored as NULL, as the form stores it.
@@ -131,7 +137,7 @@ TEST_F(QsoStatusTest, WildcardsInTheCodeMatchOnlyThemselves) {
                           Case{"[", {}}, Case{"1000_", {}}}) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(Selected(QsoStatusCondition(c.code, "CW", std::nullopt)), c.rows);
-        EXPECT_EQ(ComputeQsoStatus(db, kCall, c.code, "CW", std::nullopt).status,
+        EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, c.code, "CW", std::nullopt)),
                   c.rows.empty() ? QsoStatus::first : QsoStatus::confirmed);
     }
     EXPECT_TRUE(ui.asked.empty());
@@ -147,7 +153,7 @@ TEST_F(QsoStatusTest, AnOwnCallWithABracketStillNamesItsTable) {
     r.CODE = "1001";
     r.MODE = "CW";
     log.AddRecord(r, 1);
-    EXPECT_EQ(ComputeQsoStatus(db, call, "1001", "CW", std::nullopt).status, QsoStatus::qso);
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, call, "1001", "CW", std::nullopt)), QsoStatus::qso);
     EXPECT_TRUE(ui.asked.empty());
 }
 
@@ -171,7 +177,7 @@ TEST_P(QsoStatusCases, ComputeTheStatusOfTheRecord) {
     record.CODE = c.code;
     record.MODE = c.mode;
     record.FREQ = c.freq;
-    EXPECT_EQ(ComputeQsoStatus(db, kCall, record).status, c.expected);
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, record)), c.expected);
     EXPECT_TRUE(ui.asked.empty());
 }
 
@@ -307,11 +313,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(QsoStatusTest, TheBandPatternIsTakenAsGiven) {
     Log({{"1001", "CW", "7.003", "J", "S", "R"}, {"1001", "FM", "145.00", "J", "S", "N"}});
-    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::string("14[45].%")).status,
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, "1001", "", std::string("14[45].%"))),
               QsoStatus::worked);
-    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::string()).status, QsoStatus::confirmed);
-    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::nullopt).status, QsoStatus::confirmed);
-    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::string("21.%")).status,
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, "1001", "", std::string())),
+              QsoStatus::confirmed);
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, "1001", "", std::nullopt)),
+              QsoStatus::confirmed);
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, "1001", "", std::string("21.%"))),
               QsoStatus::first);
 }
 
