@@ -604,7 +604,7 @@ int main(int argc, char** argv) {
                     return LookupPlaceName(*d.GetDatabase(), code);
                 });
             }
-            statuses[slot] = ComputeQsoStatus(*d.GetDatabase(), kCall, typed);
+            statuses[slot] = ComputeQsoStatus(*d.GetDatabase(), kCall, typed).status;
             codes[slot] = typed.CODE;
         };
         bench::Alternate(

@@ -1,7 +1,6 @@
 #include "codes/CodeImportForm.h"
 
 #include "toolkit/db/DBException.h"
-#include "toolkit/docview/Messages.h"
 #include "util/Exception.h"
 
 std::string CCodeImportForm::DefaultFileName(std::string_view programFolder) {
@@ -11,14 +10,15 @@ std::string CCodeImportForm::DefaultFileName(std::string_view programFolder) {
 }
 
 bool CCodeImportForm::Load(std::string_view path) {
+    m_message.clear();
     if (path.empty()) {
-        OrvMessage("%s", kEmptyFileNameMessage);
+        m_message = kEmptyFileNameMessage;
         return false;
     }
     try {
         m_file.Load(std::string(path));
     } catch (const CException& e) {
-        OrvMessage("%s", DbErrorWithCause(e));
+        m_message = DbErrorWithCause(e);
     }
     return true;
 }

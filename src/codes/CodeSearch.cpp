@@ -5,7 +5,6 @@
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/dialect/AccessSql.h"
-#include "toolkit/docview/Messages.h"
 #include "util/Exception.h"
 #include "util/OrvString.h"
 
@@ -67,10 +66,11 @@ bool CCodeSearch::Query(int areaChoice, int typeChoice, std::string_view reading
     m_rowCount = 0;
     m_cachedRow = -1;
     m_chosenRow = -1;
+    m_message.clear();
     try {
         // The engine's "no such table" names no way out; the catalog tells it before the open.
         if (!m_codes.IsOpen() && m_database && !m_database->HasTable(CCodeSet::kDefaultTable)) {
-            if (!m_toldNoTable) OrvMessage("%s", kNoCodeTableMessage);
+            if (!m_toldNoTable) m_message = kNoCodeTableMessage;
             m_toldNoTable = true;
             return false;
         }
@@ -81,7 +81,7 @@ bool CCodeSearch::Query(int areaChoice, int typeChoice, std::string_view reading
         m_rowCount = m_codes.CountRows();
     } catch (const CException& e) {
         m_rowCount = 0;
-        OrvMessage("%s", DbErrorWithCause(e));
+        m_message = DbErrorWithCause(e);
         return false;
     }
     return true;
@@ -122,23 +122,24 @@ std::string CCodeSearch::CellText(long row, int column) {
 }
 
 std::optional<CCodeRow> CCodeSearch::Take() {
+    m_message.clear();
     long row = -1;
     if (m_rowCount == 1)
         row = 0;
     else if (m_rowCount > 1 && m_chosenRow >= 0 && m_chosenRow < m_rowCount)
         row = m_chosenRow;
     if (row < 0) {
-        OrvMessage("%s", kSeveralCandidatesMessage);
+        m_message = kSeveralCandidatesMessage;
         return std::nullopt;
     }
     try {
         m_cachedRow = -1;
         if (MoveToRow(row)) return m_codes.m_record;
     } catch (const CException& e) {
-        OrvMessage("%s", DbErrorWithCause(e));
+        m_message = DbErrorWithCause(e);
         return std::nullopt;
     }
     // The row went away under the list (another program deleted it).
-    OrvMessage("%s", kSeveralCandidatesMessage);
+    m_message = kSeveralCandidatesMessage;
     return std::nullopt;
 }

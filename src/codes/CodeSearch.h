@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "codes/CodeSet.h"
-#include "toolkit/docview/UiServices.h"
+#include "toolkit/docview/DialogModel.h"
 
 class CDatabase;
 
@@ -60,9 +60,9 @@ public:
     static int ColumnWidth(int column);
 
     // Runs the query of the choices: the filter, then a requery (or the first open of the table
-    // CODE), then the count. The chosen row is forgotten. A failure is shown to the operator and
-    // answers false, with no rows; a missing code table is told once (kNoCodeTableMessage), not
-    // again with every letter of the reading.
+    // CODE), then the count. The chosen row is forgotten. A failure answers false, with no rows,
+    // and leaves its text in Message(); a missing code table is told once (kNoCodeTableMessage),
+    // not again with every letter of the reading.
     bool Query(int areaChoice, int typeChoice, std::string_view reading);
     long RowCount() const { return m_rowCount; }
     const std::string& LastFilter() const { return m_codes.m_strFilter; }
@@ -76,8 +76,12 @@ public:
     long ChosenRow() const { return m_chosenRow; }
 
     // OK: the only row, else the chosen row; with several rows and none chosen, or no rows, the
-    // message kSeveralCandidatesMessage is shown and nothing is taken.
+    // message kSeveralCandidatesMessage is left in Message() and nothing is taken.
     std::optional<CCodeRow> Take();
+
+    // What the last Query or Take has for the operator to read (a failure, or why nothing was
+    // taken); empty when it has nothing to say. The dialog shows it.
+    const std::string& Message() const { return m_message; }
 
 private:
     bool MoveToRow(long row);
@@ -85,6 +89,7 @@ private:
     CDatabase* m_database;
     CCodeSet m_codes;
     bool m_toldNoTable = false;
+    std::string m_message;
     long m_rowCount = 0;
     long m_cachedRow = -1;  // 1-based row the recordset stands on for display
     long m_chosenRow = -1;

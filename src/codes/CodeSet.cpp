@@ -1,8 +1,6 @@
 #include "codes/CodeSet.h"
 
-#include "toolkit/db/DBException.h"
 #include "toolkit/db/dialect/AccessSql.h"
-#include "toolkit/docview/Messages.h"
 #include "util/OrvString.h"
 
 namespace {
@@ -37,13 +35,9 @@ std::string CCodeSet::SelectAllStatement(std::string_view table) {
 
 void CCodeSet::FindCode(std::string_view code) {
     m_strFilter = "CODE=" + SqlQuoteText(code);
-    try {
-        if (IsOpen()) {
-            Requery();
-        } else {
-            Open(useDefaultType, {}, useBookmarks);
-        }
-    } catch (const CDBException& e) {
-        OrvMessage("%s", DbErrorWithCause(e));
+    if (IsOpen()) {
+        Requery();
+    } else {
+        Open(useDefaultType, {}, useBookmarks);
     }
 }

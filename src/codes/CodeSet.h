@@ -39,8 +39,8 @@ public:
     static std::string SelectAllStatement(std::string_view table);
 
     // Narrows the recordset to the rows of that code: requeries when open, else opens the table
-    // CODE with bookmarks. A database error is shown to the operator and leaves the recordset as
-    // the error left it (closed when the statement could not run).
+    // CODE with bookmarks. A database error propagates and leaves the recordset as the error
+    // left it (closed when the statement could not run).
     void FindCode(std::string_view code);
 
     // KEN, SI and TYOU of the current row joined.

@@ -1,6 +1,8 @@
 #include "document/EntryFormDocument.h"
 
+#include "codes/CodeSearch.h"
 #include "document/KorvaneDoc.h"
+#include "toolkit/docview/Messages.h"
 
 static_assert(IEntryFormDocument::kSearches == CKorvaneDoc::kSearches);
 
@@ -66,3 +68,15 @@ void CEntryFormDocument::CloseSearches() { m_doc.CloseSearches(); }
 void CEntryFormDocument::SearchResultsChanged() {
     m_doc.UpdateAllViews(nullptr, HintSearchResults, 0);
 }
+
+int CUiFormOperator::Ask(const std::string& question, unsigned type) {
+    return UiServices().MessageBox(question, type);
+}
+
+void CUiFormOperator::Tell(const std::string& failure) { OrvTellFailure(failure); }
+
+int CUiFormOperator::SearchCode(CCodeSearchModel& search) {
+    return UiServices().ShowDialog(search);
+}
+
+void CUiFormOperator::SetStatusText(const std::string& text) { UiServices().SetStatusText(text); }

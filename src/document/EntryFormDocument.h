@@ -38,3 +38,13 @@ public:
 private:
     CKorvaneDoc& m_doc;
 };
+
+// The operator as the entry form reaches them, through the program's message boxes, its code
+// search dialog and its status bar (the UI services).
+class CUiFormOperator final : public IFormOperator {
+public:
+    int Ask(const std::string& question, unsigned type) override;
+    void Tell(const std::string& failure) override;
+    int SearchCode(CCodeSearchModel& search) override;
+    void SetStatusText(const std::string& text) override;
+};

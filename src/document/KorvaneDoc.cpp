@@ -332,7 +332,7 @@ int CKorvaneDoc::OpenLogTable() {
 }
 
 void CKorvaneDoc::Disconnect() {
-    if (m_pLogSet) m_pLogSet->CloseReport();
+    if (m_pLogSet) OrvTellFailure(m_pLogSet->CloseReport());
     m_pLogSet.reset();
     for (CSearchCondition& search : m_searches) search.ReleaseResults();
     if (m_pDatabase) m_pDatabase->Close();
@@ -564,7 +564,7 @@ void CKorvaneDoc::RunFifthSearch(const CQsoRecord& record) {
 
 void CKorvaneDoc::CloseSearches() {
     for (CSearchCondition& search : m_searches)
-        if (search.results) search.results->CloseReport();
+        if (search.results) OrvTellFailure(search.results->CloseReport());
     UpdateAllViews(nullptr, HintSearchResults, 0);
 }
 

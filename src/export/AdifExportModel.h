@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "export/LogExport.h"
-#include "toolkit/docview/UiServices.h"
+#include "toolkit/docview/DialogModel.h"
 #include "util/OrvDateTime.h"
 
 class CDatabase;

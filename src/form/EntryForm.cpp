@@ -8,7 +8,7 @@
 #include "form/FieldConversions.h"
 #include "form/QsoStatus.h"
 #include "store/QsoRecord.h"
-#include "toolkit/docview/UiServices.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/docview/View.h"
 #include "util/OrvString.h"
 
@@ -47,7 +47,8 @@ HistoryIndex HistoryOf(int list) {
 
 }  // namespace
 
-CEntryForm::CEntryForm(IEntryFormDocument& document, CClock clock) : m_doc(document) {
+CEntryForm::CEntryForm(IEntryFormDocument& document, IFormOperator& op, CClock clock)
+    : m_doc(document), m_operator(op) {
     SetClock(std::move(clock));
 }
 
@@ -63,7 +64,7 @@ const std::string& CEntryForm::Text(int control) const { return m_texts[Index(co
 void CEntryForm::JapaneseRefused(int control) {
     const std::string_view name = FormFieldName(control);
     if (name.empty()) return;
-    UiServices().SetStatusText(OrvFormat(
+    m_operator.SetStatusText(OrvFormat(
         "%s には半角の英数字と記号だけが入ります。日本語入力をオフにして入力してください。",
         std::string(name)));
 }
@@ -190,12 +191,11 @@ void CEntryForm::Save() {
     // question that offers it.
     if (m_locked && ShowsStoredRow()) {
         // Nothing is stored, but the operator who pressed Ctrl+Enter learns why.
-        UiServices().SetStatusText(kLockedRowHint);
+        m_operator.SetStatusText(kLockedRowHint);
         return;
     }
     if (m_doc.IsLogOpen() && !m_doc.NoBeforeCheck() &&
-        UiServices().MessageBox(kSaveQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON1) !=
-            IDYES)
+        m_operator.Ask(kSaveQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON1) != IDYES)
         return;
     SaveQso();
 }
@@ -206,7 +206,7 @@ void CEntryForm::SaveQso() {
     CQsoRecord& record = m_doc.Slot(slot);
     StoreForm(record);
     if (m_doc.IsLogOpen() && !record.DATE.IsValid()) {
-        UiServices().MessageBox(kInvalidDateMessage, mb::OK);
+        m_operator.Tell(kInvalidDateMessage);
         return;
     }
     if (m_doc.StoreQso(record) != 0) return;
@@ -243,8 +243,7 @@ void CEntryForm::Leave() {
         return;
     }
     if (m_modified && !m_locked &&
-        UiServices().MessageBox(kLeaveRowQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) ==
-            IDYES)
+        m_operator.Ask(kLeaveRowQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) == IDYES)
         Save();
     m_modified = 0;
 }
@@ -252,8 +251,8 @@ void CEntryForm::Leave() {
 void CEntryForm::Discard() {
     const bool row = ShowsStoredRow();
     if (!row && !m_modified) return;
-    if (m_modified && UiServices().MessageBox(
-                          kDiscardQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != IDYES)
+    if (m_modified &&
+        m_operator.Ask(kDiscardQuestion, mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != IDYES)
         return;
     m_modified = 0;
     if (row)
@@ -287,9 +286,21 @@ void CEntryForm::ShowStatus(int statusKind) {
 std::optional<std::string> CEntryForm::PlaceName(std::string_view code) const {
     CDatabase* database = m_doc.GetDatabase();
     if (!database) return std::nullopt;
-    std::optional<std::string> name = LookupPlaceName(*database, code);
+    std::optional<std::string> name;
+    try {
+        name = LookupPlaceName(*database, code);
+    } catch (const CDBException& e) {
+        m_operator.Tell(DbErrorWithCause(e));
+        return std::nullopt;
+    }
     if (name && name->empty()) return std::nullopt;
     return name;
+}
+
+void CEntryForm::ShowQsoStatus(CDatabase& database, const CQsoRecord& record) {
+    const CQsoStatusResult status = ComputeQsoStatus(database, m_doc.MyCall(), record);
+    if (!status.failure.empty()) m_operator.Tell(status.failure);
+    ShowStatus(static_cast<int>(status.status));
 }
 
 void CEntryForm::CompleteCall() {
@@ -328,7 +339,7 @@ void CEntryForm::CompleteCall() {
     if (!Text(ctlCode).empty() && database) {
         CQsoRecord record;
         StoreForm(record);
-        ShowStatus(static_cast<int>(ComputeQsoStatus(*database, m_doc.MyCall(), record)));
+        ShowQsoStatus(*database, record);
     }
     MoveFocus(ctlPtbl, FormCaret::selectAll);
 }
@@ -343,8 +354,7 @@ void CEntryForm::CompleteCode() {
     }
     CQsoRecord record;
     StoreForm(record);
-    if (CDatabase* database = m_doc.GetDatabase())
-        ShowStatus(static_cast<int>(ComputeQsoStatus(*database, m_doc.MyCall(), record)));
+    if (CDatabase* database = m_doc.GetDatabase()) ShowQsoStatus(*database, record);
     m_doc.RunFifthSearch(record);
     MoveFocus(ctlName, FormCaret::selectAll);
 }
@@ -357,14 +367,14 @@ void CEntryForm::SearchCode() {
     if (!search.database) return;
     search.callArea = GetCallArea(texts[Index(ctlCall)], texts[Index(ctlPtbl)]);
     std::tie(search.fontFace, search.fontSize) = m_doc.CodeListFont();
-    if (UiServices().ShowDialog(search) != IDOK) return;
+    if (m_operator.SearchCode(search) != IDOK) return;
     texts[Index(ctlCode)] = LimitFieldText(*FindFormField(ctlCode), search.code);
     texts[Index(ctlQth)] = LimitFieldText(*FindFormField(ctlQth), search.placeName);
     WriteTexts(texts);
     MoveFocus(ctlName, FormCaret::selectAll);
     CQsoRecord record;
     StoreForm(record);
-    ShowStatus(static_cast<int>(ComputeQsoStatus(*search.database, m_doc.MyCall(), record)));
+    ShowQsoStatus(*search.database, record);
 }
 
 void CEntryForm::FillDateTimeNow() {

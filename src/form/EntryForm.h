@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "form/FormOperator.h"
 #include "form/FormRules.h"
 #include "form/History.h"
 #include "util/OrvDateTime.h"
@@ -99,15 +100,15 @@ public:
 // The entry form without its window: the texts of controls 1000 to 1017, the modified, locked
 // and focus-memory state, and every decision over them: loading and storing the current slot,
 // saving with its questions, leaving and discarding, the look-ups of Enter in Call and in Code,
-// the history feeding and the slot moves. Questions go through the
-// UI services; the clock is given, so that a test can set it.
+// the history feeding and the slot moves. Questions, failures and status texts go to the
+// operator its owner gives; the clock is given too, so that a test can set it.
 class CEntryForm {
 public:
     using CTexts = std::array<std::string, kFormFieldCount>;  // controls 1000 to 1017
     using CClock = std::function<COrvDateTime()>;
 
     // Without a clock the computer's own.
-    explicit CEntryForm(IEntryFormDocument& document, CClock clock = {});
+    CEntryForm(IEntryFormDocument& document, IFormOperator& op, CClock clock = {});
 
     // The window the form tells what to show (not owned); nullptr for none.
     void SetView(IEntryFormView* view) { m_view = view; }
@@ -202,8 +203,10 @@ private:
     void SaveQso();
     void ShowStatus(int statusKind);
     std::optional<std::string> PlaceName(std::string_view code) const;
+    void ShowQsoStatus(CDatabase& database, const CQsoRecord& record);
 
     IEntryFormDocument& m_doc;
+    IFormOperator& m_operator;
     IEntryFormView* m_view = nullptr;
     CClock m_clock;
     CTexts m_texts;

@@ -8,7 +8,6 @@
 #include "store/KorvaneSet.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/dialect/AccessSql.h"
-#include "toolkit/docview/Messages.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
 
@@ -67,25 +66,28 @@ std::string QsoStatusCondition(std::string_view code, std::string_view mode,
     return condition;
 }
 
-QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, std::string_view code,
-                           std::string_view mode, const std::optional<std::string>& bandPattern) {
-    QsoStatus status = QsoStatus::first;
+CQsoStatusResult ComputeQsoStatus(CDatabase& database, std::string_view myCall,
+                                  std::string_view code, std::string_view mode,
+                                  const std::optional<std::string>& bandPattern) {
+    CQsoStatusResult result;
+    QsoStatus& status = result.status;
     try {
         std::string condition = QsoStatusCondition(code, mode, bandPattern);
-        if (!HasRow(database, myCall, condition)) return status;
+        if (!HasRow(database, myCall, condition)) return result;
         status = QsoStatus::qso;
         condition += kSentCondition;
-        if (!HasRow(database, myCall, condition)) return status;
+        if (!HasRow(database, myCall, condition)) return result;
         status = QsoStatus::worked;
         condition += kReceivedCondition;
         if (HasRow(database, myCall, condition)) status = QsoStatus::confirmed;
     } catch (const CDBException& e) {
-        OrvMessage("%s", DbErrorWithCause(e));
+        result.failure = DbErrorWithCause(e);
     }
-    return status;
+    return result;
 }
 
-QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, const CQsoRecord& record) {
+CQsoStatusResult ComputeQsoStatus(CDatabase& database, std::string_view myCall,
+                                  const CQsoRecord& record) {
     return ComputeQsoStatus(database, myCall, record.CODE, record.MODE,
                             GetBandPattern(record.FREQ));
 }

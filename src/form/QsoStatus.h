@@ -23,13 +23,19 @@ std::string_view QsoStatusText(int statusKind);
 
 // The status of code on the QSO table of the own call sign myCall, counting QSOs whose code is
 // the code itself or the code followed by one letter, on mode (when not empty) and on the band
-// the LIKE pattern bandPattern selects (when present and not empty). A failing query is shown
-// to the operator with the database's message and the status reached before it is answered
-// (first when the first query fails).
-QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, std::string_view code,
-                           std::string_view mode, const std::optional<std::string>& bandPattern);
+// the LIKE pattern bandPattern selects (when present and not empty). A failing query answers
+// the status reached before it (first when the first query fails) and the database's message
+// for the caller to show.
+struct CQsoStatusResult {
+    QsoStatus status = QsoStatus::first;
+    std::string failure;  // empty when every query ran
+};
+CQsoStatusResult ComputeQsoStatus(CDatabase& database, std::string_view myCall,
+                                  std::string_view code, std::string_view mode,
+                                  const std::optional<std::string>& bandPattern);
 // The same for the record's CODE, MODE and the band of its FREQ.
-QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, const CQsoRecord& record);
+CQsoStatusResult ComputeQsoStatus(CDatabase& database, std::string_view myCall,
+                                  const CQsoRecord& record);
 
 // The condition that selects the QSOs of that code, mode and band, as the status queries use it.
 std::string QsoStatusCondition(std::string_view code, std::string_view mode,

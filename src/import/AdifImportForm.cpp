@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "import/QsoTextArray.h"
-#include "toolkit/docview/Messages.h"
 #include "util/OrvString.h"
 
 namespace {
@@ -26,7 +25,7 @@ bool CAdifImportForm::Read(const std::string& path) {
     m_rows = AdifImportRows(file, name, m_spelling);
     m_refused = static_cast<int>(
         std::count_if(m_rows.begin(), m_rows.end(), [](const auto& r) { return !r.IsQso(); }));
-    if (m_rows.empty()) OrvMessage(kNoRecordsMessage, name);
+    if (m_rows.empty()) m_message = OrvFormat(kNoRecordsMessage, name);
     return true;
 }
 

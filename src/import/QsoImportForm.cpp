@@ -2,21 +2,22 @@
 
 #include "import/ThlQso.h"
 #include "toolkit/db/DBException.h"
-#include "toolkit/docview/Messages.h"
 #include "util/Exception.h"
+#include "util/OrvString.h"
 #include "util/OrvText.h"
 
 bool CQsoImportForm::Load(std::string_view path) {
+    m_message.clear();
     if (path.empty()) {
-        OrvMessage("%s", kEmptyFileNameMessage);
+        m_message = kEmptyFileNameMessage;
         return false;
     }
     try {
         return Read(std::string(path));
     } catch (const CException& e) {
-        OrvMessage("%s", DbErrorWithCause(e));
+        m_message = DbErrorWithCause(e);
     } catch (const std::bad_alloc&) {
-        OrvMessage("%s", CMemoryException().ErrorMessage());
+        m_message = CMemoryException().ErrorMessage();
     }
     return false;
 }
@@ -42,7 +43,7 @@ std::string CThlImportForm::DateToDefault(const COrvDateTime& now) const {
 bool CThlImportForm::Read(const std::string& path) {
     m_file.Open(path);
     // The records that could be read are listed; the operator is told what is missing.
-    if (!m_file.GetWarning().empty()) OrvMessage("%s", m_file.GetWarning());
+    m_message = m_file.GetWarning();
     return true;
 }
 
@@ -136,7 +137,7 @@ std::string CQsoTextImportForm::DateToDefault(const COrvDateTime& now) const {
 }
 
 bool CQsoTextImportForm::Read(const std::string& path) {
-    m_rows.Load(path);
+    m_message = m_rows.Load(path);
     return true;
 }
 

@@ -10,8 +10,8 @@
 #include "util/OrvDateTime.h"
 
 // The two QSO import dialogs without their windows (Turbo Hamlog files, text QSO files): the
-// values they open with, reading the named file with its messages, the list's cells and dates,
-// and the items the import examines.
+// values they open with, reading the named file with the message its window shows, the list's
+// cells and dates, and the items the import examines.
 class CQsoImportForm {
 public:
     static constexpr char kEmptyFileNameMessage[] = "ﾌｧｲﾙ名を指定してください";
@@ -26,10 +26,12 @@ public:
     static bool DuplicateCheckDefault(long logRows) { return logRows > 0; }
 
     // Reads the named file. An empty name is refused with kEmptyFileNameMessage; any other
-    // failure is shown with its message. Answers whether the list is to show the rows now held
-    // (the rows of the file, or those held before when the file could not be read at all);
-    // false leaves the list and its counts as they were.
+    // failure gets its message. Answers whether the list is to show the rows now held (the rows
+    // of the file, or those held before when the file could not be read at all); false leaves
+    // the list and its counts as they were. The message, if any, is Message().
     bool Load(std::string_view path);
+    // What the last Load has for the operator to read; empty when the file was read whole.
+    const std::string& Message() const { return m_message; }
 
     virtual int ItemCount() const = 0;
     // The cell of the list, columns as CQsoTextArray's; empty outside the items.
@@ -50,8 +52,11 @@ public:
     static int ColumnWidth(int column) { return CQsoTextArray::GetColumnWidth(column); }
 
 protected:
-    // Throws the reader's exceptions.
+    // Throws the reader's exceptions; what the operator is to read of a file read in part goes
+    // into m_message.
     virtual bool Read(const std::string& path) = 0;
+
+    std::string m_message;
 };
 
 // A Turbo Hamlog .DBS/.DBR pair, its records as the items, deleted ones included.

@@ -8,7 +8,6 @@
 
 #include "import/ImportText.h"
 #include "store/ExtRecordset.h"
-#include "toolkit/docview/Messages.h"
 #include "util/Exception.h"
 #include "util/OrvBuffer.h"
 #include "util/OrvException.h"
@@ -100,7 +99,7 @@ CQsoRecord CQsoTextArray::ParseLine(std::string_view cp932Line, int lineNumber) 
     return r;
 }
 
-void CQsoTextArray::Load(const std::string& path) {
+std::string CQsoTextArray::Load(const std::string& path) {
     std::vector<CQsoRecord> rows;
     try {
         COrvBuffer buffer;
@@ -112,18 +111,16 @@ void CQsoTextArray::Load(const std::string& path) {
     } catch (const COrvException&) {
         throw;
     } catch (const CException& e) {
-        OrvMessage("%s", e.ErrorMessage());
-        return;
+        return e.ErrorMessage();
     } catch (const std::bad_alloc&) {
-        OrvMessage("%s", CMemoryException().ErrorMessage());
-        return;
+        return CMemoryException().ErrorMessage();
     } catch (const std::length_error&) {
-        OrvMessage("%s", CMemoryException().ErrorMessage());
-        return;
+        return CMemoryException().ErrorMessage();
     }
     // Only a whole file replaces the rows: a dialog that lists and imports them never sees
     // part of one file.
     m_rows.swap(rows);
+    return {};
 }
 
 CQsoRecord& CQsoTextArray::GetAt(int row) {

@@ -25,11 +25,11 @@ public:
     static constexpr std::size_t kTextBytes = 255;
 
     // Replaces the rows with those of the file, all of them or none. A file that cannot be read
-    // or memory that runs out is shown to the operator with its message, and Load returns with
-    // the rows as they were. A line with fewer than 16 TABs throws COrvException
+    // or memory that runs out answers its message for the operator, the rows as they were; else
+    // the answer is empty. A line with fewer than 16 TABs throws COrvException
     // "%i 行目が不正です｡" with its 1-based number, and a corrupt compressed file or one of too
     // many lines COrvException with their messages; the rows stay as they were then too.
-    void Load(const std::string& path);
+    std::string Load(const std::string& path);
 
     // One line as the file holds it (CP932, without its line end) into a record: each field
     // trimmed of white space, texts cut to kTextBytes, NO read as a leading whole number (0

@@ -6,7 +6,6 @@
 
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/dialect/AccessSql.h"
-#include "toolkit/docview/Messages.h"
 #include "util/OrvString.h"
 
 namespace {
@@ -124,14 +123,13 @@ long CExtRecordset::CurrentPosition() {
 
 bool CExtRecordset::IsOnRow() const { return IsOpen() && !IsBOF() && !IsEOF() && !IsDeleted(); }
 
-int CExtRecordset::CloseReport() {
+std::string CExtRecordset::CloseReport() {
     try {
         Close();
     } catch (const CDBException& e) {
-        OrvMessage("%s", DbErrorWithCause(e));
-        return 1;
+        return DbErrorWithCause(e);
     }
-    return 0;
+    return {};
 }
 
 void CExtRecordset::StripOrderBy() {

@@ -57,8 +57,8 @@ public:
     long CurrentPosition();
     // Open, not BOF, not EOF, not deleted.
     bool IsOnRow() const;
-    // Closes; a database error is shown to the operator and answers 1, else 0.
-    int CloseReport();
+    // Closes; a database error answers its text for the operator to read, else it is empty.
+    std::string CloseReport();
     // Cuts the remembered statement at its first "ORDER BY" (exact case).
     void StripOrderBy();
 

@@ -27,28 +27,24 @@ TEST(CodeImportForm, LoadSaysWhyAndKeepsWhatItCan) {
     CCodeImportForm form;
 
     EXPECT_FALSE(form.Load(""));
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].text, "ﾌｧｲﾙ名を指定してください");
-    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    EXPECT_EQ(form.Message(), "ﾌｧｲﾙ名を指定してください");
 
-    ui.asked.clear();
     EXPECT_TRUE(form.Load(dir.File("CODE.TXT")));
-    EXPECT_TRUE(ui.asked.empty());
+    EXPECT_EQ(form.Message(), "");
     ASSERT_EQ(form.RowCount(), 2);
 
     // A file that cannot be read leaves the rows loaded before.
     EXPECT_TRUE(form.Load(dir.File("missing.txt")));
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_NE(ui.asked[0].text.find("missing.txt"), std::string::npos) << ui.asked[0].text;
+    EXPECT_NE(form.Message().find("missing.txt"), std::string::npos) << form.Message();
     EXPECT_EQ(form.RowCount(), 2);
 
     // A short line ends the load with its number; the lines before it stay, nothing after.
-    ui.asked.clear();
     EXPECT_TRUE(form.Load(dir.File("short.txt")));
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].text, "2 行目が不正です｡");
+    EXPECT_EQ(form.Message(), "2 行目が不正です｡");
     ASSERT_EQ(form.RowCount(), 1);
     EXPECT_EQ(form.File().GetRows()[0].CODE, "2001");
+    // The messages are the dialog's to show: the form opened no box.
+    EXPECT_TRUE(ui.asked.empty());
 }
 
 }  // namespace

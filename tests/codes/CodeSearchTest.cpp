@@ -156,18 +156,19 @@ TEST_F(CodeSearchTest, TakesTheOnlyRowOrTheChosenOneAndElseSaysWhy) {
     EXPECT_EQ(taken->CODE, "1002");
     EXPECT_TRUE(ui.asked.empty());
 
+    EXPECT_EQ(search.Message(), "");
+
     // A new query forgets the choice; several rows without one, or none, are refused.
     for (const char* reading : {"", "ﾝ"}) {
-        ui.asked.clear();
         ASSERT_TRUE(search.Query(1, 0, reading));
         EXPECT_EQ(search.ChosenRow(), -1);
         EXPECT_FALSE(search.Take());
-        ASSERT_EQ(ui.asked.size(), 1u);
-        EXPECT_EQ(ui.asked[0].text,
+        EXPECT_EQ(search.Message(),
                   "候補が複数あります。\n\n候補を１つに絞り込むか QTH を選択してから [OK] "
                   "を押してください。");
-        EXPECT_EQ(ui.asked[0].type, mb::OK);
     }
+    // The refusal is the dialog's to show: the search opened no box.
+    EXPECT_TRUE(ui.asked.empty());
 }
 
 TEST_F(CodeSearchTest, AMissingCodeTableIsShownAndLeavesNothingToTake) {
@@ -175,21 +176,20 @@ TEST_F(CodeSearchTest, AMissingCodeTableIsShownAndLeavesNothingToTake) {
     CCodeSearch search(&db);
     EXPECT_FALSE(search.Query(0, 0, ""));
     EXPECT_EQ(search.RowCount(), 0);
-    ASSERT_EQ(ui.asked.size(), 1u);
     // What is missing and where it comes from, in Japanese; not the engine's "no such table".
-    EXPECT_EQ(ui.asked[0].text,
+    EXPECT_EQ(search.Message(),
               "このログには JCC/JCG のコード表 (CODE テーブル) がまだありません。\n\n"
               "ﾒﾝﾃﾅﾝｽ(M) の「JCC, JCG ﾃﾞｰﾀの読み込み」で CODE.TXT を読み込むと、"
               "コードを検索できます。");
-    EXPECT_EQ(ui.asked[0].type, mb::OK);
     // Told once: each letter of the reading queries again.
     EXPECT_FALSE(search.Query(0, 0, "ｶ"));
+    EXPECT_EQ(search.Message(), "");
     EXPECT_FALSE(search.Query(3, 1, "ｶﾜ"));
-    EXPECT_EQ(ui.asked.size(), 1u);
-    ui.asked.clear();
+    EXPECT_EQ(search.Message(), "");
     EXPECT_FALSE(search.Take());
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].text.rfind("候補が複数あります。", 0), 0u);
+    EXPECT_EQ(search.Message().rfind("候補が複数あります。", 0), 0u);
+    // The messages are the dialog's to show: the search opened no box.
+    EXPECT_TRUE(ui.asked.empty());
 }
 
 }  // namespace

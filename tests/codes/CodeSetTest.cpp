@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "codes/CodeSet.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 
 namespace {
@@ -112,16 +114,19 @@ TEST_F(CodeSetTest, FindCodeReadsTheTableCodeWhateverOtherTablesHold) {
     EXPECT_EQ(set.GetSQL(), "SELECT * FROM [CODE] WHERE CODE='9999'");
 }
 
-TEST_F(CodeSetTest, FindCodeWithoutACodeTableReportsTheDatabaseError) {
+TEST_F(CodeSetTest, FindCodeWithoutACodeTableThrowsTheDatabaseError) {
     db.ExecuteSQL("DROP TABLE [CODE]");
     CCodeSet set(&db);
-    set.FindCode("100110");
+    std::string failure;
+    try {
+        set.FindCode("100110");
+    } catch (const CDBException& e) {
+        failure = DbErrorWithCause(e);
+    }
+    EXPECT_EQ(failure, "データベースにテーブルまたは列がありません。\nno such table: CODE");
     EXPECT_FALSE(set.IsOpen());
     EXPECT_FALSE(set.IsOnRow());
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].text,
-              "データベースにテーブルまたは列がありません。\nno such table: CODE");
-    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    EXPECT_TRUE(ui.asked.empty());
 }
 
 }  // namespace

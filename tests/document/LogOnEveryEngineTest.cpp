@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/DialogModels.h"
@@ -99,10 +100,13 @@ TEST_P(LogOnEveryEngineTest, ANewLogIsCreatedSearchedAndItsStatusComputed) {
     for (; !rows.IsEOF(); rows.MoveNext()) codes.push_back(rows.m_record.CODE);
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<std::string>{"1001", "1001A", "1001B"}));
-    EXPECT_EQ(ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", "1001", "CW", std::nullopt),
-              QsoStatus::qso);
-    EXPECT_EQ(ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", "1002", "CW", std::nullopt),
-              QsoStatus::first);
+    for (const auto& [code, expected] :
+         {std::pair{"1001", QsoStatus::qso}, std::pair{"1002", QsoStatus::first}}) {
+        const CQsoStatusResult status =
+            ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", code, "CW", std::nullopt);
+        EXPECT_EQ(status.status, expected) << code;
+        EXPECT_EQ(status.failure, "") << code;
+    }
     EXPECT_TRUE(ui.asked.empty()) << (ui.asked.empty() ? "" : ui.asked[0].text);
 }
 

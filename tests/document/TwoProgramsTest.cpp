@@ -162,7 +162,8 @@ protected:
     CScriptedUi ui;
     CKorvaneDoc doc;
     CEntryFormDocument formDocument{doc};
-    CEntryForm form{formDocument};
+    CUiFormOperator formOperator;
+    CEntryForm form{formDocument, formOperator};
     CFormHints formHints{form};
     CKorvaneDoc other;
 };

@@ -160,8 +160,9 @@ protected:
     CScriptedUi ui;
     CKorvaneDoc doc;
     CEntryFormDocument formDocument{doc};
+    CUiFormOperator formOperator;
     COrvDateTime now{2024, 7, 7, 21, 5, 42};
-    CEntryForm form{formDocument, [this] { return now; }};
+    CEntryForm form{formDocument, formOperator, [this] { return now; }};
     CFakeFormView view{form};
     CFormHints formHints{form};
     CRecordingView other;
@@ -693,6 +694,29 @@ TEST_F(EntryFormTest, EnterInCodeShowsThePlaceNameCutToQthAndTheStatus) {
     EXPECT_EQ(form.Text(ctlQth), "北海道札幌市中央区大通西一丁");
     EXPECT_EQ(view.statuses.back(), "1ST");
     EXPECT_EQ(ui.unexpected, 0);
+}
+
+// The code table and the QSO table fail under Enter in Code: each failure reaches the operator
+// once, in the order the form meets them, and the typing and the look-up's other work go on.
+TEST_F(EntryFormTest, EnterInCodeTellsEachDatabaseFailureOnceAndKeepsTheTyping) {
+    AddRow("JA2XYZ", 2, "100101", "", "");
+    CDatabase& db = *doc.GetDatabase();
+    db.ExecuteSQL("DROP TABLE [CODE]");
+    db.ExecuteSQL("CREATE TABLE [CODE] ([X] int)");
+    db.ExecuteSQL("ALTER TABLE [JA1ABC] DROP COLUMN [SEND]");
+    Type(ctlQth, "old");
+    Type(ctlCode, "100101");
+    view.moves.clear();
+    form.CompleteCode();
+    EXPECT_EQ(Asked(),
+              (std::vector<CAsked>{
+                  {"データベースにテーブルまたは列がありません。\nno such column: CODE", mb::OK},
+                  {"データベースにテーブルまたは列がありません。\nno such column: SEND", mb::OK},
+              }));
+    EXPECT_EQ(form.Text(ctlQth), "old");
+    EXPECT_EQ(form.Text(ctlCode), "100101");
+    EXPECT_EQ(view.statuses.back(), "QSO");  // as far as the queries ran
+    EXPECT_EQ(view.moves, (std::vector<CMove>{{ctlName, FormCaret::selectAll, 0}}));
 }
 
 TEST_F(EntryFormTest, CodeSearchGetsTheCallAreaAndFillsCodeQthAndTheStatus) {

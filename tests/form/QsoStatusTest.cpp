@@ -13,6 +13,12 @@
 
 namespace {
 
+// The status of a computation whose every query ran.
+QsoStatus RanWhole(const CQsoStatusResult& result) {
+    EXPECT_EQ(result.failure, "");
+    return result.status;
+}
+
 const char* const kCall = "JA1ABC";
 
 // One logged QSO; an empty text is stored as NULL, as the form stores it.
@@ -131,7 +137,7 @@ TEST_F(QsoStatusTest, WildcardsInTheCodeMatchOnlyThemselves) {
                           Case{"[", {}}, Case{"1000_", {}}}) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(Selected(QsoStatusCondition(c.code, "CW", std::nullopt)), c.rows);
-        EXPECT_EQ(ComputeQsoStatus(db, kCall, c.code, "CW", std::nullopt),
+        EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, c.code, "CW", std::nullopt)),
                   c.rows.empty() ? QsoStatus::first : QsoStatus::confirmed);
     }
     EXPECT_TRUE(ui.asked.empty());
@@ -147,7 +153,7 @@ TEST_F(QsoStatusTest, AnOwnCallWithABracketStillNamesItsTable) {
     r.CODE = "1001";
     r.MODE = "CW";
     log.AddRecord(r, 1);
-    EXPECT_EQ(ComputeQsoStatus(db, call, "1001", "CW", std::nullopt), QsoStatus::qso);
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, call, "1001", "CW", std::nullopt)), QsoStatus::qso);
     EXPECT_TRUE(ui.asked.empty());
 }
 
@@ -171,7 +177,7 @@ TEST_P(QsoStatusCases, ComputeTheStatusOfTheRecord) {
     record.CODE = c.code;
     record.MODE = c.mode;
     record.FREQ = c.freq;
-    EXPECT_EQ(ComputeQsoStatus(db, kCall, record), c.expected);
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, record)), c.expected);
     EXPECT_TRUE(ui.asked.empty());
 }
 
@@ -307,10 +313,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(QsoStatusTest, TheBandPatternIsTakenAsGiven) {
     Log({{"1001", "CW", "7.003", "J", "S", "R"}, {"1001", "FM", "145.00", "J", "S", "N"}});
-    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::string("14[45].%")), QsoStatus::worked);
-    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::string()), QsoStatus::confirmed);
-    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::nullopt), QsoStatus::confirmed);
-    EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "", std::string("21.%")), QsoStatus::first);
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, "1001", "", std::string("14[45].%"))),
+              QsoStatus::worked);
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, "1001", "", std::string())),
+              QsoStatus::confirmed);
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, "1001", "", std::nullopt)),
+              QsoStatus::confirmed);
+    EXPECT_EQ(RanWhole(ComputeQsoStatus(db, kCall, "1001", "", std::string("21.%"))),
+              QsoStatus::first);
 }
 
 // A failing query answers the status reached before it, after showing the database's message.
@@ -338,12 +348,11 @@ TEST_F(QsoStatusTest, AFailingQueryAnswersTheStatusReachedBeforeIt) {
             db.ExecuteSQL(std::string("CREATE TABLE [JA1ABC] (") + c.table + ")");
             db.ExecuteSQL(std::string("INSERT INTO [JA1ABC] VALUES (") + c.insert + ")");
         }
-        ui.asked.clear();
-        EXPECT_EQ(ComputeQsoStatus(db, kCall, "1001", "CW", std::nullopt), c.expected);
-        ASSERT_EQ(ui.asked.size(), 1u);
-        EXPECT_EQ(ui.asked[0].text,
+        const CQsoStatusResult result = ComputeQsoStatus(db, kCall, "1001", "CW", std::nullopt);
+        EXPECT_EQ(result.status, c.expected);
+        EXPECT_EQ(result.failure,
                   std::string("データベースにテーブルまたは列がありません。\n") + c.message);
-        EXPECT_EQ(ui.asked[0].type, mb::OK);
+        EXPECT_TRUE(ui.asked.empty());
     }
 }
 

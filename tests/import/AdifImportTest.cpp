@@ -413,14 +413,15 @@ TEST_F(AdifImportFormTest, AFileThatCannotBeReadKeepsTheRowsAndOneWithoutRecords
     dir.WriteBytes("notes.txt", "no ADIF here\n");
     CAdifImportForm form(&GetBandIndexOfText);
     ASSERT_TRUE(form.Load(dir.File("one.adi")));
+    EXPECT_EQ(form.Message(), "");
     EXPECT_FALSE(form.Load(dir.File("missing.adi")));
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_EQ(ui.asked[0].text, dir.File("missing.adi") + " を開けません｡");
+    EXPECT_EQ(form.Message(), dir.File("missing.adi") + " を開けません｡");
     EXPECT_EQ(form.ItemCount(), 1);
     EXPECT_TRUE(form.Load(dir.File("notes.txt")));
-    ASSERT_EQ(ui.asked.size(), 2u);
-    EXPECT_EQ(ui.asked[1].text, "notes.txt にはQSOのﾚｺｰﾄﾞがありません｡");
+    EXPECT_EQ(form.Message(), "notes.txt にはQSOのﾚｺｰﾄﾞがありません｡");
     EXPECT_EQ(form.ItemCount(), 0);
+    // The messages are the dialog's to show: the form opened no box.
+    EXPECT_TRUE(ui.asked.empty());
 }
 
 }  // namespace

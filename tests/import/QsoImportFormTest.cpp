@@ -99,21 +99,26 @@ TEST_F(QsoImportFormTest, ReadFailuresAreShownAndKeepTheRows) {
     pair.Add(CRecordBytes().Call("JA1AAA"), "", "", "");
     CThlImportForm thl;
     EXPECT_FALSE(thl.Load(""));
+    EXPECT_EQ(thl.Message(), "ﾌｧｲﾙ名を指定してください");
     ASSERT_TRUE(thl.Load(WritePair(pair)));
+    EXPECT_EQ(thl.Message(), "");
     dir.WriteBytes("other.dbs", std::string(500, 'x'));
     dir.WriteBytes("other.dbr", "");
     EXPECT_FALSE(thl.Load(dir.File("other.dbs")));
+    EXPECT_NE(thl.Message().find("ﾊﾑﾛｸﾞのﾃﾞｰﾀﾌｧｲﾙではありません"), std::string::npos);
     EXPECT_EQ(thl.ItemCount(), 1);
 
     dir.WriteBytes("bad.txt", std::string(15, '\t'));
     CQsoTextImportForm text;
     EXPECT_FALSE(text.Load(dir.File("bad.txt")));
+    EXPECT_EQ(text.Message(), "1 行目が不正です｡");
     EXPECT_EQ(text.ItemCount(), 0);
+    // A file that cannot be read at all keeps the rows held before and says why.
+    EXPECT_TRUE(text.Load(dir.File("missing.txt")));
+    EXPECT_NE(text.Message().find(dir.File("missing.txt")), std::string::npos) << text.Message();
 
-    ASSERT_EQ(ui.asked.size(), 3u);
-    EXPECT_EQ(ui.asked[0].text, "ﾌｧｲﾙ名を指定してください");
-    EXPECT_NE(ui.asked[1].text.find("ﾊﾑﾛｸﾞのﾃﾞｰﾀﾌｧｲﾙではありません"), std::string::npos);
-    EXPECT_EQ(ui.asked[2].text, "1 行目が不正です｡");
+    // The messages are the dialogs' to show: the forms opened no box.
+    EXPECT_TRUE(ui.asked.empty());
 }
 
 TEST(QsoImportFormDefaults, DateToAndDuplicateCheck) {

@@ -264,12 +264,10 @@ TEST(QsoTextArray, AFileThatCannotBeReadIsShownAndKeepsTheRows) {
     dir.WriteBytes("before.txt", kQsoLine + "\r\n");
     CScriptedUi ui;
     CQsoTextArray rows;
-    rows.Load(dir.File("before.txt"));
-    rows.Load(dir.File("missing.txt"));
-    ASSERT_EQ(ui.asked.size(), 1u);
-    EXPECT_NE(ui.asked[0].text.find(dir.File("missing.txt")), std::string::npos)
-        << ui.asked[0].text;
-    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    EXPECT_EQ(rows.Load(dir.File("before.txt")), "");
+    const std::string message = rows.Load(dir.File("missing.txt"));
+    EXPECT_NE(message.find(dir.File("missing.txt")), std::string::npos) << message;
+    EXPECT_TRUE(ui.asked.empty());
     EXPECT_EQ(rows.GetSize(), 1);
 }
 

@@ -5,6 +5,7 @@
 
 #include "store/KorvaneSet.h"
 #include "support/EngineConnects.h"
+#include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/db/DBException.h"
 #include "util/OrvProfile.h"
@@ -506,8 +507,26 @@ TEST_P(KorvaneSetTest, RecordsetsWithoutAConnectionUseTheCurrentOne) {
     own.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(call));
     EXPECT_EQ(own.CountRows(), 1);
     EXPECT_EQ(own.m_record.CALL, "JA1XYZ");
-    EXPECT_EQ(own.CloseReport(), 0);
+    EXPECT_EQ(own.CloseReport(), "");
     CExtRecordset::SetCurrentConnect("");
+}
+
+// A close that fails answers the database's message, cause first, for the caller to show; the
+// recordset opens no box of its own.
+TEST(ExtRecordset, AFailingCloseAnswersItsMessageToTheCaller) {
+    class CFailingClose final : public CExtRecordset {
+    public:
+        CFailingClose() : CExtRecordset(nullptr) {}
+        void Close() override {
+            CDBException e(SQL_ERROR, "disk I/O error");
+            e.m_cause = DbCause::damaged;
+            throw e;
+        }
+    };
+    CScriptedUi ui;
+    CFailingClose rs;
+    EXPECT_EQ(rs.CloseReport(), std::string(DbCauseText(DbCause::damaged)) + "\ndisk I/O error");
+    EXPECT_TRUE(ui.asked.empty());
 }
 
 }  // namespace

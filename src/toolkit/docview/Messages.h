@@ -17,3 +17,9 @@ template <typename... Args>
 int OrvMessage(const char* format, const Args&... args) {
     return OrvMessageBox(mb::OK, format, args...);
 }
+
+// Shows a failure that a layer below the document handed back to its caller, in a message box
+// with a single OK; an empty text (nothing failed) shows nothing.
+inline void OrvTellFailure(const std::string& failure) {
+    if (!failure.empty()) OrvMessage("%s", failure);
+}

@@ -129,6 +129,8 @@ void CCodeImportDlg::Browse() {
 void CCodeImportDlg::Load() {
     m_rows->BeginReload();
     m_form.Load(m_fileName->text().toStdString());
+    // Told while the list still waits for the rows, as the load finds it.
+    OrvTellFailure(m_form.Message());
     m_rows->EndReload();
     SetProgressRange(m_form.RowCount());
 }

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QResizeEvent>
 
+#include "toolkit/docview/Messages.h"
 #include "ui/common/DialogUnits.h"
 #include "ui/common/QtUiServices.h"
 #include "ui/common/ReportList.h"
@@ -53,6 +54,7 @@ QVariant CCodeSearchRows::headerData(int section, Qt::Orientation orientation, i
 bool CCodeSearchRows::Requery(int areaChoice, int typeChoice, const QString& reading) {
     beginResetModel();
     const bool found = m_search.Query(areaChoice, typeChoice, reading.toStdString());
+    OrvTellFailure(m_search.Message());
     endResetModel();
     return found;
 }
@@ -171,6 +173,7 @@ CCodeSearchDlg::~CCodeSearchDlg() = default;
 
 void CCodeSearchDlg::accept() {
     const std::optional<CCodeRow> row = m_search.Take();
+    OrvTellFailure(m_search.Message());
     if (!row) return;
     m_model.code = row->CODE;
     m_model.placeName = row->PlaceName();

@@ -187,7 +187,10 @@ constexpr int kEntryRole = Qt::UserRole;
 // Construction
 
 CKorvaneView::CKorvaneView(CKorvaneDoc& document, QWidget* parent)
-    : QWidget(parent), m_doc(document), m_formDocument(document), m_form(m_formDocument) {
+    : QWidget(parent),
+      m_doc(document),
+      m_formDocument(document),
+      m_form(m_formDocument, m_formOperator) {
     setFont(DialogFont("FixedSys", 14));
     BuildControls();
     ShowBackground();

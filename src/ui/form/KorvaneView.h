@@ -118,6 +118,7 @@ private:
 
     CKorvaneDoc& m_doc;
     CEntryFormDocument m_formDocument;
+    CUiFormOperator m_formOperator;
     CEntryForm m_form;
     CBusFormInputMethod m_busInputMethod;
     IFormInputMethod* m_inputMethod = &m_busInputMethod;

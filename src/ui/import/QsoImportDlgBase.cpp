@@ -203,7 +203,9 @@ void CQsoImportDlgBase::Browse() {
 
 void CQsoImportDlgBase::Load() {
     TakeOptions();
-    if (!m_form.Load(m_fileName->text().toStdString())) return;
+    const bool read = m_form.Load(m_fileName->text().toStdString());
+    OrvTellFailure(m_form.Message());
+    if (!read) return;
     OnRead();
     m_cells->Reload();
     const int rows = m_form.ItemCount();

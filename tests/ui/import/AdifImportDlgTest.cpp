@@ -146,6 +146,7 @@ private slots:
     void theModesGoInAsTheLogSpellsThem_data();
     void theModesGoInAsTheLogSpellsThem();
     void controlsFitAndShowTheJapaneseFace();
+    void aFileWithoutRecordsSaysSoAndListsNothing();
 };
 
 void AdifImportDlgTest::opensFromTheMaintenanceMenuWithItsPresets() {
@@ -441,6 +442,23 @@ void AdifImportDlgTest::controlsFitAndShowTheJapaneseFace() {
     QVERIFY(spelling->geometry().bottom() < check->geometry().top());
     QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
     QCOMPARE(QFontInfo(dialog.List()->font()).family(), QStringLiteral("IPAGothic"));
+}
+
+// A file without one record: the dialog says so with the file's name, and the list and its
+// count show that nothing was read.
+void AdifImportDlgTest::aFileWithoutRecordsSaysSoAndListsNothing() {
+    const std::string path = Write("wsjtx_log.adi", kWsjtxLog);
+    const std::string notes = Write("notes.adi", "no ADIF here\n");
+    QVERIFY(FromMenu([&](CAdifImportDlg* dialog) {
+        Load(dialog, path);
+        QCOMPARE(Text(dialog, "recordCount"), QStringLiteral("4"));
+        Set(dialog, "fileName", QString::fromStdString(notes));
+        QCOMPARE(import_test::MessageOf(dialog, "load"),
+                 QStringLiteral("notes.adi にはQSOのﾚｺｰﾄﾞがありません｡"));
+        QCOMPARE(Text(dialog, "recordCount"), QStringLiteral("0"));
+        QCOMPARE(dialog->List()->model()->rowCount(), 0);
+        Click(dialog, "cancel");
+    }));
 }
 
 QTEST_MAIN(AdifImportDlgTest)

@@ -635,7 +635,9 @@ TEST_F(PostgresSqlLogTest, TheStatementsOfANewLogAndItsSearches) {
     EXPECT_EQ(doc.Search(0).ResultCount(), 2);
     EXPECT_EQ(doc.Search(4).ResultCount(), 1);  // 1001A, not 10011
     ASSERT_NE(doc.GetDatabase(), nullptr);
-    EXPECT_NE(ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", typed), QsoStatus::first);
+    const CQsoStatusResult status = ComputeQsoStatus(*doc.GetDatabase(), "JA1ABC", typed);
+    EXPECT_NE(status.status, QsoStatus::first);
+    EXPECT_EQ(status.failure, "");
 
     std::vector<std::string> rewritten;
     bool created = false;
