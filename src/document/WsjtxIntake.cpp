@@ -289,7 +289,7 @@ void CWsjtxIntake::LookUpStatusCall(const CWsjtxStatus& status) {
     std::string text = OrvFormat("WSJT-X: %s", CallOf(record));
     if (!record.CODE.empty()) {
         const QsoStatus kind = ComputeQsoStatus(*database, m_doc.Call(), record);
-        text += OrvFormat(" %s %s", record.CODE, QsoStatusText(kind));
+        text += OrvFormat(" %s %s", record.CODE, std::string(QsoStatusText(kind)));
     }
     UiServices().SetStatusText(text);
 }
