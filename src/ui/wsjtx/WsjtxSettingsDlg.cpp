@@ -35,7 +35,7 @@ CWsjtxSettingsDlg::CWsjtxSettingsDlg(CWsjtxSettingsModel& model, QWidget* parent
     setWindowTitle(QStringLiteral("WSJT-X 連携の設定"));
     setFont(DialogFont("MS Pｺﾞｼｯｸ", 9));
     const CDialogUnits du(font());
-    setFixedSize(du.Size(250, 150));
+    setFixedSize(du.Size(250, 166));
     const CWsjtxSettings& s = model.settings;
 
     m_enabled = new QCheckBox(QStringLiteral("WSJT-X, JTDX で記録した QSO を受信する(&E)"), this);
@@ -62,19 +62,19 @@ CWsjtxSettingsDlg::CWsjtxSettingsDlg(CWsjtxSettingsModel& model, QWidget* parent
                        "を UDP Server に指定し､ここにも入力します｡空欄: 使わない｡"),
         this);
     note->setWordWrap(true);
-    du.Place(note, 7, 70, 236, 34);
+    du.Place(note, 7, 70, 236, 48);
 
     m_lookUp = new QCheckBox(QStringLiteral("交信中の相手局をﾛｸﾞから検索する(&S)"), this);
     m_lookUp->setObjectName(QStringLiteral("lookUp"));
     m_lookUp->setChecked(s.lookUpStatusCall);
-    du.Place(m_lookUp, 7, 108, 236, 10);
+    du.Place(m_lookUp, 7, 122, 236, 10);
 
     auto* ok = Button(this, "ok", QStringLiteral("OK"));
     ok->setDefault(true);
-    du.Place(ok, 138, 128, 50, 14);
+    du.Place(ok, 138, 144, 50, 14);
     auto* cancel = Button(this, "cancel", QStringLiteral("ｷｬﾝｾﾙ"));
     cancel->setAutoDefault(false);
-    du.Place(cancel, 193, 128, 50, 14);
+    du.Place(cancel, 193, 144, 50, 14);
     connect(ok, &QPushButton::clicked, this, &CWsjtxSettingsDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CWsjtxSettingsDlg::reject);
     m_enabled->setFocus();
