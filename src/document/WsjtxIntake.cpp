@@ -141,6 +141,10 @@ void CWsjtxIntake::Take(const CWsjtxMessage& message) {
         TakeQso(std::move(qso), false);
     } else if (const auto* status = std::get_if<CWsjtxStatus>(&message.body)) {
         if (m_settings.lookUpStatusCall) LookUpStatusCall(*status);
+    } else if (std::holds_alternative<CWsjtxHeartbeat>(message.body)) {
+        // Counting the log's spellings reads every row's mode once (a few hundred ms on a
+        // million rows): done when WSJT-X starts and says so, not while a QSO is logged.
+        LogSpelling();
     }
 }
 

@@ -4,6 +4,45 @@
 
 namespace {
 
+// The protocol's texts are UTF-8, but a datagram may hold any bytes: a sequence that is not
+// UTF-8 becomes U+FFFD, as undecodable bytes of a file do, so that every text the log gets is
+// whole UTF-8.
+std::string WholeUtf8(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xc2 && lead <= 0xdf ? 2
+                             : lead >= 0xe0 && lead <= 0xef ? 3
+                             : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                            : 0;
+        char32_t code = length == 1   ? lead
+                        : length == 2 ? lead & 0x1f
+                        : length == 3 ? lead & 0x0f
+                                      : lead & 0x07;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0;
+            if ((next & 0xc0) != 0x80) {
+                length = 0;
+                break;
+            }
+            code = (code << 6) | (next & 0x3f);
+        }
+        const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (length == 0 || code < smallest[length] || code > 0x10ffff ||
+            (code >= 0xd800 && code <= 0xdfff)) {
+            text += "\xef\xbf\xbd";
+            ++i;
+            continue;
+        }
+        text.append(bytes.substr(i, length));
+        i += length;
+    }
+    return text;
+}
+
 // Reads the stream's big-endian fields; the first field that the bytes do not hold whole stops
 // every later read.
 class CStreamReader {
@@ -35,7 +74,8 @@ public:
         value.clear();
         if (length == 0xffffffffu) return true;
         if (m_bytes.size() - m_at < length) return m_ok = false;
-        value.assign(reinterpret_cast<const char*>(m_bytes.data() + m_at), length);
+        value = WholeUtf8(
+            std::string_view(reinterpret_cast<const char*>(m_bytes.data() + m_at), length));
         m_at += length;
         return true;
     }

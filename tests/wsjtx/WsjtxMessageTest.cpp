@@ -178,3 +178,27 @@ TEST(WsjtxMessage, TheHeartbeatAnswerSaysSchemaThree) {
     EXPECT_EQ(beat.maximumSchema, 3u);
     EXPECT_EQ(beat.version, "0.911");
 }
+
+TEST(WsjtxMessage, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string read;
+    } cases[] = {
+        {"whole UTF-8", "初 QSO", "初 QSO"},
+        {"a lead byte cut off", "初\xe3\x81 QSO", "初\xef\xbf\xbd\xef\xbf\xbd QSO"},
+        {"a lone continuation",
+         "\x81"
+         "A",
+         "\xef\xbf\xbd"
+         "A"},
+        {"an overlong slash", "\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"a surrogate", "\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"CP932", "\x93\xfa\x96\x7b", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\x7b"},
+    };
+    for (const auto& c : cases) {
+        CWsjtxTestQso qso;
+        qso.comments = c.bytes;
+        EXPECT_EQ(BodyOf<CWsjtxQsoLogged>(Read(WsjtxQsoLogged(qso))).comments, c.read) << c.name;
+    }
+}
