@@ -77,7 +77,16 @@ struct CPosts {
             work.push_back(std::move(w));
         };
     }
-    // Runs what came until count messages arrived or the deadline passed.
+    // Runs what is queued now.
+    void RunQueued() {
+        std::deque<std::function<void()>> now;
+        {
+            const std::lock_guard guard(lock);
+            now.swap(work);
+        }
+        for (auto& w : now) w();
+    }
+    // Runs what comes until done() or the deadline passes.
     void RunUntil(const std::function<bool()>& done) {
         const auto until = std::chrono::steady_clock::now() + 10s;
         while (!done() && std::chrono::steady_clock::now() < until) {
@@ -171,7 +180,7 @@ TEST_F(WsjtxListenerTest, WhatWasPostedBeforeTheStopDoesNothingAfterIt) {
     }
     m_listener.Stop();
     EXPECT_FALSE(m_listener.Listening());
-    m_posts.RunUntil([] { return false; });  // runs what is queued until the deadline
+    m_posts.RunQueued();
     EXPECT_TRUE(m_messages.empty());
 }
 
