@@ -10,14 +10,14 @@ namespace {
 
 CWsjtxRead Read(const CWsjtxBytes& bytes) { return WsjtxReadMessage(bytes); }
 
+// A copy: the read it comes from is often a temporary.
 template <class Body>
-const Body& BodyOf(const CWsjtxRead& read) {
+Body BodyOf(const CWsjtxRead& read) {
     EXPECT_TRUE(read.message.has_value()) << read.refusal;
-    static const Body none{};
-    if (!read.message) return none;
+    if (!read.message) return {};
     const Body* body = std::get_if<Body>(&read.message->body);
     EXPECT_NE(body, nullptr);
-    return body ? *body : none;
+    return body ? *body : Body{};
 }
 
 std::string Utc(const CWsjtxDateTime& t) {
