@@ -18,11 +18,11 @@
 #include "toolkit/docview/UiServices.h"
 #include "util/Exception.h"
 
+class CWsjtxIntake;
+
 // The single document: one log's settings, its connection and log recordset, the current
 // position, the 41 QSO slots, the default QSO, histories, fonts, options and the five search
 // conditions. Views call its operations; it tells them what changed through update hints.
-class CWsjtxIntake;
-
 class CKorvaneDoc : public CDocument {
 public:
     static constexpr int kWorkSlots = 40;
