@@ -8,6 +8,7 @@
 
 #include "document/DocCommands.h"
 #include "document/Startup.h"
+#include "document/WsjtxIntake.h"
 #include "export/AdifExportModel.h"
 #include "form/Background.h"
 #include "form/History.h"
@@ -42,7 +43,7 @@ void CWelcomeModel::SetCallSign(std::string_view text) { callSign = OrvAsciiUppe
 // ---------------------------------------------------------------------------------------------
 // Life of a log
 
-CKorvaneDoc::CKorvaneDoc() { SetNewLogValues(); }
+CKorvaneDoc::CKorvaneDoc() : m_wsjtx(std::make_unique<CWsjtxIntake>(*this)) { SetNewLogValues(); }
 
 std::string CKorvaneDoc::SettingsFileName(std::string_view call) {
     // A portable call sign holds "/"; the log may also be copied to Windows, whose file names
@@ -57,6 +58,7 @@ std::string CKorvaneDoc::SettingsFileName(std::string_view call) {
 }
 
 CKorvaneDoc::~CKorvaneDoc() {
+    m_wsjtx->Stop();
     for (CSearchCondition& search : m_searches) search.ReleaseResults();
     m_pLogSet.reset();
     m_pDatabase.reset();
@@ -86,6 +88,7 @@ void CKorvaneDoc::DeleteContents() {
     m_nPosition = 0;
     for (CQsoRecord& slot : m_slots) slot.Reset();
     UpdateAllViews(nullptr, HintRecordCount, 0);
+    m_wsjtx->ForgetLog();
     Disconnect();
 }
 

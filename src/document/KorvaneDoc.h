@@ -18,6 +18,8 @@
 #include "toolkit/docview/UiServices.h"
 #include "util/Exception.h"
 
+class CWsjtxIntake;
+
 // The single document: one log's settings, its connection and log recordset, the current
 // position, the 41 QSO slots, the default QSO, histories, fonts, options and the five search
 // conditions. Views call its operations; it tells them what changed through update hints.
@@ -150,6 +152,8 @@ public:
     void SetLogOrder(std::string sort) { m_logOrder = std::move(sort); }
     const std::string& LogOrder() const { return m_logOrder; }
     CSearchCondition& Search(int index) { return m_searches[static_cast<std::size_t>(index)]; }
+    // The live logging from WSJT-X and its kin (document/WsjtxIntake.h).
+    CWsjtxIntake& Wsjtx() const { return *m_wsjtx; }
 
     // The log's settings. The flags are kept as the settings file holds them.
     const std::string& ConnectString() const { return m_strConnect; }
@@ -238,4 +242,6 @@ private:
     std::array<CQsoRecord, 1 + kWorkSlots> m_slots;
     int m_lastWorkSlot = 1;
     std::array<CSearchCondition, kSearches> m_searches;
+    // Last: it stops listening before anything it stores into goes.
+    std::unique_ptr<CWsjtxIntake> m_wsjtx;
 };

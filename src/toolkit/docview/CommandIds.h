@@ -62,6 +62,10 @@ inline constexpr int ID_HISTORY_EDIT_MODE = 32881;
 inline constexpr int ID_HISTORY_EDIT_REM = 32882;
 inline constexpr int ID_BACKGROUND = 32890;
 
+// The live logging from WSJT-X and its kin.
+inline constexpr int ID_WSJTX_SETTINGS = 32910;
+inline constexpr int ID_WSJTX_PENDING = 32911;
+
 // Imports and direct SQL.
 inline constexpr int ID_IMPORT_HAMLOG = 32871;
 inline constexpr int ID_IMPORT_HAMLOG_TEXT = 32870;

@@ -104,6 +104,10 @@ constexpr CCommandInfo kCommands[] = {
      "検索結果一覧表示ﾌｫﾝﾄ変更", "検索結果一覧表示ﾌｫﾝﾄ変更", ""},
     {ID_BACKGROUND, ID_BACKGROUND, H::document, kPlain,
      "背景色の変更", "背景色変更ﾀﾞｲｱﾛｸﾞを開きます", ""},
+    {ID_WSJTX_SETTINGS, ID_WSJTX_SETTINGS, H::document, kPlain,
+     "WSJT-X 連携の設定(&W)...", "WSJT-X, JTDX から記録した QSO を受信する設定をします｡", ""},
+    {ID_WSJTX_PENDING, ID_WSJTX_PENDING, H::document, kPlain,
+     "WSJT-X の未保存 QSO(&Q)...", "保存できなかった WSJT-X の QSO を表示し､保存し直します｡", ""},
 
     // QSO1(&1), QSO2(&2): work slots 1 to 40, the items named by their call signs.
     {ID_WORK_SLOT_FIRST, ID_WORK_SLOT_LAST, H::document, kCheck, "", "", ""},
@@ -201,6 +205,9 @@ constexpr CMenuEntry kMenuBar[] = {
     {K::command, ID_FONT_QSOLIST},
     {K::endSubMenu},
     {K::command, ID_BACKGROUND},
+    {K::separator},
+    {K::command, ID_WSJTX_SETTINGS},
+    {K::command, ID_WSJTX_PENDING},
 
     {K::menu, 0, 0, "QSO1(&1)"},
     {K::workSlots, ID_WORK_SLOT_FIRST, ID_WORK_SLOT_FIRST + 19},

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "document/KorvaneDoc.h"
+#include "document/WsjtxIntake.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/app/AboutDlg.h"
@@ -30,6 +31,7 @@
 #include "ui/views/DirectSqlDlg.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/SearchConditionDlg.h"
+#include "ui/wsjtx/WsjtxSettingsDlg.h"
 #include "util/Exception.h"
 #include "util/OrvPath.h"
 #include "util/OrvString.h"
@@ -55,6 +57,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterThlTextImportDialog(*m_ui);
     RegisterAdifImportDialog(*m_ui);
     RegisterAdifExportDialog(*m_ui);
+    RegisterWsjtxDialogs(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 
@@ -151,6 +154,9 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
     m_frame->show();
     m_frame->repaint();
     m_frame->FocusForm();
+    // Listening starts over an open log and a shown window, so that the first QSO has its row
+    // to go to and the status bar says where the program listens.
+    m_document->Wsjtx().SetProfile(&m_profile);
     return true;
 }
 

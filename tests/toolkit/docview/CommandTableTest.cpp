@@ -282,6 +282,8 @@ TEST(CommandTable, EveryCommandNumberHasAnEntry) {
         ID_IMPORT_CODES,
         ID_IMPORT_ADIF,
         ID_DIRECT_SQL,
+        ID_WSJTX_SETTINGS,
+        ID_WSJTX_PENDING,
     };
     for (const int id : ids) EXPECT_NE(FindCommand(id), nullptr) << id;
 }

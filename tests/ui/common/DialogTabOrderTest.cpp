@@ -17,6 +17,7 @@
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
 #include "document/SearchConditionModel.h"
+#include "document/WsjtxModels.h"
 #include "export/AdifExportModel.h"
 #include "support/LogWindow.h"
 #include "support/QtTestSupport.h"
@@ -37,6 +38,7 @@
 #include "ui/import/ThlTextImportDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "ui/views/SearchConditionDlg.h"
+#include "ui/wsjtx/WsjtxSettingsDlg.h"
 
 namespace {
 
@@ -71,6 +73,7 @@ private:
     CCodeSearchModel m_codeSearch;
     CPasswordModel m_password;
     CDataSourceChoice m_dataSource;
+    CWsjtxSettingsModel m_wsjtx;
     std::vector<std::unique_ptr<CDialogModel>> m_models;
 
     template <class Model>
@@ -118,6 +121,7 @@ void DialogTabOrderTest::initTestCase() {
     CImportModel* adif = import(CImportModel::adif);
     CSearchConditionModel* condition = &Keep(std::make_unique<CSearchConditionModel>(doc, 0));
     CDirectSqlModel* sql = &Keep(std::make_unique<CDirectSqlModel>(doc));
+    CWsjtxPendingModel* pending = &Keep(std::make_unique<CWsjtxPendingModel>(doc.Wsjtx()));
     CAdifExportModel* adifExport = &Keep(std::make_unique<CAdifExportModel>(
         *doc.GetDatabase(), *doc.GetLogSet(), doc.Call(), std::vector<long>{}, COrvDateTime::Now(),
         std::string("JA1ABC.adi")));
@@ -144,6 +148,8 @@ void DialogTabOrderTest::initTestCase() {
         {"direct SQL", [sql] { return std::make_unique<CDirectSqlDlg>(*sql); }},
         {"data source", [this] { return std::make_unique<CDataSourceDlg>(m_dataSource); }},
         {"password", [this] { return std::make_unique<CPasswordDlg>(m_password); }},
+        {"WSJT-X settings", [this] { return std::make_unique<CWsjtxSettingsDlg>(m_wsjtx); }},
+        {"WSJT-X waiting QSOs", [pending] { return std::make_unique<CWsjtxPendingDlg>(*pending); }},
     };
 }
 
@@ -194,6 +200,8 @@ void DialogTabOrderTest::tabFollowsTheControlTable_data() {
         {"data source",
          {"sqliteFile", "file", "browse", "dataSources", "connect", "drivers", "ok", "cancel"}},
         {"password", {"dataSource", "user", "password", "ok", "cancel"}},
+        {"WSJT-X settings", {"enabled", "address", "port", "group", "lookUp", "ok", "cancel"}},
+        {"WSJT-X waiting QSOs", {"list", "retry", "close"}},
     };
     for (const auto& d : dialogs) QTest::newRow(d.dialog) << QString::fromUtf8(d.dialog) << d.order;
 }
