@@ -292,8 +292,11 @@ void CWsjtxIntake::LookUpStatusCall(const CWsjtxStatus& status) {
     m_doc.UpdateAllViews(nullptr, HintSearchResults, 0);
     std::string text = OrvFormat("WSJT-X: %s", CallOf(record));
     if (!record.CODE.empty()) {
-        const QsoStatus kind = ComputeQsoStatus(*database, m_doc.Call(), record);
-        text += OrvFormat(" %s %s", record.CODE, std::string(QsoStatusText(kind)));
+        // Told in the status bar, as everything of the live logging is: no box over the QSO.
+        const CQsoStatusResult kind = ComputeQsoStatus(*database, m_doc.Call(), record);
+        text += kind.failure.empty()
+                    ? OrvFormat(" %s %s", record.CODE, std::string(QsoStatusText(kind.status)))
+                    : OrvFormat(" %s (交信状況を調べられません)", record.CODE);
     }
     UiServices().SetStatusText(text);
 }
