@@ -1,5 +1,6 @@
 #include "document/EntryFormDocument.h"
 
+#include "document/ContestSession.h"
 #include "document/KorvaneDoc.h"
 
 static_assert(IEntryFormDocument::kSearches == CKorvaneDoc::kSearches);
@@ -65,4 +66,8 @@ void CEntryFormDocument::CloseSearches() { m_doc.CloseSearches(); }
 
 void CEntryFormDocument::SearchResultsChanged() {
     m_doc.UpdateAllViews(nullptr, HintSearchResults, 0);
+}
+
+void CEntryFormDocument::FormEdited(const CQsoRecord& typed) {
+    if (CContestSession* contest = m_doc.Contest()) contest->Typed(typed);
 }

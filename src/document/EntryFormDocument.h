@@ -34,6 +34,7 @@ public:
     void RunFifthSearch(const CQsoRecord& record) override;
     void CloseSearches() override;
     void SearchResultsChanged() override;
+    void FormEdited(const CQsoRecord& typed) override;
 
 private:
     CKorvaneDoc& m_doc;

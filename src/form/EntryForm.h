@@ -65,6 +65,9 @@ public:
     virtual void CloseSearches() = 0;
     // Tells every view that the search results changed (HintSearchResults).
     virtual void SearchResultsChanged() = 0;
+    // The operator changed a field; typed holds the form's texts. Contest mode answers it (a
+    // duplicate, a new multiplier); outside it nothing listens.
+    virtual void FormEdited(const CQsoRecord& typed) { (void)typed; }
 };
 
 // Caret modes of a focus move.
@@ -197,6 +200,7 @@ public:
     void RestoreFocus();
 
 private:
+    void ApplyEdit(int control, std::string_view text);
     void WriteTexts(const CTexts& texts);
     void SetLocked(bool locked);
     void SaveQso();
