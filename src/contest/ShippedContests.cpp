@@ -40,8 +40,8 @@ const std::vector<CShippedContest>& ShippedContests() {
          "MultiplierPerBand=Yes\n"
          "Dupe=BandMode\n"
          "[ELog]\n" KORVANE_JARL_OATH "Note="
-                                      "1エリア外の局のマルチは1エリアの市郡区に限られるなど、自局の"
-                                      "区分による違いは規約で確かめてください。\n"},
+         "1エリア外の局のマルチは1エリアの市郡区に限られるなど、自局の"
+         "区分による違いは規約で確かめてください。\n"},
         {"ALLJA.kcd",
          "; ALL JAコンテスト: RST + 都府県支庁ナンバー + 空中線電力を表すアルファベット1文字。\n"
          "[Contest]\n"

@@ -20,6 +20,7 @@
 #include "ui/common/JapaneseDesktop.h"
 #include "ui/common/PasswordDlg.h"
 #include "ui/common/QtUiServices.h"
+#include "ui/contest/ContestDlgs.h"
 #include "ui/export/AdifExportDlg.h"
 #include "ui/form/BackgroundDlg.h"
 #include "ui/form/HistoryEditDlg.h"
@@ -54,6 +55,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterThlTextImportDialog(*m_ui);
     RegisterAdifImportDialog(*m_ui);
     RegisterAdifExportDialog(*m_ui);
+    RegisterContestDialogs(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 
