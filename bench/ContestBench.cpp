@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
             ++expected;
             if (doc.RowCount() != expected || form.IsModified()) f.checked = false;
             ++minute;
-            now = COrvDateTime(2027, 4, 24, 21 + minute / 60, minute % 60, 0);
+            const int clock = 21 * 60 + minute;
+            now = COrvDateTime(2027, 4, 24 + clock / 1440, clock % 1440 / 60, clock % 60, 0);
             if (i % 10 == 0) {
                 CQsoRecord r = generator.Next();
                 const auto bareStart = Clock::now();
@@ -130,9 +131,9 @@ int main(int argc, char** argv) {
     // What the pane shows as a call is typed.
     {
         bench::Figure f =
-            NewFigure("the answer for a typed call (duplicate, new multiplier)", "ms");
+            NewFigure("the answer for a typed field (duplicate, new multiplier)", "us");
         f.baselineName = "bare: the call's rows of the period by the [CALL] index";
-        f.limit = large ? 5 : 0;
+        f.limit = large ? 5000 : 0;
         int dupes = 0;
         bench::Alternate(
             9,
@@ -141,8 +142,9 @@ int main(int argc, char** argv) {
                 const auto start = Clock::now();
                 form.TextEdited(ctlCall, call);
                 form.TextEdited(ctlFreq, "7.080");
+                form.TextEdited(ctlMode, "SSB");
                 form.TextEdited(ctlRem1, "13M");
-                f.measured.Add(Ms(start) / 3);
+                f.measured.Add(Ms(start) * 1000 / 4);
                 if (doc.Contest()->LastAnswer().dupe) ++dupes;
             },
             [&](int run) {
@@ -150,10 +152,12 @@ int main(int argc, char** argv) {
                 const auto start = Clock::now();
                 bench::BareSearch(bare, "SELECT * FROM [JA1BENCH] WHERE [CALL]='" + call +
                                             "' AND [DATE] >= #2027/04/24 21:00:00#");
-                f.baseline.Add(Ms(start));
+                f.baseline.Add(Ms(start) * 1000);
             });
         if (dupes == 0) f.checked = false;
-        f.note = "each keystroke's answer, from the contest's own index in memory";
+        f.note =
+            "a keystroke in Call, Freq, Mode or Rem1 and its answer, from the contest's own "
+            "index in memory; the figure is one field's";
         figures.push_back(f);
     }
 
