@@ -274,4 +274,33 @@ TEST_F(ContestModeTest, TheFilesAreWrittenByTheirCommandsFromTheContestsQsos) {
               "JA1ABC_ALLJA.cbr");
 }
 
+TEST_F(ContestModeTest, ABrokenDefinitionIsNamedAndTheOthersAreStillOffered) {
+    dir.WriteBytes("ZZ.kcd", "[Contest]\nBands=7\n");
+    std::size_t offered = 0;
+    ui.onDialog = [&offered](CDialogModel& model) {
+        offered = dynamic_cast<CContestStartModel&>(model).definitions.size();
+        return IDCANCEL;
+    };
+    doc.OnCommand(ID_CONTEST_START);
+    EXPECT_EQ(offered, ShippedContests().size());
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text,
+              "読めないコンテスト定義があります。\nコンテスト定義 ZZ.kcd: [Contest] に Name "
+              "がありません");
+    EXPECT_EQ(doc.Contest(), nullptr);
+}
+
+TEST_F(ContestModeTest, AFileThatCannotBeWrittenIsReportedAndTheContestGoesOn) {
+    StartContest("ALLJA", "10H");
+    Type("JA1AAA", "7.080", "SSB", "13H");
+    Save();
+    ui.AnswerFile(dir.File("missing/allja.txt"));
+    ASSERT_TRUE(doc.OnCommand(ID_CONTEST_ELOG));
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text.rfind("ファイルを書き出せませんでした。\n", 0), 0u)
+        << ui.asked[0].text;
+    ASSERT_NE(doc.Contest(), nullptr);
+    EXPECT_EQ(doc.Contest()->Log().Qsos().size(), 1u);
+}
+
 }  // namespace
