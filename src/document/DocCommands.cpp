@@ -1,13 +1,12 @@
 #include "document/DocCommands.h"
 
-#include <array>
-
 namespace {
 
 // Every feature's commands: a new feature adds its unit and its line here.
 using TableOf = std::span<const CDocCommand> (*)();
-constexpr std::array<TableOf, 5> kFeatures = {
+constexpr TableOf kFeatures[] = {
     NavigationCommands, OptionCommands, ImportCommands, ExportCommands, WsjtxCommands,
+    ContestCommands,  // contest mode and its files
 };
 
 }  // namespace

@@ -24,6 +24,7 @@ std::span<const CDocCommand> OptionCommands();      // options, histories, the b
 std::span<const CDocCommand> ImportCommands();      // the imports and SQL文の実行
 std::span<const CDocCommand> ExportCommands();      // the ADIF export
 std::span<const CDocCommand> WsjtxCommands();       // the live logging from WSJT-X
+std::span<const CDocCommand> ContestCommands();     // contest mode and its files
 
 // The entry of a command in every feature's table; nullptr for a command the document does
 // not handle.

@@ -1,6 +1,7 @@
 #include "document/EntryFormDocument.h"
 
 #include "codes/CodeSearch.h"
+#include "document/ContestSession.h"
 #include "document/KorvaneDoc.h"
 #include "toolkit/docview/Messages.h"
 
@@ -80,3 +81,9 @@ int CUiFormOperator::SearchCode(CCodeSearchModel& search) {
 }
 
 void CUiFormOperator::SetStatusText(const std::string& text) { UiServices().SetStatusText(text); }
+
+bool CEntryFormDocument::WantsFormEdits() const { return m_doc.Contest() != nullptr; }
+
+void CEntryFormDocument::FormEdited(const CQsoRecord& typed) {
+    if (CContestSession* contest = m_doc.Contest()) contest->Typed(typed);
+}

@@ -34,6 +34,8 @@ public:
     void RunFifthSearch(const CQsoRecord& record) override;
     void CloseSearches() override;
     void SearchResultsChanged() override;
+    void FormEdited(const CQsoRecord& typed) override;
+    bool WantsFormEdits() const override;
 
 private:
     CKorvaneDoc& m_doc;

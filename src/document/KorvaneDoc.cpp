@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "document/ContestSession.h"
 #include "document/DocCommands.h"
 #include "document/Startup.h"
 #include "document/WsjtxIntake.h"
@@ -89,6 +90,7 @@ void CKorvaneDoc::DeleteContents() {
     for (CQsoRecord& slot : m_slots) slot.Reset();
     UpdateAllViews(nullptr, HintRecordCount, 0);
     m_wsjtx->ForgetLog();
+    m_contest.reset();
     Disconnect();
 }
 
@@ -451,6 +453,20 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
         OrvMessage("%s", "ログが開かれていないため QSO を保存できません。");
         return 1;
     }
+    // Contest mode: a new QSO of the contest's period is checked against its definition and
+    // stored with its contest columns; the form keeps what was typed until the store succeeds.
+    std::optional<CContestSession::CPrepared> contestQso;
+    CQsoRecord contestRecord;
+    if (m_contest && record.NO == 0) {
+        contestQso = m_contest->Prepare(record);
+        if (!contestQso->error.empty() &&
+            UiServices().MessageBox(contestQso->error + "\n\nこのまま保存しますか？",
+                                    mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2) != IDYES)
+            return 1;
+        contestRecord = record;
+        m_contest->Fill(*contestQso, contestRecord);
+    }
+    const CQsoRecord& stored = contestQso && contestQso->contest ? contestRecord : record;
     int result = 0;
     CDbBookmark storedRow;
     try {
@@ -471,7 +487,7 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
             m_pLogSet->m_record.CopyFrom(record);
             m_pLogSet->Update();
         } else {
-            m_pLogSet->AddRecord(record, CKorvaneSet::NextNumber(*m_pDatabase, m_strCall));
+            m_pLogSet->AddRecord(stored, CKorvaneSet::NextNumber(*m_pDatabase, m_strCall));
         }
         transaction.Commit();
         if (record.NO != 0) storedRow = record.bookmark;
@@ -486,6 +502,7 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
                               : "QSO はフォームに残っています。");
         result = 1;
     }
+    if (contestQso && result == 0) m_contest->Stored(*contestQso);
     RequeryLog();
     // A changed date moves the row in the log's order; the place followed it. The form shows
     // the row as stored, read again with what it now holds. No leave hint: the form has just

@@ -18,6 +18,7 @@
 #include "toolkit/docview/UiServices.h"
 #include "util/Exception.h"
 
+class CContestSession;
 class CWsjtxIntake;
 
 // The single document: one log's settings, its connection and log recordset, the current
@@ -118,6 +119,15 @@ public:
     // The ADIF export dialog over the log (command ID_FILE_EXPORT_ADIF), offering the rows
     // selected in the log list.
     void ExportAdif();
+
+    // Contest mode (document/ContestCommands.cpp): the running contest, none outside it. The
+    // start dialog begins it on the log's QSOs of its period, StoreQso asks it about each new
+    // QSO; stopping it, or closing the log, ends it.
+    CContestSession* Contest() const { return m_contest.get(); }
+    void StartContest();
+    void StopContest();
+    void EditContestEntrant();
+    void ExportContestFile(bool cabrillo);
 
     // The rows selected in the log list, as 1-based positions of the log recordset, ascending:
     // the log list names where the document asks, for the commands that take them. Without a
@@ -242,6 +252,7 @@ private:
     std::array<CQsoRecord, 1 + kWorkSlots> m_slots;
     int m_lastWorkSlot = 1;
     std::array<CSearchCondition, kSearches> m_searches;
+    std::unique_ptr<CContestSession> m_contest;
     // Last: it stops listening before anything it stores into goes.
     std::unique_ptr<CWsjtxIntake> m_wsjtx;
 };

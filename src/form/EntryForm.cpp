@@ -70,6 +70,14 @@ void CEntryForm::JapaneseRefused(int control) {
 }
 
 void CEntryForm::TextEdited(int control, std::string_view text) {
+    ApplyEdit(control, text);
+    if (!IsField(control) || m_locked || !m_modified || !m_doc.WantsFormEdits()) return;
+    CQsoRecord typed;
+    StoreForm(typed);
+    m_doc.FormEdited(typed);
+}
+
+void CEntryForm::ApplyEdit(int control, std::string_view text) {
     if (!IsField(control)) return;
     // A locked row takes no text, however it came: the field shows the row again.
     if (m_locked) {

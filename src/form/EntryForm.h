@@ -66,6 +66,11 @@ public:
     virtual void CloseSearches() = 0;
     // Tells every view that the search results changed (HintSearchResults).
     virtual void SearchResultsChanged() = 0;
+    // The operator changed a field; typed holds the form's texts. Contest mode answers it (a
+    // duplicate, a new multiplier); outside it nothing listens.
+    virtual void FormEdited(const CQsoRecord& typed) { (void)typed; }
+    // Whether FormEdited is listened to now: the form builds the record for it only then.
+    virtual bool WantsFormEdits() const { return false; }
 };
 
 // Caret modes of a focus move.
@@ -198,6 +203,7 @@ public:
     void RestoreFocus();
 
 private:
+    void ApplyEdit(int control, std::string_view text);
     void WriteTexts(const CTexts& texts);
     void SetLocked(bool locked);
     void SaveQso();

@@ -73,3 +73,10 @@ inline constexpr int ID_IMPORT_TEXT = 32804;
 inline constexpr int ID_IMPORT_CODES = 32869;
 inline constexpr int ID_IMPORT_ADIF = 32872;
 inline constexpr int ID_DIRECT_SQL = 32873;
+
+// Contest mode.
+inline constexpr int ID_CONTEST_START = 32900;  // the contest, its period and own number
+inline constexpr int ID_CONTEST_STOP = 32901;
+inline constexpr int ID_CONTEST_ENTRANT = 32902;   // the details of the summary sheet
+inline constexpr int ID_CONTEST_ELOG = 32903;      // the JARL E-LOG 2.0 file
+inline constexpr int ID_CONTEST_CABRILLO = 32904;  // the Cabrillo 3.0 file

@@ -109,6 +109,18 @@ constexpr CCommandInfo kCommands[] = {
     {ID_WSJTX_PENDING, ID_WSJTX_PENDING, H::document, kPlain,
      "WSJT-X の未保存 QSO(&Q)...", "保存できなかった WSJT-X の QSO を表示し､保存し直します｡", ""},
 
+    // ｺﾝﾃｽﾄ(&T)
+    {ID_CONTEST_START, ID_CONTEST_START, H::document, kCheck,
+     "ｺﾝﾃｽﾄの開始(&S)...", "ｺﾝﾃｽﾄとその期間を選んでｺﾝﾃｽﾄ ﾓｰﾄﾞにします｡", ""},
+    {ID_CONTEST_STOP, ID_CONTEST_STOP, H::document, kPlain,
+     "ｺﾝﾃｽﾄの終了(&E)", "ｺﾝﾃｽﾄ ﾓｰﾄﾞを終わります｡", ""},
+    {ID_CONTEST_ENTRANT, ID_CONTEST_ENTRANT, H::document, kPlain,
+     "参加者情報(&I)...", "ｻﾏﾘｰｼｰﾄと Cabrillo に書く参加者の情報を入力します｡", ""},
+    {ID_CONTEST_ELOG, ID_CONTEST_ELOG, H::document, kPlain,
+     "E-LOG ﾌｧｲﾙの作成(&L)...", "JARL E-LOG 2.0 のｻﾏﾘｰｼｰﾄとﾛｸﾞｼｰﾄを書き出します｡", ""},
+    {ID_CONTEST_CABRILLO, ID_CONTEST_CABRILLO, H::document, kPlain,
+     "Cabrillo ﾌｧｲﾙの作成(&C)...", "Cabrillo 3.0 のﾌｧｲﾙを書き出します｡", ""},
+
     // QSO1(&1), QSO2(&2): work slots 1 to 40, the items named by their call signs.
     {ID_WORK_SLOT_FIRST, ID_WORK_SLOT_LAST, H::document, kCheck, "", "", ""},
 
@@ -213,6 +225,14 @@ constexpr CMenuEntry kMenuBar[] = {
     {K::workSlots, ID_WORK_SLOT_FIRST, ID_WORK_SLOT_FIRST + 19},
     {K::menu, 0, 0, "QSO2(&2)"},
     {K::workSlots, ID_WORK_SLOT_FIRST + 20, ID_WORK_SLOT_LAST},
+
+    {K::menu, 0, 0, "ｺﾝﾃｽﾄ(&T)"},
+    {K::command, ID_CONTEST_START},
+    {K::command, ID_CONTEST_STOP},
+    {K::separator},
+    {K::command, ID_CONTEST_ENTRANT},
+    {K::command, ID_CONTEST_ELOG},
+    {K::command, ID_CONTEST_CABRILLO},
 
     {K::menu, 0, 0, "ﾍﾙﾌﾟ(&H)"},
     {K::command, ID_APP_ABOUT},

@@ -9,6 +9,7 @@ enum UpdateHint : int {
     HintShowSearch = 9,     // show search condition (value)
     HintStoreForm = 10,     // copy the form into the current slot
     HintRepaint = 11,       // the background changed
+    HintContestMode = 12,   // contest mode began (1) or ended (0)
 };
 
 // A view of the document: the form, the result pane, the log list.

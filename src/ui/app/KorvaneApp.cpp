@@ -21,6 +21,7 @@
 #include "ui/common/JapaneseDesktop.h"
 #include "ui/common/PasswordDlg.h"
 #include "ui/common/QtUiServices.h"
+#include "ui/contest/ContestDlgs.h"
 #include "ui/export/AdifExportDlg.h"
 #include "ui/form/BackgroundDlg.h"
 #include "ui/form/HistoryEditDlg.h"
@@ -58,6 +59,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterAdifImportDialog(*m_ui);
     RegisterAdifExportDialog(*m_ui);
     RegisterWsjtxDialogs(*m_ui);
+    RegisterContestDialogs(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 

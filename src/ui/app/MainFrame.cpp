@@ -27,6 +27,7 @@
 #include "toolkit/docview/CommandTable.h"
 #include "toolkit/docview/Messages.h"
 #include "ui/app/ToolBarIcons.h"
+#include "ui/contest/ContestPane.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/QsoListView.h"
 #include "util/Exception.h"
@@ -177,6 +178,8 @@ bool CMainFrame::Create() {
     if (m_panes.formView) m_document.AddView(m_panes.formView);
     m_document.AddView(m_panes.results);
     m_document.AddView(m_panes.loglist);
+    // Contest mode's score in a dock of its own, shown while a contest runs.
+    AttachContestPane(*this, m_document);
     m_initialListHeight =
         ListPaneHeight(m_placement.logical.height - menuBar()->sizeHint().height());
     m_splitter->setSizes({FormRowHeight(), m_initialListHeight, m_initialListHeight});
