@@ -69,3 +69,7 @@ inline constexpr int ID_IMPORT_TEXT = 32804;
 inline constexpr int ID_IMPORT_CODES = 32869;
 inline constexpr int ID_IMPORT_ADIF = 32872;
 inline constexpr int ID_DIRECT_SQL = 32873;
+
+// QSL cards: confirmations merged into the log, cards and labels for the bureau.
+inline constexpr int ID_QSL_MERGE = 32900;
+inline constexpr int ID_QSL_PRINT = 32901;

@@ -27,6 +27,7 @@
 #include "ui/import/QsoTextImportDlg.h"
 #include "ui/import/ThlImportDlg.h"
 #include "ui/import/ThlTextImportDlg.h"
+#include "ui/qsl/QslPrintDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "ui/views/SearchConditionDlg.h"
 #include "util/Exception.h"
@@ -54,6 +55,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterThlTextImportDialog(*m_ui);
     RegisterAdifImportDialog(*m_ui);
     RegisterAdifExportDialog(*m_ui);
+    RegisterQslPrintDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 
