@@ -104,13 +104,13 @@ CQslLabelSheet CQslLabelSheet::Held() const {
         *margin = std::clamp(*margin, 0, 500);
     // Margins that leave no room give way, the far ones first.
     const auto room = [](int page, int count, int minimum, int& first, int& second) {
-        const int spare = page - count * minimum;
+        const int spare = std::max(0, page - count * minimum);
         if (first + second <= spare) return;
         second = std::max(0, spare - first);
         first = std::min(first, spare - second);
     };
     room(static_cast<int>(kA4Width * 10), held.columns, 200, held.left, held.right);
-    room(static_cast<int>(kA4Height * 10), held.rows, 150, held.top, held.bottom);
+    room(static_cast<int>(kA4Height * 10), held.rows, 140, held.top, held.bottom);
     return held;
 }
 
@@ -176,7 +176,7 @@ CQslPage CardPage(const CQslCard& card, std::string_view ownCall) {
     CQslPage page{kQslCardWidth, kQslCardHeight, {}, {}};
     page.texts.push_back({8, 10, 4, "To Radio"});
     page.texts.push_back({30, 7, 10, card.call, true});
-    page.texts.push_back({8, 24, 4, OrvFormat("de %s", ownCall)});
+    page.texts.push_back({8, 24, 4, "de " + std::string(ownCall)});
     page.texts.push_back({8, 30, 3.5, "Confirming our QSO(s) / 交信を証明します"});
     AddLines(page, card, 8, 40, 1.0, 6.0);
     const bool received = std::all_of(card.qsos.begin(), card.qsos.end(),
@@ -210,7 +210,7 @@ std::vector<CQslPage> QslLayOut(const std::vector<CQslCard>& cards, QslPrintKind
         const CQslCard& card = cards[i];
         page.texts.push_back({left, top, kLabelCall * 0.8, card.call, true});
         page.texts.push_back(
-            {left + width * 0.55, top + 1, kLabelHead * 0.8, OrvFormat("de %s", ownCall)});
+            {left + width * 0.55, top + 1, kLabelHead * 0.8, "de " + std::string(ownCall)});
         AddLines(page, card, left, top + kLabelCall, scale, kLabelLine);
     }
     return pages;

@@ -42,7 +42,8 @@ struct CQslLabelSheet {
     static CQslLabelSheet Load(const COrvProfile& profile);
     void Save(COrvProfile& profile) const;
     // Every value within what an A4 sheet can hold: 1 to 20 rows and 1 to 6 columns, margins 0
-    // to 50 mm, and at least 20 mm by 15 mm of label.
+    // to 50 mm, and at least 20 mm by 14 mm of label (margins give way,
+    // the right and the bottom ones first).
     CQslLabelSheet Held() const;
 };
 
