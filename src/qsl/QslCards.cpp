@@ -146,7 +146,9 @@ CQslLine QslLineOf(const CQsoRecord& qso, bool domestic) {
 
 namespace {
 
-// The columns of a QSO's line, from the left edge of its block, and their headings.
+// The columns of a QSO's line, from the left edge of its block, and their headings; the line
+// spans kLineWidth millimetres at full size.
+constexpr double kLineWidth = 84.0;
 struct CColumn {
     double x;
     const char* title;
@@ -154,20 +156,23 @@ struct CColumn {
 
 void AddLines(CQslPage& page, const CQslCard& card, double left, double top, double scale,
               double lineHeight) {
-    const CColumn columns[] = {{0, "Date"}, {22, card.domestic ? "JST" : "UTC"},
-                               {34, "MHz"}, {50, "Mode"},
-                               {63, "RST"}, {73, "QSL"}};
+    // Each column wide enough for its widest text in letters of 0.65 of a line: a date of ten
+    // digits is some 20 mm.
+    const CColumn columns[] = {{0, "Date"}, {25, card.domestic ? "JST" : "UTC"},
+                               {37, "MHz"}, {53, "Mode"},
+                               {66, "RST"}, {76, "QSL"}};
     const double head = lineHeight * 0.75;
     for (const CColumn& column : columns)
         page.texts.push_back({left + column.x * scale, top, head * 0.8, column.title, false});
-    page.rules.push_back({left, top + head, left + 82 * scale, top + head});
+    page.rules.push_back({left, top + head, left + kLineWidth * scale, top + head});
     double y = top + head + 0.8;
     for (const CQsoRecord& qso : card.qsos) {
         const CQslLine line = QslLineOf(qso, card.domestic);
         const std::string* texts[] = {&line.date, &line.time,   &line.mhz,
                                       &line.mode, &line.report, &line.qsl};
         for (std::size_t c = 0; c < std::size(columns); ++c)
-            page.texts.push_back({left + columns[c].x * scale, y, lineHeight * 0.8, *texts[c]});
+            page.texts.push_back({left + columns[c].x * scale, y,
+                                  lineHeight * 0.65 * std::max(0.6, scale), *texts[c]});
         y += lineHeight;
     }
 }
@@ -198,8 +203,8 @@ std::vector<CQslPage> QslLayOut(const std::vector<CQslCard>& cards, QslPrintKind
     const CQslLabelSheet held = sheet.Held();
     const double width = (kA4Width - (held.left + held.right) / 10.0) / held.columns;
     const double height = (kA4Height - (held.top + held.bottom) / 10.0) / held.rows;
-    // The QSO lines span 82 mm at full scale: narrower labels get them narrower.
-    const double scale = std::min(1.0, (width - 4) / 82.0);
+    // Narrower labels get the QSO lines narrower.
+    const double scale = std::min(1.0, (width - 4) / kLineWidth);
     const std::size_t perSheet = static_cast<std::size_t>(held.rows * held.columns);
     for (std::size_t i = 0; i < cards.size(); ++i) {
         if (i % perSheet == 0) pages.push_back({kA4Width, kA4Height, {}, {}});
