@@ -30,6 +30,8 @@ QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAutoDefault(false);
+    // The whole text in the dialog's face, which is wider here than the style's guess.
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + 16);
     return button;
 }
 

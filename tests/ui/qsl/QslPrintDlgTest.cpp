@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "document/QslPrintModel.h"
 #include "support/ImportDialogs.h"
 #include "support/LogWindow.h"
 #include "support/QtTestSupport.h"
@@ -114,6 +116,7 @@ private slots:
     void cardsGoToAPdfInTheBureausOrderAndAreMarkedSentWhenAsked();
     void labelsKeepTheirSheetAndNoLeavesTheLogAsItIs();
     void thePreviewShowsACardAPage();
+    void controlsFitAndShowTheJapaneseFace();
 };
 
 void QslPrintDlgTest::cardsGoToAPdfInTheBureausOrderAndAreMarkedSentWhenAsked() {
@@ -243,6 +246,14 @@ void QslPrintDlgTest::thePreviewShowsACardAPage() {
     QCOMPARE(pages, 2);
     // A preview prints nothing: nothing was asked, nothing marked.
     QCOMPARE(Sent().first(), QStringLiteral("1 W1AW |"));
+}
+
+void QslPrintDlgTest::controlsFitAndShowTheJapaneseFace() {
+    CQslPrintModel model(Log().Doc(), "Korvane.ini");
+    CQslPrintDlg dialog(model);
+    Child<QRadioButton>(&dialog, "labels")->setChecked(true);
+    CheckLayoutAndSave(dialog, QStringLiteral("qsl-print"));
+    QCOMPARE(QFontInfo(dialog.font()).family(), QStringLiteral("IPAPGothic"));
 }
 
 QTEST_MAIN(QslPrintDlgTest)
