@@ -55,7 +55,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterThlTextImportDialog(*m_ui);
     RegisterAdifImportDialog(*m_ui);
     RegisterAdifExportDialog(*m_ui);
-    RegisterQslPrintDialog(*m_ui);
+    RegisterQslPrintDialog(*m_ui, [this]() -> const QPrinter* { return m_printer.get(); });
     m_previousUi = SetUiServices(m_ui.get());
 }
 

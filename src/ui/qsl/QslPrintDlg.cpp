@@ -49,7 +49,8 @@ int Tenths(const QDoubleSpinBox* box) { return qRound(box->value() * 10); }
 
 }  // namespace
 
-CQslPrintDlg::CQslPrintDlg(CQslPrintModel& model, QWidget* parent)
+CQslPrintDlg::CQslPrintDlg(CQslPrintModel& model, QWidget* parent,
+                           std::function<const QPrinter*()> chosenPrinter)
     : QDialog(parent),
       m_model(model),
       m_summary(new QLabel(this)),
@@ -62,7 +63,8 @@ CQslPrintDlg::CQslPrintDlg(CQslPrintModel& model, QWidget* parent)
       m_left(Margin("leftMargin", model.sheet.left, this)),
       m_right(Margin("rightMargin", model.sheet.right, this)),
       m_sentDate(new QComboBox(this)),
-      m_list(new QListWidget(this)) {
+      m_list(new QListWidget(this)),
+      m_chosenPrinter(std::move(chosenPrinter)) {
     setWindowTitle(QStringLiteral("QSLｶｰﾄﾞ･ﾗﾍﾞﾙの印刷"));
     setFont(DialogFont("MS Pｺﾞｼｯｸ", 9));
     m_summary->setObjectName(QStringLiteral("summary"));
@@ -186,6 +188,9 @@ void CQslPrintDlg::Print() {
     if (m_model.qsos.empty()) return;
     TakeChoices();
     QPrinter printer(QPrinter::HighResolution);
+    // The printer of ﾌﾟﾘﾝﾀの設定; the paper is the card's or the sheet's whatever it chose.
+    if (const QPrinter* chosen = m_chosenPrinter ? m_chosenPrinter() : nullptr)
+        printer.setPrinterName(chosen->printerName());
     QslSetUpPrinter(printer, m_model.kind);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
@@ -219,12 +224,11 @@ void CQslPrintDlg::SavePdf() {
     ShowCards();
 }
 
-int ShowQslPrintDialog(CQslPrintModel& model, QWidget* parent) {
-    CQslPrintDlg dialog(model, parent);
-    dialog.exec();
-    return IDOK;
-}
-
-void RegisterQslPrintDialog(CQtUiServices& ui) {
-    ui.RegisterDialog<CQslPrintModel>(ShowQslPrintDialog);
+void RegisterQslPrintDialog(CQtUiServices& ui, std::function<const QPrinter*()> chosenPrinter) {
+    ui.RegisterDialog<CQslPrintModel>(
+        [chosenPrinter = std::move(chosenPrinter)](CQslPrintModel& model, QWidget* parent) {
+            CQslPrintDlg dialog(model, parent, chosenPrinter);
+            dialog.exec();
+            return IDOK;
+        });
 }

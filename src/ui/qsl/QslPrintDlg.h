@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class CQslPrintModel;
 class CQtUiServices;
@@ -20,7 +21,9 @@ class CQslPrintDlg final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit CQslPrintDlg(CQslPrintModel& model, QWidget* parent = nullptr);
+    // chosenPrinter: the printer ﾌﾟﾘﾝﾀの設定 chose, or nullptr; 印刷 starts on it.
+    explicit CQslPrintDlg(CQslPrintModel& model, QWidget* parent = nullptr,
+                          std::function<const QPrinter*()> chosenPrinter = {});
 
     // ﾌﾟﾚﾋﾞｭｰ, 印刷 and PDF に保存.
     void Preview();
@@ -45,7 +48,8 @@ private:
     QDoubleSpinBox* m_right;
     QComboBox* m_sentDate;
     QListWidget* m_list;
+    std::function<const QPrinter*()> m_chosenPrinter;
 };
 
-int ShowQslPrintDialog(CQslPrintModel& model, QWidget* parent);
-void RegisterQslPrintDialog(CQtUiServices& ui);
+// Makes the services show the dialog for its model; chosenPrinter as the dialog takes it.
+void RegisterQslPrintDialog(CQtUiServices& ui, std::function<const QPrinter*()> chosenPrinter);
