@@ -100,6 +100,8 @@ public:
     const char* Name() const override { return NameOf(kind); }
     Kind kind;
     CKorvaneDoc& document;
+    // The ADIF import opens to merge confirmations rather than to add QSOs (the QSL menu's).
+    bool mergeConfirmations = false;
 };
 
 // The data of the history edit dialog "履歴編集" (the same caption for all four histories):

@@ -7,6 +7,7 @@ using TableOf = std::span<const CDocCommand> (*)();
 constexpr TableOf kFeatures[] = {
     NavigationCommands, OptionCommands, ImportCommands, ExportCommands, WsjtxCommands,
     ContestCommands,  // contest mode and its files
+    QslCommands,      // confirmations merged, cards printed
 };
 
 }  // namespace

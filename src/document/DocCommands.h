@@ -25,6 +25,7 @@ std::span<const CDocCommand> ImportCommands();      // the imports and SQL文の
 std::span<const CDocCommand> ExportCommands();      // the ADIF export
 std::span<const CDocCommand> WsjtxCommands();       // the live logging from WSJT-X
 std::span<const CDocCommand> ContestCommands();     // contest mode and its files
+std::span<const CDocCommand> QslCommands();         // confirmations merged, cards printed
 
 // The entry of a command in every feature's table; nullptr for a command the document does
 // not handle.

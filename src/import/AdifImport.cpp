@@ -4,6 +4,7 @@
 #include <fstream>
 #include <utility>
 
+#include "import/AdifMerge.h"
 #include "store/ExtRecordset.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
@@ -15,8 +16,10 @@
 std::vector<CAdifImportRow> AdifImportRows(const CAdifFile& file, std::string_view fileName,
                                            ModeSpelling spelling) {
     std::vector<CAdifImportRow> rows(file.records.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].outcome = AdifToQso(file.records[i], fileName, rows[i].qso, spelling);
+        rows[i].confirms = AdifRecordConfirms(file.records[i]);
+    }
     return rows;
 }
 
@@ -101,6 +104,12 @@ void AppendLines(std::string& text, const char* title, const std::vector<std::st
 }  // namespace
 
 std::string AdifImportCounts(const CAdifImportResult& result) {
+    if (result.merge)
+        return OrvFormat(
+            "受領にしたQSO: %i 件\n受領済みだったQSO: %i 件\nﾛｸﾞにQSOがない確認: %i 件\n"
+            "確認でないﾚｺｰﾄﾞ: %i 件\n取り込めなかったﾚｺｰﾄﾞ: %i 件",
+            result.marked, result.alreadyReceived, static_cast<int>(result.unmatchedItems.size()),
+            result.notConfirmations, result.refused);
     return OrvFormat(
         "追加したQSO: %i 件\n重複のため追加しなかったQSO: %i 件\n取り込めなかったﾚｺｰﾄﾞ: %i 件",
         result.imported, result.duplicates, result.refused);
@@ -117,11 +126,22 @@ std::string AdifImportReportLine(const CAdifImportResult& result,
             return entry.index < result.refusals.size() ? result.refusals[entry.index]
                                                         : std::string();
         case CAdifImportResult::Entry::duplicate:
+        case CAdifImportResult::Entry::unmatched:
+        case CAdifImportResult::Entry::notConfirmation:
             break;
     }
     if (entry.item < 0 || static_cast<std::size_t>(entry.item) >= rows.size()) return {};
     const CQsoRecord& qso = rows[static_cast<std::size_t>(entry.item)].qso;
     const std::string call = qso.PTBL.empty() ? qso.CALL : qso.CALL + "/" + qso.PTBL;
+    if (entry.kind == CAdifImportResult::Entry::unmatched)
+        return OrvFormat(
+            "%i 件目のﾚｺｰﾄﾞ %s %s %s %s: ﾛｸﾞに ±%i 分以内の同じﾊﾞﾝﾄﾞ、同じﾓｰﾄﾞのQSOがありません｡",
+            entry.item + 1, call, qso.DATE.Format("%Y-%m-%d %H:%M"), qso.FREQ, qso.MODE,
+            result.windowMinutes);
+    if (entry.kind == CAdifImportResult::Entry::notConfirmation)
+        return OrvFormat("%i 件目のﾚｺｰﾄﾞ %s %s %s %s: 受領の確認ではないため記録しませんでした｡",
+                         entry.item + 1, call, qso.DATE.Format("%Y-%m-%d %H:%M"), qso.FREQ,
+                         qso.MODE);
     return OrvFormat(
         "%i 件目のﾚｺｰﾄﾞ %s %s %s %s: ﾛｸﾞに ±%i 分以内の同じﾊﾞﾝﾄﾞ、同じﾓｰﾄﾞのQSOがあるため"
         "追加しませんでした｡",

@@ -19,6 +19,8 @@ class CKorvaneSet;
 struct CAdifImportRow {
     CQsoRecord qso;
     CAdifImported outcome;
+    // The record says its QSO is confirmed, or says nothing against it (AdifRecordConfirms).
+    bool confirms = true;
 
     bool IsQso() const { return outcome.Taken(); }
 };
@@ -41,11 +43,21 @@ struct CAdifImportResult {
     std::vector<std::string> notes;     // what was changed in the QSOs added, in file order
     int windowMinutes = 0;              // of the duplicate check
 
+    // A merge of confirmations instead of an addition: the QSOs of the log marked received, those
+    // matched that were received already, the confirmations no QSO matched (their items, in file
+    // order) and the records that confirm nothing.
+    bool merge = false;
+    int marked = 0;
+    int alreadyReceived = 0;
+    int notConfirmations = 0;
+    std::vector<int> unmatchedItems;
+    std::vector<std::int32_t> markedNumbers;  // in the order marked
+
     // One line of the list shown after the run: a record skipped as a duplicate or refused, or
     // a change made to a QSO added. Only the item and where its text is are kept: a file read
     // again may skip a million records, whose lines are made when they are shown or saved.
     struct Entry {
-        enum Kind : std::uint8_t { note, refusal, duplicate };
+        enum Kind : std::uint8_t { note, refusal, duplicate, unmatched, notConfirmation };
         int item = 0;
         Kind kind = note;
         std::size_t index = 0;  // in notes or refusals

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "import/AdifMerge.h"
 #include "import/QsoTextArray.h"
 #include "util/OrvString.h"
 
@@ -50,9 +51,41 @@ COrvDateTime CAdifImportForm::DateOf(int item) const {
 int CAdifImportForm::Import(CKorvaneSet& log, const std::string& table,
                             std::function<bool(int item)> isSelected, bool duplicateCheck,
                             const CImportRun::ProgressFn& progress, const bool* abort) {
+    if (m_action == Action::merge) {
+        CAdifMerge merge(log, table, m_bandOf);
+        try {
+            m_merge = merge.Run(m_rows, isSelected, m_windowMinutes, progress, abort);
+        } catch (...) {
+            m_merge = merge.GetResult();
+            m_result = m_merge;
+            throw;
+        }
+        m_result = m_merge;
+        return m_merge.marked;
+    }
     CAdifImport import(log, table, m_bandOf);
     try {
         m_result = import.Run(m_rows, isSelected, duplicateCheck, m_windowMinutes, progress, abort);
+    } catch (...) {
+        m_result = import.GetResult();
+        throw;
+    }
+    return m_result.imported;
+}
+
+int CAdifImportForm::AddUnmatched(CKorvaneSet& log, const std::string& table,
+                                  const CImportRun::ProgressFn& progress, const bool* abort) {
+    std::vector<bool> unmatched(m_rows.size());
+    for (const int item : m_merge.unmatchedItems)
+        if (item >= 0 && static_cast<std::size_t>(item) < unmatched.size())
+            unmatched[static_cast<std::size_t>(item)] = true;
+    const auto isUnmatched = [&unmatched](int item) {
+        return item >= 0 && static_cast<std::size_t>(item) < unmatched.size() &&
+               unmatched[static_cast<std::size_t>(item)];
+    };
+    CAdifImport import(log, table, m_bandOf);
+    try {
+        m_result = import.Run(m_rows, isUnmatched, true, m_windowMinutes, progress, abort);
     } catch (...) {
         m_result = import.GetResult();
         throw;

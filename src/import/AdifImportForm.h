@@ -41,6 +41,18 @@ public:
     void SetModeSpelling(ModeSpelling spelling);
     ModeSpelling GetModeSpelling() const { return m_spelling; }
 
+    // 取り込み adds the records as QSOs, or merges them as confirmations into the log's QSOs
+    // (CAdifMerge), with the same window.
+    enum class Action { add, merge };
+    void SetAction(Action action) { m_action = action; }
+    Action GetAction() const { return m_action; }
+    // After a merge: the confirmations no QSO matched added as new QSOs, with the duplicate
+    // check; the result of that addition becomes LastResult(), and the merge's counts stay in
+    // LastMerge(). Answers the QSOs added.
+    int AddUnmatched(CKorvaneSet& log, const std::string& table,
+                     const CImportRun::ProgressFn& progress, const bool* abort);
+    const CAdifImportResult& LastMerge() const { return m_merge; }
+
     // The records read that are no QSO.
     int RefusedCount() const { return m_refused; }
     const std::vector<CAdifImportRow>& Rows() const { return m_rows; }
@@ -57,5 +69,7 @@ private:
     std::vector<CAdifImportRow> m_rows;
     int m_refused = 0;
     int m_windowMinutes = CAdifImport::kDefaultWindowMinutes;
+    Action m_action = Action::add;
     CAdifImportResult m_result;
+    CAdifImportResult m_merge;
 };

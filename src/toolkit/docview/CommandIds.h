@@ -80,3 +80,7 @@ inline constexpr int ID_CONTEST_STOP = 32901;
 inline constexpr int ID_CONTEST_ENTRANT = 32902;   // the details of the summary sheet
 inline constexpr int ID_CONTEST_ELOG = 32903;      // the JARL E-LOG 2.0 file
 inline constexpr int ID_CONTEST_CABRILLO = 32904;  // the Cabrillo 3.0 file
+
+// QSL cards: confirmations merged into the log, cards and labels for the bureau.
+inline constexpr int ID_QSL_MERGE = 32920;
+inline constexpr int ID_QSL_PRINT = 32921;

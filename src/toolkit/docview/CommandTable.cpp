@@ -81,6 +81,14 @@ constexpr CCommandInfo kCommands[] = {
     {ID_DIRECT_SQL, ID_DIRECT_SQL, H::document, kPlain,
      "SQL文の実行(&S)", "ﾀﾞｲｱﾛｸﾞにSQL文を入力して直接実行します｡", ""},
 
+    // QSL(&Q)
+    {ID_QSL_MERGE, ID_QSL_MERGE, H::document, kPlain,
+     "LoTW, eQSL などの QSL 受領の取り込み(&M)...",
+     "LoTW, eQSL, Club Log の確認の ADIF ﾌｧｲﾙから QSO に QSL 受領を記録します｡", ""},
+    {ID_QSL_PRINT, ID_QSL_PRINT, H::document, kPlain,
+     "QSLｶｰﾄﾞ･ﾗﾍﾞﾙの印刷(&P)...",
+     "JARL ﾋﾞｭｰﾛｰ経由で送る QSL ｶｰﾄﾞかﾗﾍﾞﾙを印刷します｡", ""},
+
     // 環境設定(&E)
     {ID_QSO_MAKE_DEFAULT, ID_QSO_MAKE_DEFAULT, H::form, kPlain,
      "現在のQSOﾃﾞｰﾀをﾃﾞﾌｫﾙﾄにする", "このﾃﾞｰﾀをQSOﾃﾞｰﾀのﾃﾞﾌｫﾙﾄにします\nQSOﾃﾞﾌｫﾙﾄ", ""},
@@ -191,6 +199,12 @@ constexpr CMenuEntry kMenuBar[] = {
     {K::command, ID_IMPORT_ADIF},
     {K::separator},
     {K::command, ID_DIRECT_SQL},
+
+    // Beside the imports: the cards follow the log's upkeep.
+    {K::menu, 0, 0, "QSL(&Q)"},
+    {K::command, ID_QSL_MERGE},
+    {K::separator},
+    {K::command, ID_QSL_PRINT},
 
     {K::menu, 0, 0, "環境設定(&E)"},
     {K::command, ID_QSO_MAKE_DEFAULT},

@@ -29,6 +29,7 @@
 #include "ui/import/QsoTextImportDlg.h"
 #include "ui/import/ThlImportDlg.h"
 #include "ui/import/ThlTextImportDlg.h"
+#include "ui/qsl/QslPrintDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/SearchConditionDlg.h"
@@ -60,6 +61,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterAdifExportDialog(*m_ui);
     RegisterWsjtxDialogs(*m_ui);
     RegisterContestDialogs(*m_ui);
+    RegisterQslPrintDialog(*m_ui, [this]() -> const QPrinter* { return m_printer.get(); });
     m_previousUi = SetUiServices(m_ui.get());
 }
 

@@ -23,6 +23,8 @@ namespace {
 // from there down goes lower by its height.
 constexpr int kSpellingRowY = 204;
 constexpr int kSpellingRowHeight = 16;
+// The rows of the spelling and of the action, each that high.
+constexpr int kOwnRows = 2;
 
 }  // namespace
 
@@ -33,7 +35,8 @@ CAdifImportDlg::CAdifImportDlg(CImportModel& model, QWidget* parent)
       m_form(&GetBandIndexOfText),
       m_refusedCount(new QLineEdit(this)),
       m_minutes(new QSpinBox(this)),
-      m_spelling(new QComboBox(this)) {
+      m_spelling(new QComboBox(this)),
+      m_action(new QComboBox(this)) {
     const CDialogUnits& du = Units();
     auto* refusedLabel = new QLabel(QStringLiteral("取り込めないﾚｺｰﾄﾞ"), this);
     du.Place(refusedLabel, 71, 25, 84, 12);
@@ -55,9 +58,9 @@ CAdifImportDlg::CAdifImportDlg(CImportModel& model, QWidget* parent)
     // Room for the spelling's row: the 取り込み group and what lies below it go lower.
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (child->y() >= du.Y(kSpellingRowY))
-            child->move(child->x(), child->y() + du.Y(kSpellingRowHeight));
+            child->move(child->x(), child->y() + du.Y(kOwnRows * kSpellingRowHeight));
     }
-    setFixedSize(size() + QSize(0, du.Y(kSpellingRowHeight)));
+    setFixedSize(size() + QSize(0, du.Y(kOwnRows * kSpellingRowHeight)));
     auto* spellingLabel = new QLabel(QStringLiteral("ﾓｰﾄﾞの表記"), this);
     du.Place(spellingLabel, 7, kSpellingRowY + 2, 40, 12);
     m_spelling->setObjectName(QStringLiteral("modeSpelling"));
@@ -74,12 +77,30 @@ CAdifImportDlg::CAdifImportDlg(CImportModel& model, QWidget* parent)
     m_form.SetModeSpelling(preset);
     connect(m_spelling, &QComboBox::currentIndexChanged, this, &CAdifImportDlg::SpellingChosen);
 
+    const int actionY = kSpellingRowY + kSpellingRowHeight;
+    auto* actionLabel = new QLabel(QStringLiteral("取り込み方法"), this);
+    du.Place(actionLabel, 7, actionY + 2, 40, 12);
+    m_action->setObjectName(QStringLiteral("importAction"));
+    m_action->addItem(QStringLiteral("QSO として追加する"));
+    m_action->addItem(QStringLiteral("QSL の受領を記録する (LoTW, eQSL, Club Log)"));
+    du.Place(m_action, 48, actionY + 1, 175, 13);
+    actionLabel->setBuddy(m_action);
+    m_action->setCurrentIndex(model.mergeConfirmations ? 1 : 0);
+    connect(m_action, &QComboBox::currentIndexChanged, this, &CAdifImportDlg::ActionChosen);
+    ActionChosen();
+
     List()->SetListFont(nullptr, 0);
     FinishLayout(m_refusedCount, m_minutes);
     // Between the selection and the duplicate check, where it stands.
     QWidget* before = findChild<QWidget*>(QStringLiteral("unselectRecords"));
     setTabOrder(before, m_spelling);
-    setTabOrder(m_spelling, DuplicateCheck());
+    setTabOrder(m_spelling, m_action);
+    setTabOrder(m_action, DuplicateCheck());
+}
+
+void CAdifImportDlg::ActionChosen() {
+    m_form.SetAction(m_action->currentIndex() == 1 ? CAdifImportForm::Action::merge
+                                                   : CAdifImportForm::Action::add);
 }
 
 void CAdifImportDlg::SpellingChosen() {
@@ -95,6 +116,7 @@ void CAdifImportDlg::TakeOptions() {
     m_minutes->interpretText();
     m_form.SetWindowMinutes(m_minutes->value());
     SpellingChosen();
+    ActionChosen();
     // The log keeps the window for its next import.
     Model().document.SetAdifDuplicateMinutes(m_form.WindowMinutes());
 }
@@ -102,12 +124,41 @@ void CAdifImportDlg::TakeOptions() {
 void CAdifImportDlg::OnImported(ImportEnd end) {
     // After an abort the transaction took the rows back, and a failure has shown its message.
     if (end != ImportEnd::done) return;
-    // Beside the file read, with the file's name.
-    const QFileInfo file(findChild<QLineEdit*>(QStringLiteral("fileName"))->text());
-    CAdifImportReportDlg report(
-        m_form.LastResult(), m_form.Rows(),
-        file.dir().filePath(file.completeBaseName() + QStringLiteral("_取り込み結果.txt")), this);
+    if (m_form.GetAction() == CAdifImportForm::Action::merge)
+        ShowMergeOutcome();
+    else
+        ShowAddOutcome();
+}
+
+namespace {
+
+// Beside the file read, with the file's name.
+QString ReportPath(const QDialog* dialog) {
+    const QFileInfo file(dialog->findChild<QLineEdit*>(QStringLiteral("fileName"))->text());
+    return file.dir().filePath(file.completeBaseName() + QStringLiteral("_取り込み結果.txt"));
+}
+
+}  // namespace
+
+void CAdifImportDlg::ShowAddOutcome() {
+    CAdifImportReportDlg report(m_form.LastResult(), m_form.Rows(), ReportPath(this), this);
     report.exec();
+}
+
+void CAdifImportDlg::ShowMergeOutcome() {
+    int answer = QDialog::Accepted;
+    {
+        CAdifImportReportDlg report(m_form.LastMerge(), m_form.Rows(), ReportPath(this), this);
+        answer = report.exec();
+    }
+    if (answer != CAdifImportReportDlg::kAddUnmatched) return;
+    CKorvaneDoc& document = Model().document;
+    CKorvaneSet* log = document.GetLogSet();
+    if (!log) return;
+    const ImportEnd end = RunImport([&](const CImportRun::ProgressFn& progress, const bool* abort) {
+        return m_form.AddUnmatched(*log, document.Call(), progress, abort);
+    });
+    if (end == ImportEnd::done) ShowAddOutcome();
 }
 
 int ShowAdifImportDialog(CImportModel& model, QWidget* parent) {

@@ -13,7 +13,10 @@ class QSpinBox;
 // records as QSOs and those that are none with their reason, and the chosen QSOs added to the
 // log, a QSO the log holds within the minutes either side on its band in its mode passed over,
 // the modes spelt as the operator chose (preset to the log's own spelling); afterwards how many
-// were added, passed over and refused, and the list of those with their reasons.
+// were added, passed over and refused, and the list of those with their reasons. Or, as
+// 取り込み方法 chooses, the records merged as confirmations (LoTW, eQSL, Club Log) into the QSOs
+// they match within the same minutes, which are marked received; those no QSO matched are listed,
+// and added as new QSOs when the operator asks for it in the outcome.
 class CAdifImportDlg final : public CQsoImportDlgBase {
     Q_OBJECT
 
@@ -29,11 +32,17 @@ protected:
 
 private:
     void SpellingChosen();
+    void ActionChosen();
+    // After a merge: the outcome, and the confirmations no QSO matched added when the operator
+    // asks for it there.
+    void ShowMergeOutcome();
+    void ShowAddOutcome();
 
     CAdifImportForm m_form;
     QLineEdit* m_refusedCount;
     QSpinBox* m_minutes;
     QComboBox* m_spelling;
+    QComboBox* m_action;
 };
 
 // Shows the dialog over the model; IDOK or IDCANCEL.

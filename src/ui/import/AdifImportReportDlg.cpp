@@ -58,9 +58,12 @@ CAdifImportReportDlg::CAdifImportReportDlg(const CAdifImportResult& result,
     counts->setObjectName(QStringLiteral("counts"));
     // The rows stand in the import's transaction until the dialog ends: a failed commit at 完了
     // takes them back, so the counts must not read as stored already.
-    auto* pending = new QLabel(kAdifImportPending, this);
+    auto* pending = new QLabel(result.merge ? kAdifMergePending : kAdifImportPending, this);
     pending->setObjectName(QStringLiteral("pending"));
-    auto* title = new QLabel(QStringLiteral("追加しなかったﾚｺｰﾄﾞと変更した項目(&L):"), this);
+    auto* title =
+        new QLabel(result.merge ? QStringLiteral("記録しなかったﾚｺｰﾄﾞ(&L):")
+                                : QStringLiteral("追加しなかったﾚｺｰﾄﾞと変更した項目(&L):"),
+                   this);
     m_list->setObjectName(QStringLiteral("report"));
     // Every line as tall as the first: a list of a million lines asks for no other's size.
     m_list->setUniformItemSizes(true);
@@ -76,6 +79,14 @@ CAdifImportReportDlg::CAdifImportReportDlg(const CAdifImportResult& result,
     close->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
+    if (result.merge) {
+        auto* add = new QPushButton(QStringLiteral("ﾛｸﾞにないQSOとして追加(&A)"), this);
+        add->setObjectName(QStringLiteral("addUnmatched"));
+        add->setAutoDefault(false);
+        add->setEnabled(!result.unmatchedItems.empty());
+        buttons->addWidget(add);
+        connect(add, &QPushButton::clicked, this, [this] { done(kAddUnmatched); });
+    }
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(close);

@@ -178,9 +178,10 @@ private slots:
         QVERIFY(frame->Create());
         QStringList titles;
         for (QAction* action : frame->menuBar()->actions()) titles << action->text();
-        QCOMPARE(titles, QString::fromUtf8("ﾌｧｲﾙ(&F)|編集(&E)|表示(&V)|ﾚｺｰﾄﾞ(&R)|ﾒﾝﾃﾅﾝｽ(&M)|"
-                                           "環境設定(&E)|QSO1(&1)|QSO2(&2)|ｺﾝﾃｽﾄ(&T)|ﾍﾙﾌﾟ(&H)")
-                             .split(QLatin1Char('|')));
+        QCOMPARE(titles,
+                 QString::fromUtf8("ﾌｧｲﾙ(&F)|編集(&E)|表示(&V)|ﾚｺｰﾄﾞ(&R)|ﾒﾝﾃﾅﾝｽ(&M)|"
+                                   "QSL(&Q)|環境設定(&E)|QSO1(&1)|QSO2(&2)|ｺﾝﾃｽﾄ(&T)|ﾍﾙﾌﾟ(&H)")
+                     .split(QLatin1Char('|')));
         QStringList file;
         for (QAction* action : frame->menuBar()->actions().first()->menu()->actions())
             file << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -190,6 +191,13 @@ private slots:
                            "印刷(&P)...\tCtrl+P|印刷ﾌﾟﾚﾋﾞｭｰ(&V)|"
                            "ﾌﾟﾘﾝﾀの設定(&R)...|-|最近使ったﾌｧｲﾙ|-|ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")
                            .split(QLatin1Char('|')));
+        // The QSL menu holds the confirmations and the cards, and nothing of another menu.
+        QStringList qsl;
+        for (QAction* action : frame->menuBar()->actions().at(5)->menu()->actions())
+            qsl << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        QCOMPARE(qsl, QString::fromUtf8("LoTW, eQSL などの QSL 受領の取り込み(&M)...|-|"
+                                        "QSLｶｰﾄﾞ･ﾗﾍﾞﾙの印刷(&P)...")
+                          .split(QLatin1Char('|')));
     }
 
     void promptsGoToTheStatusBarAndTheToolTips() {

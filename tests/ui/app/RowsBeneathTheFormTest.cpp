@@ -25,6 +25,7 @@
 #include "ui/import/AdifImportDlg.h"
 #include "ui/import/AdifImportReportDlg.h"
 #include "ui/import/QsoTextImportDlg.h"
+#include "ui/qsl/QslPrintDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "util/OrvText.h"
 
@@ -113,6 +114,56 @@ private:
                                   Qt::LeftButton);
             }));
     }
+    // The three QSOs stored before the operator types, for the paths that change rows.
+    void StoreThreeRows() {
+        QCOMPARE(Log().Doc().ExecuteDirectSql(
+                     "INSERT INTO [JA1ABC] ([NO], [CALL], [DATE], [FREQ], [MODE], [QSL]) VALUES "
+                     "(1, 'JA1AAA', '2001-01-01 10:00:00', '7.050', 'A1', 'J'), "
+                     "(2, 'JA2BBB', '2001-01-02 11:00:00', '7.050', 'A1', 'J'), "
+                     "(3, 'JA3CCC', '2001-01-03 12:00:00', '7.050', 'A1', 'J')"),
+                 0);
+    }
+    // A LoTW report confirming the three through the QSL menu, merged, 完了.
+    void MergeThreeConfirmations() {
+        m_files.WriteBytes("lotw.adi",
+                           "<PROGRAMID:4>LoTW<eoh>\n"
+                           "<CALL:6>JA1AAA<QSO_DATE:8>20010101<TIME_ON:4>0100<BAND:3>40m<MODE:2>CW"
+                           "<QSL_RCVD:1>Y<eor>\n"
+                           "<CALL:6>JA2BBB<QSO_DATE:8>20010102<TIME_ON:4>0200<BAND:3>40m<MODE:2>CW"
+                           "<QSL_RCVD:1>Y<eor>\n"
+                           "<CALL:6>JA3CCC<QSO_DATE:8>20010103<TIME_ON:4>0300<BAND:3>40m<MODE:2>CW"
+                           "<QSL_RCVD:1>Y<eor>\n");
+        const std::string path = m_files.File("lotw.adi");
+        QVERIFY(
+            import_test::FromMenu<CAdifImportDlg>(Log(), ID_QSL_MERGE, [&](CAdifImportDlg* dialog) {
+                Child<QLineEdit>(dialog, "fileName")->setText(QString::fromStdString(path));
+                Click(dialog, "load");
+                WhenShown<CAdifImportReportDlg>(
+                    [](CAdifImportReportDlg* report) { Click(report, "ok"); });
+                Click(dialog, "import");
+                QCOMPARE(dialog->ImportedCount()->text(), QStringLiteral("3"));
+                Click(dialog, "done");
+            }));
+    }
+    // The three QSOs' cards to a PDF file, marked sent when asked.
+    void PrintThreeCards() {
+        const QString pdf = QString::fromStdString(m_files.File("cards.pdf"));
+        QVERIFY(import_test::FromMenu<CQslPrintDlg>(Log(), ID_QSL_PRINT, [&](CQslPrintDlg* dialog) {
+            CFileChooserScript chooser(
+                [&](CFileChooser&) -> std::optional<QString> { return pdf; });
+            QString question;
+            import_test::AnswerMessage(&question, QMessageBox::Yes);
+            Click(dialog, "pdf");
+            QCOMPARE(question, QStringLiteral("印刷した 3 件の QSO を SND 済みにしますか？"));
+            Click(dialog, "close");
+        }));
+    }
+    // The marks of the rows: SND|RCV of each.
+    QStringList Marks() {
+        return import_test::LogRows(Log().Doc(),
+                                    [](const CQsoRecord& r) { return r.SEND + "|" + r.RCV; });
+    }
+
     // Ctrl+Enter in the field; every message box it shows is answered with はい (Yes),
     // or its only button. The texts of the boxes, in order.
     static QStringList SaveWithCtrlEnter(QWidget* field) {
@@ -156,9 +207,12 @@ private slots:
         QTest::newRow("text import") << 0;
         QTest::newRow("ADIF import") << 1;
         QTest::newRow("INSERT in SQL文の実行") << 2;
+        QTest::newRow("confirmations merged from the QSL menu") << 3;
+        QTest::newRow("QSL cards printed and marked sent") << 4;
     }
     void theTypedQsoKeepsItsSlotAndIsSavedOnce() {
         QFETCH(int, path);
+        if (path >= 3) StoreThreeRows();
         QAction* newA = Log().Frame()->Action(ID_NEW_A);
         QVERIFY(newA != nullptr);
         newA->trigger();
@@ -179,11 +233,17 @@ private slots:
             ImportThreeRows();
         else if (path == 1)
             ImportThreeAdifRecords();
-        else
+        else if (path == 2)
             InsertThreeRows();
+        else if (path == 3)
+            MergeThreeConfirmations();
+        else
+            PrintThreeCards();
         if (QTest::currentTestFailed()) return;
         QCOMPARE(Log().Doc().RowCount(), 3L);
         QCOMPARE(Calls(), (QStringList{"JA1AAA", "JA2BBB", "JA3CCC"}));
+        if (path == 3) QCOMPARE(Marks(), (QStringList{"|*", "|*", "|*"}));
+        if (path == 4) QCOMPARE(Marks(), (QStringList{"*|", "*|", "*|"}));
 
         // The form is where it was: work slot 1, the text, the focus and the edit kept.
         QCOMPARE(Log().Doc().CurrentSlot(), 1);

@@ -164,8 +164,8 @@ void DialogTabOrderTest::tabFollowsTheControlTable_data() {
     // they go from the top left to the bottom right. A control added to one goes where it stands.
     const QStringList adifImport =
         QStringList{"fileName", "browse", "recordCount", "refusedCount", "load", "list"} +
-        selection +
-        QStringList{"modeSpelling", "duplicates", "duplicateMinutes", "import", "done", "cancel"};
+        selection + QStringList{"modeSpelling", "importAction", "duplicates", "duplicateMinutes",
+                                "import",       "done",         "cancel"};
     const struct {
         const char* dialog;
         QStringList order;

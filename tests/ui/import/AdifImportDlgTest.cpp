@@ -54,6 +54,17 @@ const std::string kOtherProgramsLog =
     "<call:8>JA2BBB/3<mode:2>CW<qso_date:8>20240601<time_on:4>1529<band:3>40m<eor>"
     "<call:6>7K1CCC<mode:3>SSB<qso_date:8>20240601<time_on:4>2358<freq:5>7.100<eor>";
 
+// A LoTW report: two of the log's QSOs confirmed (one a minute later than the log has it) and
+// one QSO the log does not hold.
+const std::string kLotwReport =
+    "<PROGRAMID:4>LoTW<eoh>\n"
+    "<CALL:6>JA1AAA<BAND:3>20m<MODE:3>FT8<QSO_DATE:8>20240601<TIME_ON:6>123100"
+    "<QSL_RCVD:1>Y<QSLRDATE:8>20240710<eor>\n"
+    "<CALL:6>JA2BBB<BAND:3>40m<MODE:2>CW<QSO_DATE:8>20240601<TIME_ON:6>153000"
+    "<QSL_RCVD:1>Y<QSLRDATE:8>20240711<eor>\n"
+    "<CALL:6>JA9ZZZ<BAND:3>15m<MODE:3>SSB<QSO_DATE:8>20240602<TIME_ON:6>010000"
+    "<QSL_RCVD:1>Y<QSLRDATE:8>20240712<eor>\n";
+
 // One station on 40 m CW, 20 m CW and 15 m SSB within five minutes: three QSOs.
 const std::string kThreeBands =
     "<call:6>JA1BND <qso_date:8>20240601 <time_on:4>1200 <freq:5>7.010 <mode:2>CW <eor>\n"
@@ -119,6 +130,21 @@ private:
                    " " + r.MODE + " " + r.REM1;
         });
     }
+    // The log's rows with their QSL marks: number, call, date, freq, mode, QSL|SND|RCV|Rem1.
+    QStringList Marks() {
+        return import_test::LogRows(Log().Doc(), [](const CQsoRecord& r) {
+            return std::to_string(r.NO) + " " + r.CALL + " " + r.DATE.Format("%Y-%m-%d %H:%M") +
+                   " " + r.FREQ + " " + r.MODE + " " + r.QSL + "|" + r.SEND + "|" + r.RCV + "|" +
+                   r.REM1;
+        });
+    }
+    // Three QSOs the LoTW report confirms two of.
+    void StoreThreeQsos() {
+        Sql("INSERT INTO [JA1ABC] ([NO], [CALL], [DATE], [FREQ], [MODE], [QSL], [REM1]) VALUES "
+            "(1, 'JA1AAA', '2024-06-01 21:30:15', '14.074512', 'FT8', 'J', 'ﾘｸﾞ'), "
+            "(2, 'JA2BBB', '2024-06-02 00:30:00', '7.0', 'A1', 'J', NULL), "
+            "(3, '7K1CCC', '2024-06-02 09:00:00', '7.100', 'A3J', 'J', NULL)");
+    }
     // Reads the file, imports every record and closes the dialog with 完了 or ｷｬﾝｾﾙ; the
     // summary shown after the import.
     QString ImportAll(const std::string& path, bool keep = true) {
@@ -147,6 +173,8 @@ private slots:
     void theModesGoInAsTheLogSpellsThem();
     void controlsFitAndShowTheJapaneseFace();
     void aFileWithoutRecordsSaysSoAndListsNothing();
+    void confirmationsMarkTheirQsosReceivedAndLeaveTheRestAsItStands();
+    void cancelTakesTheMarksBackAndTheUnmatchedAreAddedWhenAsked();
 };
 
 void AdifImportDlgTest::opensFromTheMaintenanceMenuWithItsPresets() {
@@ -163,14 +191,15 @@ void AdifImportDlgTest::opensFromTheMaintenanceMenuWithItsPresets() {
         // Tab goes through the controls as they stand, row by row, the window after the check.
         QStringList visited;
         Child<QWidget>(dialog, "fileName")->setFocus();
-        for (int i = 0; i < 23; ++i) {
+        for (int i = 0; i < 24; ++i) {
             visited << dialog->focusWidget()->objectName();
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(visited, QString::fromLatin1("fileName browse recordCount refusedCount load list "
                                               "selectAll unselectAll dateFrom dateTo selectDates "
                                               "unselectDates recordFrom recordTo selectRecords "
-                                              "unselectRecords modeSpelling duplicates "
+                                              "unselectRecords modeSpelling importAction "
+                                              "duplicates "
                                               "duplicateMinutes import "
                                               "done cancel fileName")
                               .split(QLatin1Char(' ')));
@@ -459,6 +488,87 @@ void AdifImportDlgTest::aFileWithoutRecordsSaysSoAndListsNothing() {
         QCOMPARE(dialog->List()->model()->rowCount(), 0);
         Click(dialog, "cancel");
     }));
+}
+
+void AdifImportDlgTest::confirmationsMarkTheirQsosReceivedAndLeaveTheRestAsItStands() {
+    StoreThreeQsos();
+    const QStringList before = Marks();
+    const std::string path = Write("lotwreport.adi", kLotwReport);
+    QAction* item = Log().MenuAction(ID_QSL_MERGE);
+    QVERIFY(item);
+    QCOMPARE(item->text(), QStringLiteral("LoTW, eQSL などの QSL 受領の取り込み(&M)..."));
+    QVERIFY(import_test::FromMenu<CAdifImportDlg>(Log(), ID_QSL_MERGE, [&](CAdifImportDlg* dialog) {
+        // The QSL menu opens the import to merge.
+        QCOMPARE(Child<QComboBox>(dialog, "importAction")->currentIndex(), 1);
+        Load(dialog, path);
+        QString pending;
+        const COutcome outcome = ImportOutcome(dialog, [&](CAdifImportReportDlg* report) {
+            pending = Child<QLabel>(report, "pending")->text();
+            QVERIFY(Child<QPushButton>(report, "addUnmatched")->isEnabled());
+        });
+        QCOMPARE(outcome.counts, QStringLiteral("受領にしたQSO: 2 件\n受領済みだったQSO: 0 件\n"
+                                                "ﾛｸﾞにQSOがない確認: 1 件\n確認でないﾚｺｰﾄﾞ: 0 件\n"
+                                                "取り込めなかったﾚｺｰﾄﾞ: 0 件"));
+        QCOMPARE(outcome.lines,
+                 QStringList{QStringLiteral(
+                     "3 件目のﾚｺｰﾄﾞ JA9ZZZ 2024-06-02 10:00 21.0 A3J: ﾛｸﾞに ±10 分以内の"
+                     "同じﾊﾞﾝﾄﾞ、同じﾓｰﾄﾞのQSOがありません｡")});
+        QCOMPARE(pending, kAdifMergePending);
+        Click(dialog, "done");
+    }));
+    QCOMPARE(Marks(), (QStringList{"1 JA1AAA 2024-06-01 21:30 14.074512 FT8 J||*|ﾘｸﾞ",
+                                   "2 JA2BBB 2024-06-02 00:30 7.0 A1 J||*|", before[2]}));
+    QCOMPARE(Log().Doc().RowCount(), 3L);
+    // The same report again finds them received and marks nothing.
+    QVERIFY(import_test::FromMenu<CAdifImportDlg>(Log(), ID_QSL_MERGE, [&](CAdifImportDlg* dialog) {
+        Load(dialog, path);
+        QVERIFY(ImportOutcome(dialog).counts.startsWith(
+            QStringLiteral("受領にしたQSO: 0 件\n受領済みだったQSO: 2 件")));
+        Click(dialog, "done");
+    }));
+}
+
+void AdifImportDlgTest::cancelTakesTheMarksBackAndTheUnmatchedAreAddedWhenAsked() {
+    StoreThreeQsos();
+    const QStringList before = Marks();
+    const std::string path = Write("lotwreport.adi", kLotwReport);
+    // The ADIF import's own command, the merge chosen in it; the unmatched confirmation added,
+    // then all of it cancelled.
+    const auto mergeAndAdd = [&](CAdifImportDlg* dialog, QString& added) {
+        auto* action = Child<QComboBox>(dialog, "importAction");
+        QCOMPARE(action->currentIndex(), 0);
+        action->setCurrentIndex(1);
+        Load(dialog, path);
+        WhenShown<CAdifImportReportDlg>([&added](CAdifImportReportDlg* merged) {
+            WhenShown<CAdifImportReportDlg>([&added](CAdifImportReportDlg* report) {
+                added = Child<QLabel>(report, "counts")->text();
+                Click(report, "ok");
+            });
+            Click(merged, "addUnmatched");
+        });
+        Click(dialog, "import");
+    };
+    QVERIFY(FromMenu([&](CAdifImportDlg* dialog) {
+        QString added;
+        mergeAndAdd(dialog, added);
+        QCOMPARE(added, QStringLiteral("追加したQSO: 1 件\n重複のため追加しなかったQSO: 0 件\n"
+                                       "取り込めなかったﾚｺｰﾄﾞ: 0 件"));
+        QCOMPARE(Marks().size(), 4);
+        Click(dialog, "cancel");
+    }));
+    QCOMPARE(Marks(), before);
+    QCOMPARE(Log().Doc().RowCount(), 3L);
+
+    QVERIFY(FromMenu([&](CAdifImportDlg* dialog) {
+        QString added;
+        mergeAndAdd(dialog, added);
+        QVERIFY(added.startsWith(QStringLiteral("追加したQSO: 1 件")));
+        Click(dialog, "done");
+    }));
+    // The confirmation added is a QSO received, numbered on from the log's.
+    QCOMPARE(Marks(), (QStringList{"1 JA1AAA 2024-06-01 21:30 14.074512 FT8 J||*|ﾘｸﾞ",
+                                   "2 JA2BBB 2024-06-02 00:30 7.0 A1 J||*|", before[2],
+                                   "4 JA9ZZZ 2024-06-02 10:00 21.0 A3J ||*|"}));
 }
 
 QTEST_MAIN(AdifImportDlgTest)
