@@ -6,11 +6,8 @@ namespace {
 
 // Every feature's commands: a new feature adds its unit and its line here.
 using TableOf = std::span<const CDocCommand> (*)();
-constexpr std::array<TableOf, 4> kFeatures = {
-    NavigationCommands,
-    OptionCommands,
-    ImportCommands,
-    ExportCommands,
+constexpr std::array<TableOf, 5> kFeatures = {
+    NavigationCommands, OptionCommands, ImportCommands, ExportCommands, RigCommands,
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ std::span<const CDocCommand> NavigationCommands();  // the record moves and the 
 std::span<const CDocCommand> OptionCommands();      // options, histories, the background
 std::span<const CDocCommand> ImportCommands();      // the imports and SQL文の実行
 std::span<const CDocCommand> ExportCommands();      // the ADIF export
+std::span<const CDocCommand> RigCommands();         // the radio's settings
 
 // The entry of a command in every feature's table; nullptr for a command the document does
 // not handle.

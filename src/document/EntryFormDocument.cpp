@@ -1,6 +1,7 @@
 #include "document/EntryFormDocument.h"
 
 #include "document/KorvaneDoc.h"
+#include "document/RigIntake.h"
 
 static_assert(IEntryFormDocument::kSearches == CKorvaneDoc::kSearches);
 
@@ -65,4 +66,8 @@ void CEntryFormDocument::CloseSearches() { m_doc.CloseSearches(); }
 
 void CEntryFormDocument::SearchResultsChanged() {
     m_doc.UpdateAllViews(nullptr, HintSearchResults, 0);
+}
+
+void CEntryFormDocument::FrequencyEntered(std::string_view text) {
+    m_doc.Rig().FrequencyEntered(text);
 }

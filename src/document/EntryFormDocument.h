@@ -34,6 +34,7 @@ public:
     void RunFifthSearch(const CQsoRecord& record) override;
     void CloseSearches() override;
     void SearchResultsChanged() override;
+    void FrequencyEntered(std::string_view text) override;
 
 private:
     CKorvaneDoc& m_doc;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "document/DocCommands.h"
+#include "document/RigIntake.h"
 #include "document/Startup.h"
 #include "export/AdifExportModel.h"
 #include "form/Background.h"
@@ -41,7 +42,7 @@ void CWelcomeModel::SetCallSign(std::string_view text) { callSign = OrvAsciiUppe
 // ---------------------------------------------------------------------------------------------
 // Life of a log
 
-CKorvaneDoc::CKorvaneDoc() { SetNewLogValues(); }
+CKorvaneDoc::CKorvaneDoc() : m_rig(std::make_unique<CRigIntake>(*this)) { SetNewLogValues(); }
 
 std::string CKorvaneDoc::SettingsFileName(std::string_view call) {
     // A portable call sign holds "/"; the log may also be copied to Windows, whose file names
@@ -56,6 +57,7 @@ std::string CKorvaneDoc::SettingsFileName(std::string_view call) {
 }
 
 CKorvaneDoc::~CKorvaneDoc() {
+    m_rig.reset();
     for (CSearchCondition& search : m_searches) search.ReleaseResults();
     m_pLogSet.reset();
     m_pDatabase.reset();

@@ -21,6 +21,8 @@
 // The single document: one log's settings, its connection and log recordset, the current
 // position, the 41 QSO slots, the default QSO, histories, fonts, options and the five search
 // conditions. Views call its operations; it tells them what changed through update hints.
+class CRigIntake;
+
 class CKorvaneDoc : public CDocument {
 public:
     static constexpr int kWorkSlots = 40;
@@ -130,6 +132,10 @@ public:
     bool IsLogBrowsable() const;
     bool CanScrollLog() const;
 
+    // The radio: its settings, its link and what its readings write into the work slots.
+    CRigIntake& Rig() { return *m_rig; }
+    const CRigIntake& Rig() const { return *m_rig; }
+
     // State the views read.
     long RowCount() const { return m_nRows; }
     long Position() const { return m_nPosition; }
@@ -230,4 +236,6 @@ private:
     std::array<CQsoRecord, 1 + kWorkSlots> m_slots;
     int m_lastWorkSlot = 1;
     std::array<CSearchCondition, kSearches> m_searches;
+    // Last, so that its link stops before the slots it writes into go.
+    std::unique_ptr<CRigIntake> m_rig;
 };

@@ -104,6 +104,8 @@ constexpr CCommandInfo kCommands[] = {
      "検索結果一覧表示ﾌｫﾝﾄ変更", "検索結果一覧表示ﾌｫﾝﾄ変更", ""},
     {ID_BACKGROUND, ID_BACKGROUND, H::document, kPlain,
      "背景色の変更", "背景色変更ﾀﾞｲｱﾛｸﾞを開きます", ""},
+    {ID_RIG_SETTINGS, ID_RIG_SETTINGS, H::document, kPlain,
+     "無線機の設定(&R)...", "Hamlib で無線機の周波数とﾓｰﾄﾞを読む設定をします｡", ""},
 
     // QSO1(&1), QSO2(&2): work slots 1 to 40, the items named by their call signs.
     {ID_WORK_SLOT_FIRST, ID_WORK_SLOT_LAST, H::document, kCheck, "", "", ""},
@@ -201,6 +203,8 @@ constexpr CMenuEntry kMenuBar[] = {
     {K::command, ID_FONT_QSOLIST},
     {K::endSubMenu},
     {K::command, ID_BACKGROUND},
+    {K::separator},
+    {K::command, ID_RIG_SETTINGS},
 
     {K::menu, 0, 0, "QSO1(&1)"},
     {K::workSlots, ID_WORK_SLOT_FIRST, ID_WORK_SLOT_FIRST + 19},

@@ -9,6 +9,8 @@ enum UpdateHint : int {
     HintShowSearch = 9,     // show search condition (value)
     HintStoreForm = 10,     // copy the form into the current slot
     HintRepaint = 11,       // the background changed
+    HintSlotFields = 12,    // fields of the current work slot were written from outside the form
+                            // (the radio): value has a bit per control from 1000 on
 };
 
 // A view of the document: the form, the result pane, the log list.
