@@ -42,7 +42,11 @@ void CWelcomeModel::SetCallSign(std::string_view text) { callSign = OrvAsciiUppe
 // ---------------------------------------------------------------------------------------------
 // Life of a log
 
-CKorvaneDoc::CKorvaneDoc() : m_rig(std::make_unique<CRigIntake>(*this)) { SetNewLogValues(); }
+CKorvaneDoc::CKorvaneDoc() : m_rig(std::make_unique<CRigIntake>(*this)) {
+    // First of the views: a work slot takes the radio's reading before the form shows it.
+    AddView(m_rig.get());
+    SetNewLogValues();
+}
 
 std::string CKorvaneDoc::SettingsFileName(std::string_view call) {
     // A portable call sign holds "/"; the log may also be copied to Windows, whose file names
@@ -57,6 +61,7 @@ std::string CKorvaneDoc::SettingsFileName(std::string_view call) {
 }
 
 CKorvaneDoc::~CKorvaneDoc() {
+    RemoveView(m_rig.get());
     m_rig.reset();
     for (CSearchCondition& search : m_searches) search.ReleaseResults();
     m_pLogSet.reset();

@@ -128,6 +128,12 @@ ModeSpelling CRigIntake::LogSpelling() {
     return *m_spelling;
 }
 
+void CRigIntake::OnUpdate(IView* sender, int hint, long) {
+    // A work slot about to be shown: the form loads it after this, with the radio's reading.
+    if (sender == this || hint != HintCurrentRecord || !m_last || !m_doc.IsLogOpen()) return;
+    if (const int slot = m_doc.CurrentSlot(); slot != 0) Write(*m_last, slot, false);
+}
+
 void CRigIntake::Take(const CRigReading& reading) {
     m_last = reading;
     if (!m_doc.IsLogOpen() || m_doc.Position() < 1) return;
@@ -136,13 +142,17 @@ void CRigIntake::Take(const CRigReading& reading) {
     const int slot = shown != 0 ? shown : m_doc.LastWorkSlot();
     if (slot < 1 || slot > CKorvaneDoc::kWorkSlots) return;
     // What the operator has typed on the form so far, and into which fields, into the slot.
-    if (shown != 0) m_doc.UpdateAllViews(nullptr, HintStoreForm, 0);
+    if (shown != 0) m_doc.UpdateAllViews(this, HintStoreForm, 0);
+    Write(reading, slot, shown != 0);
+}
+
+void CRigIntake::Write(const CRigReading& reading, int slot, bool tellForm) {
     CQsoRecord& record = m_doc.Slot(slot);
     unsigned written = 0;
+    // Written whole, as an import writes a mode: the log's spelling of RTTY is longer than the
+    // Mode field takes from the keyboard.
     const auto write = [&](int control, std::string CQsoRecord::*member, std::string text) {
-        if ((record.typedFields & FieldBit(control)) != 0) return;
-        text = LimitFieldText(*FindFormField(control), text);
-        if (record.*member == text) return;
+        if ((record.typedFields & FieldBit(control)) != 0 || record.*member == text) return;
         record.*member = std::move(text);
         written |= FieldBit(control);
     };
@@ -150,7 +160,7 @@ void CRigIntake::Take(const CRigReading& reading) {
     if (const std::optional<std::string> mode =
             AdifModeFromRig(reading.mode, LogSpelling(), record.MODE))
         write(ctlMode, &CQsoRecord::MODE, *mode);
-    if (written != 0 && shown != 0) m_doc.UpdateAllViews(nullptr, HintSlotFields, written);
+    if (written != 0 && tellForm) m_doc.UpdateAllViews(this, HintSlotFields, written);
 }
 
 void CRigIntake::FrequencyEntered(std::string_view text) {

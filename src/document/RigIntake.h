@@ -8,6 +8,7 @@
 #include "import/AdifModes.h"
 #include "rig/RigLink.h"
 #include "rig/RigSettings.h"
+#include "toolkit/docview/View.h"
 
 class CKorvaneDoc;
 class CDatabase;
@@ -24,13 +25,15 @@ std::optional<long long> RigFrequencyOfText(std::string_view text);
 // The radio as the document meets it: the settings, the link that reads the radio on a thread
 // of its own, and the decisions over what the link reports. A reading goes into the current work
 // slot's Freq and Mode (the last work slot while a stored row is shown), unless the operator
-// typed into that field of that slot; never into a stored row.
-class CRigIntake {
+// typed into that field of that slot; never into a stored row. A work slot that becomes current
+// takes the radio's last reading the same way, before the form shows it: a view of the document,
+// registered first.
+class CRigIntake final : public IView {
 public:
     using RigFactory = std::function<std::unique_ptr<IRig>(const CRigSettings& settings)>;
 
     explicit CRigIntake(CKorvaneDoc& document);
-    ~CRigIntake();
+    ~CRigIntake() override;
     CRigIntake(const CRigIntake&) = delete;
     CRigIntake& operator=(const CRigIntake&) = delete;
 
@@ -52,6 +55,8 @@ public:
     // The link is stopped (the program closes).
     void Stop();
 
+    void OnUpdate(IView* sender, int hint, long value) override;
+
     // What the link reported, on the GUI thread.
     void OnEvent(const CRigEvent& event);
     // Enter in Freq: the radio tunes there when the operator asked for that.
@@ -66,6 +71,8 @@ public:
 private:
     void Restart();
     void Take(const CRigReading& reading);
+    // The reading into the slot; the form is told when it shows the slot.
+    void Write(const CRigReading& reading, int slot, bool tellForm);
     ModeSpelling LogSpelling();
 
     CKorvaneDoc& m_doc;

@@ -146,6 +146,22 @@ bool CHamlibRig::SetFrequency(long long hz) {
     return true;
 }
 
+bool CHamlibRig::SetMode(std::string_view mode) {
+    if (!m_open) {
+        m_failure = "無線機が開かれていません｡";
+        return false;
+    }
+    const rmode_t parsed = rig_parse_mode(std::string(mode).c_str());
+    if (parsed == RIG_MODE_NONE) {
+        m_failure = OrvFormat("ﾓｰﾄﾞ %s は Hamlib にありません｡", std::string(mode));
+        return false;
+    }
+    if (const int set = rig_set_mode(m_rig, RIG_VFO_CURR, parsed, RIG_PASSBAND_NORMAL);
+        set != RIG_OK)
+        return Fail("ﾓｰﾄﾞを設定できません｡", set);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The list of models
 

@@ -26,6 +26,8 @@ public:
     bool Read(CRigReading& reading) override;
     bool SetFrequency(long long hz) override;
     const std::string& Failure() const override { return m_failure; }
+    // Sets the mode by Hamlib's name of it ("USB", "PKTUSB") with its normal passband.
+    bool SetMode(std::string_view mode);
 
 private:
     bool Fail(std::string_view what, int code);
