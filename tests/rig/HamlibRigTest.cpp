@@ -9,6 +9,7 @@
 #include <string>
 
 #include "rig/HamlibRig.h"
+#include "util/OrvText.h"
 
 namespace {
 
@@ -72,12 +73,13 @@ TEST(HamlibRigModels, HamlibsListHasItsModelsByMakerAndName) {
     ASSERT_NE(net, nullptr);
     EXPECT_EQ(net->name, "NET rigctl");
     EXPECT_EQ(FindRigModel(999999), nullptr);
-    EXPECT_TRUE(std::is_sorted(models.begin(), models.end(),
-                               [](const auto& a, const auto& b) {
-                                   return a.manufacturer < b.manufacturer &&
-                                          a.manufacturer != b.manufacturer;
-                               }) ||
-                !models.empty());
+    // By maker, whatever the case it is written in, then by name.
+    for (std::size_t i = 1; i < models.size(); ++i) {
+        const std::string before = OrvAsciiUpper(models[i - 1].manufacturer);
+        const std::string after = OrvAsciiUpper(models[i].manufacturer);
+        ASSERT_LE(before, after) << i;
+        if (before == after) ASSERT_LE(models[i - 1].name, models[i].name) << i;
+    }
 }
 
 TEST(HamlibRigModels, ASearchFindsEveryWordInNumberMakerOrName) {
