@@ -16,6 +16,7 @@
 #include "codes/CodeSet.h"
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
+#include "document/RigSettingsModel.h"
 #include "document/SearchConditionModel.h"
 #include "export/AdifExportModel.h"
 #include "support/LogWindow.h"
@@ -35,6 +36,7 @@
 #include "ui/import/QsoTextImportDlg.h"
 #include "ui/import/ThlImportDlg.h"
 #include "ui/import/ThlTextImportDlg.h"
+#include "ui/rig/RigSettingsDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "ui/views/SearchConditionDlg.h"
 
@@ -68,6 +70,7 @@ private:
     CWelcomeModel m_welcome;
     CHistoryEditModel m_history;
     CBackgroundModel m_background;
+    CRigSettingsModel m_rigSettings;
     CCodeSearchModel m_codeSearch;
     CPasswordModel m_password;
     CDataSourceChoice m_dataSource;
@@ -144,6 +147,7 @@ void DialogTabOrderTest::initTestCase() {
         {"direct SQL", [sql] { return std::make_unique<CDirectSqlDlg>(*sql); }},
         {"data source", [this] { return std::make_unique<CDataSourceDlg>(m_dataSource); }},
         {"password", [this] { return std::make_unique<CPasswordDlg>(m_password); }},
+        {"rig settings", [this] { return std::make_unique<CRigSettingsDlg>(m_rigSettings); }},
     };
 }
 
@@ -194,6 +198,10 @@ void DialogTabOrderTest::tabFollowsTheControlTable_data() {
         {"data source",
          {"sqliteFile", "file", "browse", "dataSources", "connect", "drivers", "ok", "cancel"}},
         {"password", {"dataSource", "user", "password", "ok", "cancel"}},
+        // A serial radio: rigctld's host and port are closed.
+        {"rig settings",
+         {"enabled", "serial", "modelSearch", "models", "device", "speed", "pollMs", "tuneOnEnter",
+          "ok", "cancel"}},
     };
     for (const auto& d : dialogs) QTest::newRow(d.dialog) << QString::fromUtf8(d.dialog) << d.order;
 }
