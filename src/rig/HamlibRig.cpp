@@ -75,7 +75,8 @@ CHamlibRig::CHamlibRig(int model, std::string path, int serialSpeed)
 CHamlibRig::~CHamlibRig() { Close(); }
 
 bool CHamlibRig::Fail(std::string_view what, int code) {
-    m_failure = OrvFormat("%s (%s)", std::string(what), rigerror(code));
+    // rigerror would bring Hamlib's whole debug trace along; its short text is enough.
+    m_failure = OrvFormat("%s (%s)", std::string(what), rigerror2(code));
     return false;
 }
 
