@@ -117,13 +117,16 @@ void CRigIntake::OnEvent(const CRigEvent& event) {
 
 ModeSpelling CRigIntake::LogSpelling() {
     CDatabase* database = m_doc.GetDatabase();
-    if (!m_spelling || m_spellingOf != database || m_spellingCall != m_doc.Call()) {
+    // Another log may come to lie where the last one's connection lay: its path tells them apart.
+    if (!m_spelling || m_spellingOf != database || m_spellingCall != m_doc.Call() ||
+        m_spellingPath != m_doc.GetPathName()) {
         m_spelling =
             database != nullptr && m_doc.IsLogOpen()
                 ? AdifLogSpelling(*database, m_doc.Call(), m_doc.History(CKorvaneDoc::historyMode))
                 : AdifPresetSpelling({}, {});
         m_spellingOf = database;
         m_spellingCall = m_doc.Call();
+        m_spellingPath = m_doc.GetPathName();
     }
     return *m_spelling;
 }

@@ -87,5 +87,6 @@ private:
     std::optional<ModeSpelling> m_spelling;
     const CDatabase* m_spellingOf = nullptr;
     std::string m_spellingCall;
+    std::string m_spellingPath;
     std::unique_ptr<CRigLink> m_link;
 };
