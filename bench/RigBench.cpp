@@ -196,6 +196,9 @@ int main(int argc, char** argv) {
         "the radio's dial turned until Freq shows it painted (rigctld, 50 ms poll)", "ms");
     change.baselineName = "rigctld alone: F and f answered over its socket";
     change.limit = 100;
+    change.note =
+        "each turn comes just after a poll (the run before waited for it), so the link sees it "
+        "about one poll interval later: near the longest wait a turn can have";
     bench::Figure killed =
         bench::NewFigure("longest GUI stall, rigctld killed and tried again (3 s)", "ms");
     killed.baselineName = "the same 3 s without a radio";

@@ -356,3 +356,28 @@ TEST_F(RigIntakeTest, OffByDefaultAndKeptInTheProgramProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RigIntakeTest, SettingsThatCannotBeKeptAreToldAndStillUsed) {
+    COrvProfile profile(dir.File("Korvane.ini"));
+    rig().SetProfile(&profile);
+    // The disk refuses to keep the file.
+    const OrvProfileSync before = OrvSetProfileSync([](int) { return -1; });
+    CRigSettings settings;
+    settings.enabled = true;
+    settings.pollMs = 50;
+    rig().ChangeSettings(settings);
+    OrvSetProfileSync(before);
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].text.rfind("無線機の設定を Korvane.ini に保存できません｡\n", 0), 0u)
+        << ui.asked[0].text;
+    EXPECT_EQ(ui.asked[0].type, mb::OK | mb::ICONEXCLAMATION);
+    // For this run the radio is read as asked.
+    EXPECT_TRUE(rig().IsRunning());
+    Turn(14074000, "USB");
+    EXPECT_EQ(form.Text(ctlFreq), "14.074");
+    EXPECT_FALSE(ReadRigSettings(profile).enabled);
+}
+
+}  // namespace

@@ -152,6 +152,11 @@ void RigThroughRigctldTest::theRadiosFrequencyAndModeReachTheForm() {
     QTRY_COMPARE_WITH_TIMEOUT(Field("Mode")->text(), QStringLiteral("A3J"), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(RigPane(), QStringLiteral("14.074 MHz USB"), kWaitMs);
     QVERIFY(m_log->Frame()->RigPane()->isVisible());
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(m_log->Frame()->grab().save(QDir(folder).filePath(QStringLiteral("main-rig.png"))));
+    }
     // A data mode: the log's data mode.
     QVERIFY(Rigctl({"M", "PKTUSB", "2400"}).has_value());
     QTRY_COMPARE_WITH_TIMEOUT(Field("Mode")->text(), QStringLiteral("FT8"), kWaitMs);
