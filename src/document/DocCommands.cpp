@@ -8,6 +8,7 @@ constexpr TableOf kFeatures[] = {
     NavigationCommands, OptionCommands, ImportCommands, ExportCommands, WsjtxCommands,
     ContestCommands,  // contest mode and its files
     QslCommands,      // confirmations merged, cards printed
+    RigCommands,      // the radio's settings
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ std::span<const CDocCommand> ExportCommands();      // the ADIF export
 std::span<const CDocCommand> WsjtxCommands();       // the live logging from WSJT-X
 std::span<const CDocCommand> ContestCommands();     // contest mode and its files
 std::span<const CDocCommand> QslCommands();         // confirmations merged, cards printed
+std::span<const CDocCommand> RigCommands();         // the radio's settings
 
 // The entry of a command in every feature's table; nullptr for a command the document does
 // not handle.

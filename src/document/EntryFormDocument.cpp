@@ -3,6 +3,7 @@
 #include "codes/CodeSearch.h"
 #include "document/ContestSession.h"
 #include "document/KorvaneDoc.h"
+#include "document/RigIntake.h"
 #include "toolkit/docview/Messages.h"
 
 static_assert(IEntryFormDocument::kSearches == CKorvaneDoc::kSearches);
@@ -86,4 +87,8 @@ bool CEntryFormDocument::WantsFormEdits() const { return m_doc.Contest() != null
 
 void CEntryFormDocument::FormEdited(const CQsoRecord& typed) {
     if (CContestSession* contest = m_doc.Contest()) contest->Typed(typed);
+}
+
+void CEntryFormDocument::FrequencyEntered(std::string_view text) {
+    m_doc.Rig().FrequencyEntered(text);
 }

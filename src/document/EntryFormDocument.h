@@ -36,6 +36,7 @@ public:
     void SearchResultsChanged() override;
     void FormEdited(const CQsoRecord& typed) override;
     bool WantsFormEdits() const override;
+    void FrequencyEntered(std::string_view text) override;
 
 private:
     CKorvaneDoc& m_doc;

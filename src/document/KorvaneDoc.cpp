@@ -8,6 +8,7 @@
 
 #include "document/ContestSession.h"
 #include "document/DocCommands.h"
+#include "document/RigIntake.h"
 #include "document/Startup.h"
 #include "document/WsjtxIntake.h"
 #include "export/AdifExportModel.h"
@@ -44,7 +45,12 @@ void CWelcomeModel::SetCallSign(std::string_view text) { callSign = OrvAsciiUppe
 // ---------------------------------------------------------------------------------------------
 // Life of a log
 
-CKorvaneDoc::CKorvaneDoc() : m_wsjtx(std::make_unique<CWsjtxIntake>(*this)) { SetNewLogValues(); }
+CKorvaneDoc::CKorvaneDoc()
+    : m_rig(std::make_unique<CRigIntake>(*this)), m_wsjtx(std::make_unique<CWsjtxIntake>(*this)) {
+    // First of the views: a work slot takes the radio's reading before the form shows it.
+    AddView(m_rig.get());
+    SetNewLogValues();
+}
 
 std::string CKorvaneDoc::SettingsFileName(std::string_view call) {
     // A portable call sign holds "/"; the log may also be copied to Windows, whose file names
@@ -60,6 +66,8 @@ std::string CKorvaneDoc::SettingsFileName(std::string_view call) {
 
 CKorvaneDoc::~CKorvaneDoc() {
     m_wsjtx->Stop();
+    RemoveView(m_rig.get());
+    m_rig.reset();
     for (CSearchCondition& search : m_searches) search.ReleaseResults();
     m_pLogSet.reset();
     m_pDatabase.reset();

@@ -24,6 +24,8 @@ class CWsjtxIntake;
 // The single document: one log's settings, its connection and log recordset, the current
 // position, the 41 QSO slots, the default QSO, histories, fonts, options and the five search
 // conditions. Views call its operations; it tells them what changed through update hints.
+class CRigIntake;
+
 class CKorvaneDoc : public CDocument {
 public:
     static constexpr int kWorkSlots = 40;
@@ -147,6 +149,10 @@ public:
     bool IsLogBrowsable() const;
     bool CanScrollLog() const;
 
+    // The radio: its settings, its link and what its readings write into the work slots.
+    CRigIntake& Rig() { return *m_rig; }
+    const CRigIntake& Rig() const { return *m_rig; }
+
     // State the views read.
     long RowCount() const { return m_nRows; }
     long Position() const { return m_nPosition; }
@@ -253,6 +259,7 @@ private:
     int m_lastWorkSlot = 1;
     std::array<CSearchCondition, kSearches> m_searches;
     std::unique_ptr<CContestSession> m_contest;
-    // Last: it stops listening before anything it stores into goes.
+    // Last, so that the radio links stop before the slots and the log they write into go.
+    std::unique_ptr<CRigIntake> m_rig;
     std::unique_ptr<CWsjtxIntake> m_wsjtx;
 };

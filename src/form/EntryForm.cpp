@@ -24,6 +24,8 @@ std::size_t Index(int control) { return static_cast<std::size_t>(control - ctlNo
 
 bool IsField(int control) { return control >= ctlNo && control <= ctlRcv; }
 
+unsigned FieldBit(int control) { return 1u << Index(control); }
+
 // The form fields that hold a record's text as it stands, in both directions.
 struct CTextField {
     int control;
@@ -94,6 +96,7 @@ void CEntryForm::ApplyEdit(int control, std::string_view text) {
         return;
     }
     m_modified = 1;
+    m_typed |= FieldBit(control);
     const std::string_view inserted =
         std::string_view(edit->text)
             .substr(edit->insertedStart, edit->insertedEnd - edit->insertedStart);
@@ -158,12 +161,13 @@ void CEntryForm::LoadQso() {
     WriteTexts(t);
     // A stored row comes as the table holds it: nothing in it is the operator's yet.
     m_modified = m_doc.CurrentSlot() == 0 ? 0 : r.modified;
+    m_typed = m_doc.CurrentSlot() == 0 ? 0 : r.typedFields;
     m_focusControl = r.focusControl;
     m_caret = r.caret;
     ShowStatus(r.statusKind);
 }
 
-void CEntryForm::OnHint(int hint) {
+void CEntryForm::OnHint(int hint, long value) {
     switch (hint) {
         case HintCurrentRecord:
             Load();
@@ -173,6 +177,9 @@ void CEntryForm::OnHint(int hint) {
             break;
         case HintStoreForm:
             StoreIntoCurrent();
+            break;
+        case HintSlotFields:
+            TakeSlotFields(static_cast<unsigned>(value));
             break;
         default:
             break;
@@ -184,6 +191,17 @@ void CEntryForm::StoreIntoCurrent() {
     CQsoRecord& record = m_doc.Slot(m_doc.CurrentSlot());
     StoreForm(record);
     record.modified = m_modified;
+    record.typedFields = m_typed;
+}
+
+void CEntryForm::TakeSlotFields(unsigned mask) {
+    if (m_locked || m_doc.CurrentSlot() == 0) return;
+    const CQsoRecord& record = m_doc.Slot(m_doc.CurrentSlot());
+    CTexts texts = m_texts;
+    for (const CTextField& field : kTextFields)
+        if ((mask & FieldBit(field.control)) != 0 && (m_typed & FieldBit(field.control)) == 0)
+            texts[Index(field.control)] = record.*field.member;
+    if (texts != m_texts) WriteTexts(texts);
 }
 
 void CEntryForm::SetLocked(bool locked) {
@@ -243,6 +261,7 @@ void CEntryForm::Leave() {
         CQsoRecord& record = m_doc.Slot(m_doc.CurrentSlot());
         if (m_modified) StoreForm(record);
         record.modified = m_modified;
+        record.typedFields = m_typed;
         RememberFocus();
         record.focusControl = m_focusControl;
         record.caret = m_caret;
@@ -385,6 +404,12 @@ void CEntryForm::SearchCode() {
     ShowQsoStatus(*search.database, record);
 }
 
+void CEntryForm::CompleteFreq() {
+    if (m_locked) return;
+    m_doc.FrequencyEntered(Text(ctlFreq));
+    StepFocus(ctlFreq, +1, FormCaret::selectAll);
+}
+
 void CEntryForm::FillDateTimeNow() {
     if (m_locked) return;
     CDateTimeTexts date;
@@ -426,6 +451,7 @@ void CEntryForm::TakeHistoryEntry(int list, std::string_view entry) {
     WriteTexts(texts);
     // Also when the entry equals the text already there.
     m_modified = 1;
+    m_typed |= FieldBit(drop->field);
     const HistoryIndex history = HistoryOf(list);
     if (!m_doc.HistoryFixed(history)) AddToHistory(m_doc.History(history), taken);
     MoveFocus(drop->field, FormCaret::caretEnd);

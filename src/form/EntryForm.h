@@ -50,6 +50,9 @@ public:
     // point.
     virtual std::pair<std::string, int> CodeListFont() const { return {}; }
 
+    // Enter in Freq with that text: the radio may tune there. Nothing by default.
+    virtual void FrequencyEntered(std::string_view /*text*/) {}
+
     virtual CHistoryList& History(HistoryIndex index) = 0;
     virtual bool HistoryFixed(HistoryIndex index) const = 0;
 
@@ -153,9 +156,9 @@ public:
     void StoreForm(CQsoRecord& record) const;
     // Hint 10: the form into the current slot with the live modified flag, no questions.
     void StoreIntoCurrent();
-    // The document's hints the form answers: current record (Load), leave record (Leave) and
-    // store form (StoreIntoCurrent); any other is left to the window.
-    void OnHint(int hint);
+    // The document's hints the form answers: current record (Load), leave record (Leave), store
+    // form (StoreIntoCurrent) and slot fields (TakeSlotFields); any other is left to the window.
+    void OnHint(int hint, long value = 0);
 
     // Command 32773 and Ctrl+Enter: "保存しますか？" unless the option says not to, then save.
     void Save();
@@ -170,6 +173,14 @@ public:
     void MakeDefault();
     // F1 to F20 and Shift+F1 to Shift+F20.
     void GoToWorkSlot(int slot);
+
+    // Enter in Freq: the document hears of the frequency (the radio may tune), then on to Mode.
+    void CompleteFreq();
+    // Hint 12: the fields of the mask take the current slot's texts, unless the operator typed
+    // into them; what is typed elsewhere, the focus and the modified flag stay.
+    void TakeSlotFields(unsigned mask);
+    // The fields typed into since the slot was saved or reset (CQsoRecord::typedFields).
+    unsigned TypedFields() const { return m_typed; }
 
     // Enter in Call: date and time, the auto searches with capture, the status, to the suffix.
     void CompleteCall();
@@ -217,6 +228,7 @@ private:
     CClock m_clock;
     CTexts m_texts;
     int m_modified = 0;
+    unsigned m_typed = 0;
     int m_focusControl = 0;
     int m_caret = 0;
     int m_statusKind = 0;

@@ -77,6 +77,44 @@ constexpr std::array<CLogAlias, 9> kLogAliases{{
     {"BPSK31", 10, "", ModeSpelling::adif},
 }};
 
+// Hamlib's modes, by the row of the log's mode they are (kDataRow for a data mode, which says no
+// more than that it is one).
+constexpr std::size_t kDataRow = static_cast<std::size_t>(-1);
+constexpr std::size_t kFt8Row = 5;
+struct CRigMode {
+    const char* hamlib;
+    std::size_t row;
+};
+constexpr std::array<CRigMode, 21> kRigModes{{
+    {"USB", 0},
+    {"LSB", 0},
+    {"ECSSUSB", 0},
+    {"ECSSLSB", 0},
+    {"CW", 1},
+    {"CWR", 1},
+    {"FM", 2},
+    {"WFM", 2},
+    {"FMN", 2},
+    {"AM", 3},
+    {"AMS", 3},
+    {"AMN", 3},
+    {"SAM", 3},
+    {"RTTY", 4},
+    {"RTTYR", 4},
+    {"C4FM", 19},
+    {"PKTUSB", kDataRow},
+    {"PKTLSB", kDataRow},
+    {"PKTFM", kDataRow},
+    {"PKTAM", kDataRow},
+    {"PKTFMN", kDataRow},
+}};
+
+// A mode that rides on a radio's data setting: no designator, and not digital voice.
+bool IsDataRow(const CModeRow& row) {
+    return row.designator == nullptr && std::string_view(row.mode) != "DSTAR" &&
+           std::string_view(row.mode) != "DIGITALVOICE";
+}
+
 const CModeRow* FindAdif(const std::string& m, const std::string& s) {
     for (const CModeRow& row : kModes)
         if (m == row.mode && s == row.submode) return &row;
@@ -157,6 +195,19 @@ std::string AdifRespellMode(std::string_view logMode, ModeSpelling spelling) {
     const CLogFound found = FindLog(std::string(logMode));
     if (found.row == nullptr || !found.plain) return std::string(logMode);
     return LogText(*found.row, spelling);
+}
+
+std::optional<std::string> AdifModeFromRig(std::string_view rigMode, ModeSpelling spelling,
+                                           std::string_view current) {
+    const std::string name = Normal(rigMode);
+    for (const CRigMode& rig : kRigModes) {
+        if (name != rig.hamlib) continue;
+        if (rig.row != kDataRow) return LogText(kModes[rig.row], spelling);
+        const CLogFound held = FindLog(Normal(current));
+        if (held.row != nullptr && IsDataRow(*held.row)) return LogText(*held.row, spelling);
+        return LogText(kModes[kFt8Row], spelling);
+    }
+    return std::nullopt;
 }
 
 void CModeSpellingCount::Add(std::string_view logMode, long rows) {

@@ -38,6 +38,14 @@ std::optional<ModeSpelling> AdifModeSpellingOf(std::string_view logMode);
 // mode the table knows ("CW" -> "A1" for designators); otherwise the text as it is.
 std::string AdifRespellMode(std::string_view logMode, ModeSpelling spelling);
 
+// The log's text of a mode as Hamlib names it, in that spelling ("USB" and "LSB" -> "A3J" or
+// "SSB", "CWR" -> "A1" or "CW", "WFM" -> "F3" or "FM"). A data mode of the radio ("PKTUSB")
+// does not say which one is run: the data mode the field holds now stays (FT8, PSK31, RTTY),
+// and an empty field or one of another mode gets "FT8". None for a mode the log has no text
+// for: the field is left as it is.
+std::optional<std::string> AdifModeFromRig(std::string_view rigMode, ModeSpelling spelling,
+                                           std::string_view current = {});
+
 // Counts of a log's modes by the spelling they are written in.
 struct CModeSpellingCount {
     long adif = 0;

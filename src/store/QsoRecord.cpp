@@ -33,6 +33,7 @@ void CQsoRecord::Clear() {
         s->clear();
     DATE = COrvDateTime();
     modified = 0;
+    typedFields = 0;
     focusControl = 0;
     caret = 0;
 }
@@ -63,6 +64,7 @@ void CQsoRecord::CopyFrom(const CQsoRecord& other) {
     REM1 = other.REM1;
     REM2 = other.REM2;
     modified = other.modified;
+    typedFields = other.typedFields;
     focusControl = other.focusControl;
     caret = other.caret;
 }

@@ -36,13 +36,16 @@ public:
     int focusControl = 0;
     int caret = 0;
     int statusKind = 0;  // worked/confirmed status the form computed; not touched here
+    // The fields the operator typed into since the slot was last saved or reset, one bit per
+    // control from 1000 on: a reading from outside (the radio) leaves those as typed.
+    unsigned typedFields = 0;
 
-    // NO 0, every text empty, DATE 0.0 valid, modified/focusControl/caret 0; position,
+    // NO 0, every text empty, DATE 0.0 valid, modified/focusControl/caret/typedFields 0; position,
     // bookmark and statusKind stay.
     void Clear();
     // Clear, then position -1 and no bookmark.
     void Reset();
-    // NO, the 16 data fields and modified/focusControl/caret; position, bookmark and
+    // NO, the 16 data fields and modified/focusControl/caret/typedFields; position, bookmark and
     // statusKind stay as they were.
     void CopyFrom(const CQsoRecord& other);
     // Reset, then only the fields of the default QSO: MY, HIS, FREQ, MODE, QSL, SEND, RCV,

@@ -93,3 +93,59 @@ TEST(AdifModes, ThePresetIsTheSpellingOfMostRowsThenOfTheHistoryThenTheDesignato
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdifModes, HamlibsModesAreTheLogsModesInEitherSpelling) {
+    const struct {
+        const char* hamlib;
+        const char* designator;
+        const char* adif;
+    } cases[] = {
+        {"USB", "A3J", "SSB"},    {"LSB", "A3J", "SSB"},    {"ECSSUSB", "A3J", "SSB"},
+        {"CW", "A1", "CW"},       {"CWR", "A1", "CW"},      {"FM", "F3", "FM"},
+        {"WFM", "F3", "FM"},      {"FMN", "F3", "FM"},      {"AM", "A3", "AM"},
+        {"SAM", "A3", "AM"},      {"RTTY", "RTTY", "RTTY"}, {"RTTYR", "RTTY", "RTTY"},
+        {"PKTUSB", "FT8", "FT8"}, {"PKTLSB", "FT8", "FT8"}, {"PKTFM", "FT8", "FT8"},
+        {"C4FM", "C4FM", "C4FM"}, {"usb", "A3J", "SSB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AdifModeFromRig(c.hamlib, ModeSpelling::designator), c.designator) << c.hamlib;
+        EXPECT_EQ(AdifModeFromRig(c.hamlib, ModeSpelling::adif), c.adif) << c.hamlib;
+        // Both spellings are one mode of the table: the same key as ADIF's own name of it.
+        EXPECT_EQ(AdifModeKey(*AdifModeFromRig(c.hamlib, ModeSpelling::designator)),
+                  AdifModeKey(c.adif))
+            << c.hamlib;
+    }
+}
+
+TEST(AdifModes, ARadiosDataModeKeepsTheDataModeTheLogHolds) {
+    const struct {
+        const char* current;
+        const char* written;
+    } cases[] = {
+        {"FT4", "FT4"},
+        {"PSK31", "PSK31"},
+        {"RTTY", "RTTY"},
+        {"JS8", "JS8"},
+        {"ft8", "FT8"},
+        // Not a data mode: the data mode most run over a data sideband.
+        {"", "FT8"},
+        {"A3J", "FT8"},
+        {"CW", "FT8"},
+        {"C4FM", "FT8"},
+        {"XYZ", "FT8"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AdifModeFromRig("PKTUSB", ModeSpelling::designator, c.current), c.written)
+            << c.current;
+    // Any other mode of the radio is its own whatever the field holds.
+    EXPECT_EQ(AdifModeFromRig("USB", ModeSpelling::designator, "FT8"), "A3J");
+}
+
+TEST(AdifModes, AHamlibModeTheLogHasNoTextForLeavesTheFieldAlone) {
+    for (const char* mode : {"", "NONE", "FAX", "SPEC", "DSB", "PSK31x"})
+        EXPECT_FALSE(AdifModeFromRig(mode, ModeSpelling::designator, "A1").has_value()) << mode;
+}
+
+}  // namespace

@@ -7,7 +7,7 @@
 class CFormHints final : public IView {
 public:
     explicit CFormHints(CEntryForm& form) : m_form(form) {}
-    void OnUpdate(IView*, int hint, long) override { m_form.OnHint(hint); }
+    void OnUpdate(IView*, int hint, long value) override { m_form.OnHint(hint, value); }
 
 private:
     CEntryForm& m_form;

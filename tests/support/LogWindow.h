@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QtTest>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,10 @@ class CLogWindow {
 public:
     // The main window width × height of the program's own pixels, placed so by "Korvane.ini",
     // which keeps device pixels: the same window at any scale (QT_SCALE_FACTOR).
-    explicit CLogWindow(int width = 1000, int height = 740) : m_cwd(m_dir.Path()) {
+    // profileSetUp writes what else the program finds in "Korvane.ini" when it starts.
+    explicit CLogWindow(int width = 1000, int height = 740,
+                        const std::function<void(COrvProfile&)>& profileSetUp = {})
+        : m_cwd(m_dir.Path()) {
         UseJapaneseDesktop();
         if (!m_cwd.Entered()) return;
         {
@@ -38,6 +42,7 @@ public:
             COrvProfile profile("Korvane.ini");
             profile.WriteInt("Window", "Width", qRound(width * scale));
             profile.WriteInt("Window", "Height", qRound(height * scale));
+            if (profileSetUp) profileSetUp(profile);
         }
         {
             CScriptedUi ui;  // only while the log is made
@@ -57,6 +62,7 @@ public:
 
     std::string LogPath() const { return m_dir.File("JA1ABC.krv"); }
     CMainFrame* Frame() const { return m_app->Frame(); }
+    CKorvaneApp& App() const { return *m_app; }
     CKorvaneDoc& Doc() const { return *m_app->Document(); }
     QWidget* Form() const { return Frame()->Panes().form; }
     QLineEdit* Field(const char* name) const {

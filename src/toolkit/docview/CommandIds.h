@@ -61,6 +61,7 @@ inline constexpr int ID_HISTORY_EDIT_FREQ = 32880;
 inline constexpr int ID_HISTORY_EDIT_MODE = 32881;
 inline constexpr int ID_HISTORY_EDIT_REM = 32882;
 inline constexpr int ID_BACKGROUND = 32890;
+inline constexpr int ID_RIG_SETTINGS = 32895;  // the radio through Hamlib
 
 // The live logging from WSJT-X and its kin.
 inline constexpr int ID_WSJTX_SETTINGS = 32910;

@@ -128,6 +128,8 @@ constexpr CCommandInfo kCommands[] = {
      "E-LOG ﾌｧｲﾙの作成(&L)...", "JARL E-LOG 2.0 のｻﾏﾘｰｼｰﾄとﾛｸﾞｼｰﾄを書き出します｡", ""},
     {ID_CONTEST_CABRILLO, ID_CONTEST_CABRILLO, H::document, kPlain,
      "Cabrillo ﾌｧｲﾙの作成(&C)...", "Cabrillo 3.0 のﾌｧｲﾙを書き出します｡", ""},
+    {ID_RIG_SETTINGS, ID_RIG_SETTINGS, H::document, kPlain,
+     "無線機の設定(&R)...", "Hamlib で無線機の周波数とﾓｰﾄﾞを読む設定をします｡", ""},
 
     // QSO1(&1), QSO2(&2): work slots 1 to 40, the items named by their call signs.
     {ID_WORK_SLOT_FIRST, ID_WORK_SLOT_LAST, H::document, kCheck, "", "", ""},
@@ -232,6 +234,7 @@ constexpr CMenuEntry kMenuBar[] = {
     {K::endSubMenu},
     {K::command, ID_BACKGROUND},
     {K::separator},
+    {K::command, ID_RIG_SETTINGS},
     {K::command, ID_WSJTX_SETTINGS},
     {K::command, ID_WSJTX_PENDING},
 

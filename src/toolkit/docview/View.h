@@ -10,6 +10,8 @@ enum UpdateHint : int {
     HintStoreForm = 10,     // copy the form into the current slot
     HintRepaint = 11,       // the background changed
     HintContestMode = 12,   // contest mode began (1) or ended (0)
+    HintSlotFields = 13,    // fields of the current work slot were written from outside the form
+                            // (the radio): value has a bit per control from 1000 on
 };
 
 // A view of the document: the form, the result pane, the log list.

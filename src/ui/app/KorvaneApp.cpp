@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "document/KorvaneDoc.h"
+#include "document/RigIntake.h"
 #include "document/WsjtxIntake.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/docview/Messages.h"
@@ -30,6 +31,7 @@
 #include "ui/import/ThlImportDlg.h"
 #include "ui/import/ThlTextImportDlg.h"
 #include "ui/qsl/QslPrintDlg.h"
+#include "ui/rig/RigSettingsDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/SearchConditionDlg.h"
@@ -62,6 +64,7 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterWsjtxDialogs(*m_ui);
     RegisterContestDialogs(*m_ui);
     RegisterQslPrintDialog(*m_ui, [this]() -> const QPrinter* { return m_printer.get(); });
+    RegisterRigSettingsDialog(*m_ui);
     m_previousUi = SetUiServices(m_ui.get());
 }
 
@@ -155,6 +158,12 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
         m_frame.reset();
         return false;
     }
+    // The radio's link hands its readings to the GUI thread, where the document takes them; its
+    // settings are the program's, in Korvane.ini.
+    CRigIntake& rig = m_document->Rig();
+    rig.SetProfile(&m_profile);
+    rig.SetPost([](CRigLink::Work work) { UiServices().PostToGui(std::move(work)); });
+    rig.Start();
     m_frame->show();
     m_frame->repaint();
     m_frame->FocusForm();
@@ -165,6 +174,7 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
 }
 
 int CKorvaneApp::ExitInstance() {
+    if (m_document) m_document->Rig().Stop();
     try {
         m_recent.Write(m_profile);
     } catch (const std::exception&) {

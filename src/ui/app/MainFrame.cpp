@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "document/KorvaneDoc.h"
+#include "document/RigIntake.h"
 #include "form/FormRules.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/docview/CommandTable.h"
@@ -359,6 +360,15 @@ void CMainFrame::CreateStatusBar() {
         bar->addPermanentWidget(label);
         m_panesText[pane] = label;
     }
+    m_rigPane = new QLabel(bar);
+    m_rigPane->setObjectName(QStringLiteral("statusPaneRig"));
+    m_rigPane->setFrameShape(QFrame::Panel);
+    m_rigPane->setFrameShadow(QFrame::Sunken);
+    m_rigPane->setAlignment(Qt::AlignCenter);
+    m_rigPane->setMinimumWidth(
+        m_rigPane->fontMetrics().horizontalAdvance(QStringLiteral("1296.000000 MHz PKTUSB")) + 8);
+    m_rigPane->hide();
+    bar->insertPermanentWidget(0, m_rigPane);
     m_panesText[paneQsoStatus]->setFixedWidth(std::max(
         kStatusPaneWidth,
         m_panesText[paneQsoStatus]->fontMetrics().horizontalAdvance(QStringLiteral("CFM")) + 8));
@@ -376,6 +386,11 @@ QString CMainFrame::PaneText(int pane) const {
 void CMainFrame::OnClock() {
     SetPaneText(paneClock,
                 QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    if (m_rigPane) {
+        const QString rig = QString::fromStdString(m_document.Rig().PaneText());
+        if (m_rigPane->text() != rig) m_rigPane->setText(rig);
+        m_rigPane->setVisible(!rig.isEmpty());
+    }
 }
 
 void CMainFrame::FocusForm() {

@@ -102,6 +102,8 @@ public:
     // The text of a status bar pane (1 to 5).
     void SetPaneText(int pane, const QString& text);
     QString PaneText(int pane) const;
+    // The radio's pane: its frequency and mode, or that it does not answer; hidden while off.
+    QLabel* RigPane() const { return m_rigPane; }
 
     QAction* Action(int command) const;
     QMenu* WorkSlotMenu(int index) const { return m_workSlotMenus[index]; }
@@ -174,6 +176,8 @@ private:
     std::vector<QAction*> m_recentActions;
     QActionGroup* m_workSlotGroup = nullptr;
     QLabel* m_panesText[paneCount] = {};
+    // The radio's frequency and whether it answers, shown while the radio is read.
+    QLabel* m_rigPane = nullptr;
     QTimer* m_clock = nullptr;
     QTimer* m_idle = nullptr;
     std::map<int, QAction*> m_actions;

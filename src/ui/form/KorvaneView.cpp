@@ -399,7 +399,7 @@ void CKorvaneView::paintEvent(QPaintEvent*) {
                     m_doc.BackgroundEnd());
 }
 
-void CKorvaneView::OnUpdate(IView*, int hint, long) {
+void CKorvaneView::OnUpdate(IView*, int hint, long value) {
     // Another log's settings arrive with its first position, not with hint 11.
     if (hint != HintRepaint &&
         m_shownBackground != std::array<int, 3>{m_doc.BackgroundType(), m_doc.BackgroundStart(),
@@ -416,7 +416,7 @@ void CKorvaneView::OnUpdate(IView*, int hint, long) {
             ShowBackground();
             break;
         default:
-            m_form.OnHint(hint);
+            m_form.OnHint(hint, value);
             break;
     }
 }
@@ -724,6 +724,8 @@ bool CKorvaneView::HandleFormKey(int control, QKeyEvent* event) {
             m_form.CompleteCall();
         else if (none && control == ctlCode)
             m_form.CompleteCode();
+        else if (none && control == ctlFreq)
+            m_form.CompleteFreq();
         else if (ring)
             StepFocus(control, +1, FormCaret::selectAll);
         else

@@ -16,6 +16,7 @@
 #include "codes/CodeSet.h"
 #include "document/DialogModels.h"
 #include "document/KorvaneDoc.h"
+#include "document/RigSettingsModel.h"
 #include "document/SearchConditionModel.h"
 #include "document/WsjtxModels.h"
 #include "export/AdifExportModel.h"
@@ -36,6 +37,7 @@
 #include "ui/import/QsoTextImportDlg.h"
 #include "ui/import/ThlImportDlg.h"
 #include "ui/import/ThlTextImportDlg.h"
+#include "ui/rig/RigSettingsDlg.h"
 #include "ui/views/DirectSqlDlg.h"
 #include "ui/views/SearchConditionDlg.h"
 #include "ui/wsjtx/WsjtxSettingsDlg.h"
@@ -70,6 +72,7 @@ private:
     CWelcomeModel m_welcome;
     CHistoryEditModel m_history;
     CBackgroundModel m_background;
+    CRigSettingsModel m_rigSettings;
     CCodeSearchModel m_codeSearch;
     CPasswordModel m_password;
     CDataSourceChoice m_dataSource;
@@ -150,6 +153,7 @@ void DialogTabOrderTest::initTestCase() {
         {"password", [this] { return std::make_unique<CPasswordDlg>(m_password); }},
         {"WSJT-X settings", [this] { return std::make_unique<CWsjtxSettingsDlg>(m_wsjtx); }},
         {"WSJT-X waiting QSOs", [pending] { return std::make_unique<CWsjtxPendingDlg>(*pending); }},
+        {"rig settings", [this] { return std::make_unique<CRigSettingsDlg>(m_rigSettings); }},
     };
 }
 
@@ -202,6 +206,10 @@ void DialogTabOrderTest::tabFollowsTheControlTable_data() {
         {"password", {"dataSource", "user", "password", "ok", "cancel"}},
         {"WSJT-X settings", {"enabled", "address", "port", "group", "lookUp", "ok", "cancel"}},
         {"WSJT-X waiting QSOs", {"list", "retry", "close"}},
+        // A serial radio: rigctld's host and port are closed.
+        {"rig settings",
+         {"enabled", "serial", "modelSearch", "models", "device", "speed", "pollMs", "tuneOnEnter",
+          "ok", "cancel"}},
     };
     for (const auto& d : dialogs) QTest::newRow(d.dialog) << QString::fromUtf8(d.dialog) << d.order;
 }
