@@ -643,6 +643,9 @@ private:
             if (sqlite3_open_v2(file.c_str(), &db, mode | SQLITE_OPEN_NOMUTEX, nullptr) !=
                 SQLITE_OK)
                 return;
+            // The program's own connection opens meanwhile, and may be the one that reads the
+            // write-ahead log's index first: a moment's wait, not a walk lost.
+            sqlite3_busy_timeout(db, 2000);
             // Read before the walk: a commit after this moment, even one during the walk,
             // makes the keys suspect.
             version = DataVersion();
