@@ -90,11 +90,15 @@ std::optional<int> CKorvaneApp::Start(const std::vector<std::string>& arguments)
                      line.error.c_str());
         return 2;
     }
-    UseJapaneseDesktop();
     if (const std::string failed = EnterProgramFolder(ChooseProgramFolder(line)); !failed.empty()) {
+        UseJapaneseDesktop();
         OrvMessage("%s", failed);
         return 1;
     }
+    // The log of the command line is known from here on: its keys are read while the desktop's
+    // fonts are looked for and the window is built.
+    if (line.file) ReadLogAhead(*line.file);
+    UseJapaneseDesktop();
     QStringList log;
     if (line.file) log << QString::fromStdString(*line.file);
     if (!InitInstance(log)) return ExitInstance();
@@ -120,10 +124,7 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
     }
     const CStartupRequest request = ChooseStartupLog(commandLineFile, m_autoLoad, m_recent);
     if (request.kind == CStartupRequest::quit) return false;
-    // The keys of a large log take as long to read as the window takes to build: both at once,
-    // in the order the log list opens every log in.
-    if (request.kind == CStartupRequest::openLog)
-        CKorvaneDoc::ReadLogAhead(request.path, CLoglistView::NewestFirst());
+    if (request.kind == CStartupRequest::openLog) ReadLogAhead(request.path);
 
     m_document = std::make_unique<CKorvaneDoc>();
     m_document->SetProgramFolder(m_programFolder);
@@ -171,6 +172,15 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
     // to go to and the status bar says where the program listens.
     m_document->Wsjtx().SetProfile(&m_profile);
     return true;
+}
+
+void CKorvaneApp::ReadLogAhead(const std::string& path) {
+    // Once for a log: a second walk would wait for the first.
+    if (path == m_logReadAhead) return;
+    m_logReadAhead = path;
+    // The keys of a large log take as long to read as the window takes to build: both at once,
+    // in the order the log list opens every log in.
+    CKorvaneDoc::ReadLogAhead(path, CLoglistView::NewestFirst());
 }
 
 int CKorvaneApp::ExitInstance() {

@@ -54,6 +54,8 @@ public:
     int AutoLoad() const { return m_autoLoad; }
 
 private:
+    // Lets the database begin reading the log that start-up opens (CKorvaneDoc::ReadLogAhead).
+    void ReadLogAhead(const std::string& path);
     bool OpenLog(const std::string& path);
     bool NewLog();
     // The panes after a log was opened or created (or was not, and none is open now).
@@ -68,6 +70,7 @@ private:
     std::string m_programFolder;
     int m_autoLoad = 0;
     int m_previewPages = 0;
+    std::string m_logReadAhead;
     std::unique_ptr<CKorvaneDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<QPrinter> m_printer;
