@@ -645,7 +645,8 @@ int CKorvaneDoc::RunImportFrame(CDialogModel& dialog) {
     if (m_pDatabase && m_pDatabase->CanTransact()) {
         bool shown = false;
         try {
-            CDbTransaction transaction(*m_pDatabase);
+            // Begun with the import's first write: the dialog open and idle holds no lock.
+            CDbTransaction transaction(*m_pDatabase, CDbTransaction::onFirstWrite);
             shown = true;
             answer = UiServices().ShowDialog(dialog);
             if (answer == IDOK) transaction.Commit();

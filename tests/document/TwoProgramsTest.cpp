@@ -263,10 +263,12 @@ TEST_F(AnotherProgramTest, DeletingSelectedRowsPassesOverOnesAlreadyGone) {
               (std::vector<std::string>{"1 JA1AAA ", "2 JA9NEW "}));
 }
 
-// An import holds the log from the moment its transaction begins, so that the numbers it reads
-// stay its own until it commits: the other program's writes wait for it (here, told not to
-// wait at all, they are refused at once). So does the code import's batch of its own.
-TEST_F(AnotherProgramTest, ImportsTakeTheWriteLockWhenTheyBegin) {
+// An import dialog that is open holds nothing: the other program saves while the operator picks
+// a file. The import holds the log from the moment it begins, so that the numbers it reads stay
+// its own until it commits: the other program's writes wait for it (here, told not to wait at
+// all, they are refused at once), and after an abort (中断) the dialog holds nothing again. So
+// does the code import's batch of its own.
+TEST_F(AnotherProgramTest, AnImportDialogHoldsTheLogOnlyWhileItImports) {
     other.GetDatabase()->ExecuteSQL("PRAGMA busy_timeout = 0");
     auto otherWriteRefused = [this] {
         try {
@@ -276,14 +278,25 @@ TEST_F(AnotherProgramTest, ImportsTakeTheWriteLockWhenTheyBegin) {
         }
         return false;
     };
-    bool refusedInTheDialog = false;
+    bool savedWhileOpen = false;
+    bool refusedWhileImporting = false;
+    bool savedAfterTheAbort = false;
     ui.onDialog = [&](CDialogModel&) {
-        refusedInTheDialog = otherWriteRefused();
+        savedWhileOpen = !otherWriteRefused();
+        {
+            CImportBatch batch(*doc.GetDatabase());
+            refusedWhileImporting = otherWriteRefused();
+            bool rolledBack = false;
+            batch.RollBackCallersWork(rolledBack);
+        }
+        savedAfterTheAbort = !otherWriteRefused();
         return IDCANCEL;
     };
     CImportModel model(CImportModel::text, doc);
     EXPECT_EQ(doc.RunImportFrame(model), IDCANCEL);
-    EXPECT_TRUE(refusedInTheDialog);
+    EXPECT_TRUE(savedWhileOpen);
+    EXPECT_TRUE(refusedWhileImporting);
+    EXPECT_TRUE(savedAfterTheAbort);
     {
         CImportBatch batch(*doc.GetDatabase());
         EXPECT_TRUE(otherWriteRefused());

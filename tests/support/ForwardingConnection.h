@@ -22,6 +22,8 @@ public:
     void Rollback() override { m_inner->Rollback(); }
     bool IsTransactionOpen() const override { return m_inner->IsTransactionOpen(); }
     bool HasTable(std::string_view name) override { return m_inner->HasTable(name); }
+    bool HasIndex(std::string_view name) override { return m_inner->HasIndex(name); }
+    bool ChangedElsewhere() override { return m_inner->ChangedElsewhere(); }
     void ExecuteSQL(std::string_view sql) override { m_inner->ExecuteSQL(sql); }
     long long LastRowsChanged() const override { return m_inner->LastRowsChanged(); }
     void BeginInsertBatch() override { m_inner->BeginInsertBatch(); }

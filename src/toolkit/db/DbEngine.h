@@ -139,6 +139,18 @@ public:
     // Whether the database holds a table or view of that name, by its catalog, also when the
     // table cannot be read.
     virtual bool HasTable(std::string_view name) = 0;
+    // Whether the database holds an index of that name, by its catalog; false when the engine
+    // cannot tell, so that the caller makes it (IF NOT EXISTS). Asking first spares an open the
+    // DDL that waits for another connection's writes to the table.
+    virtual bool HasIndex(std::string_view name) {
+        (void)name;
+        return false;
+    }
+    // Whether another connection committed a change to the database since the last time this
+    // was asked (the first time: since the connection opened). Cheap enough to be asked a few
+    // times a second; inside a transaction nothing of the others shows, and it answers false.
+    // An engine that cannot tell answers false.
+    virtual bool ChangedElsewhere() { return false; }
     virtual void ExecuteSQL(std::string_view sql) = 0;
     // The rows that the statements of the last ExecuteSQL inserted, changed or deleted, added
     // up (a query or a table definition changes none); -1 when the engine cannot tell.

@@ -1676,6 +1676,11 @@ public:
         SQLUSMALLINT capable = SQL_TC_NONE;
         if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)))
             m_canTransact = capable != SQL_TC_NONE;
+        try {
+            ChangedElsewhere();  // what has been committed so far is what this connection reads
+        } catch (const CDBException&) {
+            // Asked again later; a driver that cannot answer tells of no change.
+        }
     }
 
     ~COdbcConnection() override {
@@ -1752,6 +1757,36 @@ public:
         const bool found = SQL_SUCCEEDED(SQLFetch(stmt));
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         return found;
+    }
+
+    bool HasIndex(std::string_view name) override {
+        m_session->RequireOpen();
+        CStatement find(*m_session);
+        if (m_session->dialect == CDialect::sqlite) {
+            find.Execute("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = " +
+                         SqlQuoteText(name) + " COLLATE NOCASE");
+            return find.Fetch();
+        }
+        if (m_session->dialect == CDialect::postgres) {
+            const std::string quoted = Rewrite(m_session->dialect, SqlQuoteName(name));
+            find.Execute("SELECT 1 WHERE to_regclass(" + SqlQuoteText(quoted) + ") IS NOT NULL");
+            return find.Fetch();
+        }
+        return false;
+    }
+
+    // SQLite's data version changes when another connection commits.
+    bool ChangedElsewhere() override {
+        m_session->RequireOpen();
+        if (IsTransactionOpen() || m_session->dialect != CDialect::sqlite) return false;
+        CStatement version(*m_session);
+        version.Execute("PRAGMA data_version");
+        if (!version.Fetch()) return false;
+        const CDbValue now = version.Value(0);
+        version.Close();
+        const bool changed = m_dataVersion && *m_dataVersion != now;
+        m_dataVersion = now;
+        return changed;
     }
 
     void BeginInsertBatch() override {
@@ -1844,6 +1879,7 @@ private:
     std::shared_ptr<CSession> m_session = std::make_shared<CSession>();
     std::string m_completed;
     bool m_canTransact = false;
+    std::optional<CDbValue> m_dataVersion;  // SQLite's, as ChangedElsewhere last read it
 };
 
 }  // namespace
