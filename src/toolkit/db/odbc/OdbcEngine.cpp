@@ -15,6 +15,7 @@
 #include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/dialect/PostgresSql.h"
 #include "toolkit/db/dialect/SqlTokens.h"
+#include "toolkit/db/odbc/PostgresListener.h"
 #include "util/OrvText.h"
 
 // After the toolkit's return codes: the driver manager's headers define the same names as
@@ -310,6 +311,22 @@ struct CSession {
     bool statementTransaction = false;
     std::uint64_t transaction = 0;  // counts the program's transactions begun
     std::uint64_t cursorNames = 0;  // for the names of server-side cursors
+
+    // PostgreSQL: the statement that tells the other stations of a change ("NOTIFY ..."), run
+    // in every transaction that writes and after every write outside one, and what hears theirs.
+    std::string notifySql;
+    std::unique_ptr<CPostgresListener> listener;
+    // Changes other connections announced so far, and the writes and rollbacks of this one: a
+    // cursor that knows what it wrote itself tells from them whether anyone else wrote.
+    std::uint64_t changesElsewhere = 0;
+    std::uint64_t writes = 0;
+    std::uint64_t rollbacks = 0;
+
+    // Reads what the listener heard; counts a change another connection made. With roundTrip
+    // every change committed before the call is heard (see CPostgresListener).
+    void HearOthers(bool roundTrip = false) {
+        if (listener && listener->ChangedElsewhere(roundTrip)) ++changesElsewhere;
+    }
 
     // Rows inserted while an insert batch is on, not yet written: one INSERT head (table and
     // columns) and the rows that follow it, as VALUES tuples of literals or, for PostgreSQL,
@@ -773,11 +790,14 @@ void CommitWrite(CSession& session) {
         CStatement(session).Execute("COMMIT");
         return;
     }
+    // Delivered when the transaction commits, and not at all when it rolls back.
+    if (!session.notifySql.empty()) CStatement(session).ExecuteNow(session.notifySql);
     session.EndTransaction(SQL_COMMIT);
     session.SetAutocommit(true);
 }
 
 void RollbackWrite(CSession& session) noexcept {
+    ++session.rollbacks;
     session.DiscardHeld();
     // Nothing of the batch is left to be missing.
     session.failedHeld = 0;
@@ -839,6 +859,7 @@ void WriteHeldInserts(CSession& session) {
     std::vector<std::string> rows = std::move(session.heldRows);
     session.DiscardHeld();
     if (rows.empty()) return;
+    ++session.writes;                  // by no cursor's count: the cursors' keys are walked again
     session.failedHeld = rows.size();  // until they are written
     session.heldWriteFailed = true;
     CStatement stmt(session);
@@ -875,6 +896,19 @@ void WriteHeldInserts(CSession& session) {
         --session.failedHeld;
     }
     session.heldWriteFailed = false;
+}
+
+// Counts a write of the connection; one outside a transaction, which the driver has committed
+// already, is told to the other stations at once (a transaction's own tells them at its commit).
+void NoteWrite(CSession& session) {
+    ++session.writes;
+    // Inside a transaction a statement began, the notice waits for its commit as its changes do.
+    if (session.notifySql.empty() || session.inTransaction) return;
+    try {
+        CStatement(session).ExecuteNow(session.notifySql);
+    } catch (const CDBException&) {
+        // The change is stored; the other stations see it at their next walk of the log.
+    }
 }
 
 void RefuseAfterFailedHeldWrite(const CSession& session) {
@@ -975,10 +1009,15 @@ public:
         // Rows of equal values come in the order of their keys, so that every walk gives the
         // same order.
         const std::string tieBreak = m_key.OrderColumn();
-        keySql += " ORDER BY " + (select.orderBy.empty()
-                                      ? tieBreak
-                                      : Rewrite(dialect, select.orderBy) + ", " + tieBreak);
+        m_orderBy = " ORDER BY " + (select.orderBy.empty()
+                                        ? tieBreak
+                                        : Rewrite(dialect, select.orderBy) + ", " + tieBreak);
+        keySql += m_orderBy;
         m_keySql = keySql;
+        // A filter is evaluated again by every walk (it may name the clock); only a whole
+        // table's keys are kept in order between walks, and only where the server tells of the
+        // other stations' changes.
+        m_keepable = dialect == CDialect::postgres && select.where.empty();
         m_rowSql = "SELECT " + std::string(dialect == CDialect::postgres ? "xmin::text, " : "") +
                    list + " FROM " + m_table;
         m_first = dialect == CDialect::postgres ? 1 : 0;
@@ -1086,7 +1125,21 @@ public:
             return;
         }
         CStatement stmt(session);
-        stmt.Execute(head + row);
+        if (session.dialect == CDialect::postgres) {
+            // The new row's key, so that a requery can put it into its place in the keys.
+            stmt.Execute(head + row + " RETURNING " + m_key.WalkColumns());
+            std::optional<std::int64_t> key;
+            if (stmt.Fetch()) {
+                const std::string place = stmt.Text(0);
+                key = CKeyOf::Pack(place, stmt.Text(1));
+            }
+            stmt.Close();
+            if (key) m_added.push_back(*key);
+            ++m_ownWrites;
+        } else {
+            stmt.Execute(head + row);
+        }
+        NoteWrite(session);
     }
 
     void Update(long index, const std::vector<CDbParam>& values,
@@ -1114,6 +1167,9 @@ public:
         }
         stmt.Close();
         write.Commit();
+        ++m_session->writes;
+        ++m_ownWrites;
+        m_edited.push_back(now);
         if (now != key) {
             // The row's new version: its old bookmarks still find it.
             m_keys[static_cast<std::size_t>(index)] = now;
@@ -1131,6 +1187,8 @@ public:
         stmt.Execute("DELETE FROM " + m_table + m_key.Where(key));
         if (stmt.RowCount() != 1) ThrowRowChanged();
         write.Commit();
+        ++m_session->writes;
+        ++m_ownWrites;
         m_deleted.insert(key);
     }
 
@@ -1175,12 +1233,121 @@ public:
             gone.insert(key);
         }
         write.Commit();
+        ++m_session->writes;
+        ++m_ownWrites;
         m_deleted.insert(gone.begin(), gone.end());
         if (m_session->dialect != CDialect::postgres) ReadAnchor();
     }
 
+    // On PostgreSQL, when nothing but this cursor changed the table since the keys were read
+    // (the server told of no other station's change; no other write of this connection, no
+    // rollback), its own changes are put into the keys in order; otherwise the keys are walked
+    // again. A save then costs the new row's place in the order, not a walk of a million keys.
     void Requery() override {
         m_session->RequireOpen();
+        if (m_keepable) {
+            m_session->HearOthers(true);
+            const CChangeMark now{m_session->changesElsewhere, m_session->writes,
+                                  m_session->rollbacks};
+            bool kept = false;
+            if (m_marked && m_session->listener && now.elsewhere == m_mark.elsewhere &&
+                now.rollbacks == m_mark.rollbacks && now.writes - m_mark.writes == m_ownWrites) {
+                try {
+                    kept = KeepOwnChanges();
+                } catch (const CDBException&) {
+                    kept = false;  // the walk decides
+                }
+            }
+            if (!kept) WalkKeys();
+            m_deleted.clear();
+            m_added.clear();
+            m_edited.clear();
+            m_ownWrites = 0;
+            m_mark = now;
+            m_marked = true;
+            return;
+        }
+        WalkKeys();
+    }
+
+private:
+    // What tells whether anyone but this cursor changed the table since its keys were read.
+    struct CChangeMark {
+        std::uint64_t elsewhere = 0;  // changes other connections announced
+        std::uint64_t writes = 0;     // writes of this connection
+        std::uint64_t rollbacks = 0;
+    };
+
+    // Takes the rows this cursor deleted out of the keys and puts the rows it added or edited
+    // into their places, the server comparing them with the rows there by the cursor's own
+    // order (its collation decides, not ours); false when a row is not as the keys expect or so
+    // many changed that a walk costs less.
+    bool KeepOwnChanges() {
+        const std::size_t changed = m_added.size() + m_edited.size();
+        if (changed > m_keys.size() / kKeysPerPlacedRow) return false;
+        std::unordered_set<std::int64_t> moved(m_edited.begin(), m_edited.end());
+        if (!m_deleted.empty() || !moved.empty())
+            std::erase_if(m_keys, [&](std::int64_t key) {
+                return m_deleted.count(key) != 0 || moved.count(key) != 0;
+            });
+        std::vector<std::int64_t> placing;
+        std::unordered_set<std::int64_t> seen;
+        for (const std::vector<std::int64_t>* keys : {&m_added, &m_edited})
+            for (const std::int64_t key : *keys)
+                if (m_deleted.count(key) == 0 && seen.insert(key).second) placing.push_back(key);
+        // Few rows (one, for a save): placed one after another, each from the start.
+        for (const std::int64_t row : placing) {
+            // As the SQLite engine does: steps doubling from the start, then halving, so that a
+            // row near the top (a new QSO, newest first) costs a comparison or two.
+            std::size_t low = 0;
+            std::size_t high = m_keys.size();
+            bool bounded = false;
+            for (std::size_t step = 1; !bounded && low < high; step *= 2) {
+                const std::size_t probe = std::min(high - 1, low + step - 1);
+                const auto first = Before(row, m_keys[probe]);
+                if (!first) return false;
+                if (*first) {
+                    high = probe;
+                    bounded = true;
+                } else {
+                    low = probe + 1;
+                }
+            }
+            while (low < high) {
+                const std::size_t middle = low + (high - low) / 2;
+                const auto first = Before(row, m_keys[middle]);
+                if (!first) return false;
+                if (*first)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(low), row);
+        }
+        return true;
+    }
+
+    // Whether row a comes before row b in the cursor's order, by the server; nothing when
+    // either is not there as its key names it.
+    std::optional<bool> Before(std::int64_t a, std::int64_t b) {
+        CStatement stmt(*m_session);
+        stmt.ExecuteNow("SELECT ctid::text, xmin::text FROM " + m_table + " WHERE ctid IN ('" +
+                        CKeyOf::Place(a) + "', '" + CKeyOf::Place(b) + "')" + m_orderBy);
+        std::vector<std::int64_t> order;
+        while (stmt.Fetch()) {
+            const std::string place = stmt.Text(0);
+            order.push_back(CKeyOf::Pack(place, stmt.Text(1)));
+        }
+        if (order.size() != 2 ||
+            !((order[0] == a && order[1] == b) || (order[0] == b && order[1] == a)))
+            return std::nullopt;
+        return order[0] == a;
+    }
+
+    // Above one changed row in this many keys a walk costs less than placing the rows.
+    static constexpr std::size_t kKeysPerPlacedRow = 400;
+
+    void WalkKeys() {
         // On SQLite the keys and the anchor are read in one transaction, so that the anchor is
         // the table's last row as the keys saw it.
         const bool sqlite = m_session->dialect != CDialect::postgres;
@@ -1383,10 +1550,16 @@ private:
     std::unordered_map<std::int64_t, std::int64_t> m_moved;  // a row's key to its next one
     std::optional<CAnchor> m_anchor;                         // the largest rowid and its row
     std::unique_ptr<CStatement> m_rowStmt;                   // a row's columns by its key
-    std::vector<std::string> m_insertColumns;                // the columns of the last insert
-    std::string m_insertHead;                                // its "INSERT INTO ... VALUES "
-    std::string m_jsonHead;               // the same taking the rows as a JSON array
-    std::vector<std::string> m_jsonKeys;  // its columns' names as JSON keys, with ":"
+    std::string m_orderBy;                                   // " ORDER BY ..." of the keys
+    bool m_keepable = false;                      // the keys can be kept across a requery
+    std::vector<std::int64_t> m_added, m_edited;  // keys added, edited since the last requery
+    std::uint64_t m_ownWrites = 0;                // this cursor's writes since then
+    CChangeMark m_mark;                           // the connection as the keys were read
+    bool m_marked = false;
+    std::vector<std::string> m_insertColumns;  // the columns of the last insert
+    std::string m_insertHead;                  // its "INSERT INTO ... VALUES "
+    std::string m_jsonHead;                    // the same taking the rows as a JSON array
+    std::vector<std::string> m_jsonKeys;       // its columns' names as JSON keys, with ":"
 };
 
 // A read-only copy of a result that cannot be read by keys (joins, groups, aggregates, views).
@@ -1666,6 +1839,27 @@ public:
                 // dialog) is waited for a while, not for ever: the save then fails as locked.
                 // Longer than SQLite's busy timeout: a loaded server serves its waiters late.
                 CStatement(*m_session).Execute("SET lock_timeout = '10s'");
+                CStatement who(*m_session);
+                who.Execute("SELECT pg_backend_pid(), current_schema()");
+                if (who.Fetch()) {
+                    const CDbValue pid = who.Value(0);
+                    const std::string schema = who.Text(1);
+                    const std::string channel = CPostgresListener::Channel(schema);
+                    std::string quoted = "\"";
+                    for (const char c : channel)
+                        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                    quoted += '"';
+                    m_session->notifySql = "NOTIFY " + quoted;
+                    const auto* ownPid = std::get_if<std::int64_t>(&pid);
+                    try {
+                        m_session->listener = std::make_unique<CPostgresListener>(
+                            CPostgresListener::ConnInfo(completed, given), channel,
+                            ownPid != nullptr ? static_cast<int>(*ownPid) : 0);
+                    } catch (const CDBException&) {
+                        // Without it every requery walks the keys, as before.
+                    }
+                }
+                who.Close();
             } catch (...) {
                 m_session->dbc = SQL_NULL_HDBC;
                 SQLDisconnect(m_dbc);
@@ -1775,10 +1969,18 @@ public:
         return false;
     }
 
-    // SQLite's data version changes when another connection commits.
+    // SQLite's data version changes when another connection commits; PostgreSQL's other
+    // stations tell of theirs on the log's channel.
     bool ChangedElsewhere() override {
         m_session->RequireOpen();
-        if (IsTransactionOpen() || m_session->dialect != CDialect::sqlite) return false;
+        if (IsTransactionOpen()) return false;
+        if (m_session->dialect == CDialect::postgres) {
+            m_session->HearOthers();
+            const bool changed = m_session->changesElsewhere != m_changesAsked;
+            m_changesAsked = m_session->changesElsewhere;
+            return changed;
+        }
+        if (m_session->dialect != CDialect::sqlite) return false;
         CStatement version(*m_session);
         version.Execute("PRAGMA data_version");
         if (!version.Fetch()) return false;
@@ -1813,7 +2015,14 @@ public:
         for (const std::string_view statement : SplitStatements(sql)) {
             CStatement stmt(*m_session);
             stmt.Execute(Rewrite(m_session->dialect, statement));
-            m_rowsChanged += stmt.RowsChanged();
+            const long long changed = stmt.RowsChanged();
+            m_rowsChanged += changed;
+            // Any statement may change a table (a definition changes none of its rows): the
+            // cursors walk their keys again; rows changed are told to the other stations.
+            if (changed > 0)
+                NoteWrite(*m_session);
+            else
+                ++m_session->writes;
             // Outside the program's own transaction the driver stays in autocommit mode and
             // does not follow a transaction a statement began or ended.
             if (m_session->inTransaction) continue;
@@ -1880,6 +2089,7 @@ private:
     std::string m_completed;
     bool m_canTransact = false;
     std::optional<CDbValue> m_dataVersion;  // SQLite's, as ChangedElsewhere last read it
+    std::uint64_t m_changesAsked = 0;       // PostgreSQL's changes elsewhere, as last asked
 };
 
 }  // namespace
