@@ -142,6 +142,7 @@ private:
     QAction* MakeAction(int command);
     void ChangeListFont(int fontIndex, CQsoListViewBase* pane);
     void OnClock();
+    void OnLogWatch();
     void RebuildRecentFiles();
     void OnFocusChanged(QWidget* old, QWidget* now);
     // The pane a widget lies in (the form, the result pane or the log list); nullptr for none.
@@ -176,6 +177,7 @@ private:
     QLabel* m_panesText[paneCount] = {};
     QTimer* m_clock = nullptr;
     QTimer* m_idle = nullptr;
+    QTimer* m_logWatch = nullptr;  // looks for other stations' changes to the log
     std::map<int, QAction*> m_actions;
     QPointer<QWidget> m_activePane;
     int m_splitHandle = 0;  // the bar being moved: 1 above the result pane, 2 above the log list
