@@ -1759,6 +1759,11 @@ public:
             given.remove_prefix(5);
         SQLHENV env = Environment();
         Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &m_dbc), SQL_HANDLE_ENV, env);
+        // A server that does not answer (gone, or behind a network that drops the packets)
+        // is given up after this long, instead of the system's minutes of retries.
+        SQLSetConnectAttrW(m_dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(kLoginSeconds)),
+                           SQL_IS_UINTEGER);
         // A string that is all ASCII goes the wide way, which every driver takes; one with
         // other characters (a file in a folder of Japanese name) goes as UTF-8 the narrow way,
         // which the narrow drivers (SQLite's) take as it is. So does a file data source, which
@@ -2080,6 +2085,7 @@ public:
     }
 
 private:
+    static constexpr unsigned kLoginSeconds = 10;
     // The lock's number among the database's advisory locks: "Korv" in ASCII.
     static constexpr std::int64_t kWriteLock = 0x4B6F7276;
 
