@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -322,11 +323,83 @@ struct CSession {
     std::uint64_t writes = 0;
     std::uint64_t rollbacks = 0;
 
-    // Reads what the listener heard; counts a change another connection made. With roundTrip
-    // every change committed before the call is heard (see CPostgresListener).
-    void HearOthers(bool roundTrip = false) {
-        if (listener && listener->ChangedElsewhere(roundTrip)) ++changesElsewhere;
+    // The rows this connection changed since its transaction began (or its last write outside
+    // one), told with the notice: the table and each row's key, "+" added, "-" gone; or none
+    // that can be told row by row ("*"), when a statement or a batch wrote them.
+    std::string changedTable;
+    std::string changedKeys;
+    std::size_t changedCount = 0;
+    bool changedUnknown = false;
+
+    // What another connection told of one change.
+    struct CForeignChange {
+        std::uint64_t sequence;  // its number among them, from 1
+        bool unknown;            // anything may have changed: keys are walked again
+        std::string table;       // in the engine's SQL
+        std::vector<std::int64_t> added, removed;
+    };
+    // The latest changes of other connections, for the cursors to take into their keys.
+    std::deque<CForeignChange> foreign;
+
+    void NoteKey(const std::string& table, char sign, std::int64_t key) {
+        if (changedUnknown) return;
+        if (changedTable.empty()) changedTable = table;
+        // One notice holds at most 8000 bytes; more rows than a few hundred are walked anyway.
+        if (changedTable != table || ++changedCount > kKeysPerNotice) {
+            changedUnknown = true;
+            return;
+        }
+        if (!changedKeys.empty()) changedKeys += ' ';
+        changedKeys += sign;
+        changedKeys += std::to_string(key);
     }
+    void NoteUnknownChange() { changedUnknown = true; }
+    void ForgetChanges() {
+        changedTable.clear();
+        changedKeys.clear();
+        changedCount = 0;
+        changedUnknown = false;
+    }
+    // The notice of the changes noted, empty when there are none.
+    std::string ChangeNotice() const {
+        if (changedUnknown) return notifySql + ", '*'";
+        if (changedTable.empty()) return {};
+        return notifySql + ", " + SqlQuoteText(changedTable + "\n" + changedKeys);
+    }
+
+    // Reads what the listener heard; counts and keeps each change another connection made.
+    // With roundTrip every change committed before the call is heard (see CPostgresListener).
+    void HearOthers(bool roundTrip = false) {
+        if (!listener) return;
+        for (const std::string& notice : listener->TakeNotices(roundTrip)) {
+            CForeignChange change{++changesElsewhere, true, {}, {}, {}};
+            const std::size_t end = notice.find('\n');
+            if (notice != "*" && end != std::string::npos) {
+                change.unknown = false;
+                change.table = notice.substr(0, end);
+                for (std::size_t at = end + 1; at < notice.size();) {
+                    std::size_t next = notice.find(' ', at);
+                    if (next == std::string::npos) next = notice.size();
+                    std::int64_t key = 0;
+                    const char sign = notice[at];
+                    const auto read =
+                        std::from_chars(notice.data() + at + 1, notice.data() + next, key);
+                    if ((sign != '+' && sign != '-') || read.ec != std::errc() ||
+                        read.ptr != notice.data() + next) {
+                        change.unknown = true;
+                        break;
+                    }
+                    (sign == '+' ? change.added : change.removed).push_back(key);
+                    at = next + 1;
+                }
+            }
+            foreign.push_back(std::move(change));
+            if (foreign.size() > kForeignKept) foreign.pop_front();
+        }
+    }
+
+    static constexpr std::size_t kKeysPerNotice = 300;
+    static constexpr std::size_t kForeignKept = 1000;
 
     // Rows inserted while an insert batch is on, not yet written: one INSERT head (table and
     // columns) and the rows that follow it, as VALUES tuples of literals or, for PostgreSQL,
@@ -791,13 +864,18 @@ void CommitWrite(CSession& session) {
         return;
     }
     // Delivered when the transaction commits, and not at all when it rolls back.
-    if (!session.notifySql.empty()) CStatement(session).ExecuteNow(session.notifySql);
+    if (!session.notifySql.empty()) {
+        const std::string notice = session.ChangeNotice();
+        if (!notice.empty()) CStatement(session).ExecuteNow(notice);
+    }
     session.EndTransaction(SQL_COMMIT);
+    session.ForgetChanges();
     session.SetAutocommit(true);
 }
 
 void RollbackWrite(CSession& session) noexcept {
     ++session.rollbacks;
+    session.ForgetChanges();
     session.DiscardHeld();
     // Nothing of the batch is left to be missing.
     session.failedHeld = 0;
@@ -859,7 +937,8 @@ void WriteHeldInserts(CSession& session) {
     std::vector<std::string> rows = std::move(session.heldRows);
     session.DiscardHeld();
     if (rows.empty()) return;
-    ++session.writes;                  // by no cursor's count: the cursors' keys are walked again
+    ++session.writes;  // by no cursor's count: the cursors' keys are walked again
+    session.NoteUnknownChange();
     session.failedHeld = rows.size();  // until they are written
     session.heldWriteFailed = true;
     CStatement stmt(session);
@@ -905,7 +984,9 @@ void NoteWrite(CSession& session) {
     // Inside a transaction a statement began, the notice waits for its commit as its changes do.
     if (session.notifySql.empty() || session.inTransaction) return;
     try {
-        CStatement(session).ExecuteNow(session.notifySql);
+        const std::string notice = session.ChangeNotice();
+        session.ForgetChanges();
+        if (!notice.empty()) CStatement(session).ExecuteNow(notice);
     } catch (const CDBException&) {
         // The change is stored; the other stations see it at their next walk of the log.
     }
@@ -1134,7 +1215,12 @@ public:
                 key = CKeyOf::Pack(place, stmt.Text(1));
             }
             stmt.Close();
-            if (key) m_added.push_back(*key);
+            if (key) {
+                m_added.push_back(*key);
+                session.NoteKey(m_table, '+', *key);
+            } else {
+                session.NoteUnknownChange();
+            }
             ++m_ownWrites;
         } else {
             stmt.Execute(head + row);
@@ -1166,6 +1252,9 @@ public:
             ThrowRowChanged();
         }
         stmt.Close();
+        // Told with the commit's notice (a failed commit forgets them with the rest).
+        m_session->NoteKey(m_table, '-', key);
+        m_session->NoteKey(m_table, '+', now);
         write.Commit();
         ++m_session->writes;
         ++m_ownWrites;
@@ -1186,6 +1275,7 @@ public:
         CStatement stmt(*m_session);
         stmt.Execute("DELETE FROM " + m_table + m_key.Where(key));
         if (stmt.RowCount() != 1) ThrowRowChanged();
+        m_session->NoteKey(m_table, '-', key);
         write.Commit();
         ++m_session->writes;
         ++m_ownWrites;
@@ -1232,6 +1322,7 @@ public:
             stmt.Execute("DELETE FROM " + m_table + m_key.Where(key));
             gone.insert(key);
         }
+        for (const std::int64_t key : gone) m_session->NoteKey(m_table, '-', key);
         write.Commit();
         ++m_session->writes;
         ++m_ownWrites;
@@ -1250,8 +1341,8 @@ public:
             const CChangeMark now{m_session->changesElsewhere, m_session->writes,
                                   m_session->rollbacks};
             bool kept = false;
-            if (m_marked && m_session->listener && now.elsewhere == m_mark.elsewhere &&
-                now.rollbacks == m_mark.rollbacks && now.writes - m_mark.writes == m_ownWrites) {
+            if (m_marked && m_session->listener && now.rollbacks == m_mark.rollbacks &&
+                now.writes - m_mark.writes == m_ownWrites && TakeForeignChanges(now)) {
                 try {
                     kept = KeepOwnChanges();
                 } catch (const CDBException&) {
@@ -1262,6 +1353,7 @@ public:
             m_deleted.clear();
             m_added.clear();
             m_edited.clear();
+            m_foreignRemoved.clear();
             m_ownWrites = 0;
             m_mark = now;
             m_marked = true;
@@ -1278,6 +1370,22 @@ private:
         std::uint64_t rollbacks = 0;
     };
 
+    // The changes other connections told of since the keys were read, as rows to take out and
+    // rows to put in; false when one of them cannot be told row by row, or is no longer kept.
+    bool TakeForeignChanges(const CChangeMark& now) {
+        if (now.elsewhere == m_mark.elsewhere) return true;
+        const auto& foreign = m_session->foreign;
+        if (foreign.empty() || foreign.front().sequence > m_mark.elsewhere + 1) return false;
+        for (const CSession::CForeignChange& change : foreign) {
+            if (change.sequence <= m_mark.elsewhere) continue;
+            if (change.unknown) return false;
+            if (change.table != m_table) continue;  // another log of the schema
+            m_added.insert(m_added.end(), change.added.begin(), change.added.end());
+            m_foreignRemoved.insert(change.removed.begin(), change.removed.end());
+        }
+        return true;
+    }
+
     // Takes the rows this cursor deleted out of the keys and puts the rows it added or edited
     // into their places, the server comparing them with the rows there by the cursor's own
     // order (its collation decides, not ours); false when a row is not as the keys expect or so
@@ -1286,6 +1394,10 @@ private:
         const std::size_t changed = m_added.size() + m_edited.size();
         if (changed > m_keys.size() / kKeysPerPlacedRow) return false;
         std::unordered_set<std::int64_t> moved(m_edited.begin(), m_edited.end());
+        moved.insert(m_foreignRemoved.begin(), m_foreignRemoved.end());
+        // A row added here and taken out since (by another station) is not placed.
+        std::erase_if(m_added,
+                      [this](std::int64_t key) { return m_foreignRemoved.count(key) != 0; });
         if (!m_deleted.empty() || !moved.empty())
             std::erase_if(m_keys, [&](std::int64_t key) {
                 return m_deleted.count(key) != 0 || moved.count(key) != 0;
@@ -1551,10 +1663,11 @@ private:
     std::optional<CAnchor> m_anchor;                         // the largest rowid and its row
     std::unique_ptr<CStatement> m_rowStmt;                   // a row's columns by its key
     std::string m_orderBy;                                   // " ORDER BY ..." of the keys
-    bool m_keepable = false;                      // the keys can be kept across a requery
-    std::vector<std::int64_t> m_added, m_edited;  // keys added, edited since the last requery
-    std::uint64_t m_ownWrites = 0;                // this cursor's writes since then
-    CChangeMark m_mark;                           // the connection as the keys were read
+    bool m_keepable = false;                            // the keys can be kept across a requery
+    std::vector<std::int64_t> m_added, m_edited;        // keys added, edited since the last requery
+    std::unordered_set<std::int64_t> m_foreignRemoved;  // keys other stations took out
+    std::uint64_t m_ownWrites = 0;                      // this cursor's writes since then
+    CChangeMark m_mark;                                 // the connection as the keys were read
     bool m_marked = false;
     std::vector<std::string> m_insertColumns;  // the columns of the last insert
     std::string m_insertHead;                  // its "INSERT INTO ... VALUES "
@@ -2024,10 +2137,12 @@ public:
             m_rowsChanged += changed;
             // Any statement may change a table (a definition changes none of its rows): the
             // cursors walk their keys again; rows changed are told to the other stations.
-            if (changed > 0)
+            if (changed > 0) {
+                m_session->NoteUnknownChange();
                 NoteWrite(*m_session);
-            else
+            } else {
                 ++m_session->writes;
+            }
             // Outside the program's own transaction the driver stays in autocommit mode and
             // does not follow a transaction a statement began or ended.
             if (m_session->inTransaction) continue;

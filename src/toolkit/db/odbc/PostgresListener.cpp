@@ -95,14 +95,15 @@ CPostgresListener::CPostgresListener(std::string connInfo, std::string channel, 
 
 CPostgresListener::~CPostgresListener() = default;
 
-bool CPostgresListener::ChangedElsewhere(bool roundTrip) {
+std::vector<std::string> CPostgresListener::TakeNotices(bool roundTrip) {
     CImpl& impl = *m_impl;
+    std::vector<std::string> notices;
     if (impl.conn == nullptr || PQstatus(impl.conn) != CONNECTION_OK) {
-        // Made again at most once a call; what came meanwhile is lost, so it counts as news.
-        if (!impl.Listen(nullptr)) return false;
+        // Made again at most once a call; what came meanwhile is lost, so anything may have.
+        if (!impl.Listen(nullptr)) return notices;
         impl.missed = true;
     }
-    bool changed = impl.missed;
+    if (impl.missed) notices.emplace_back("*");
     impl.missed = false;
     if (roundTrip) {
         // The server sends what is waiting before it says it is ready for the next statement.
@@ -111,16 +112,20 @@ bool CPostgresListener::ChangedElsewhere(bool roundTrip) {
         PQclear(result);
         if (!answered) {
             impl.Close();
-            return true;  // whatever came cannot be told
+            notices.emplace_back("*");  // whatever came cannot be told
+            return notices;
         }
     }
     if (PQconsumeInput(impl.conn) == 0) {
         impl.Close();  // made again at the next call
-        return changed;
+        notices.emplace_back("*");
+        return notices;
     }
     while (PGnotify* notify = PQnotifies(impl.conn)) {
-        if (notify->be_pid != impl.ownPid) changed = true;
+        if (notify->be_pid != impl.ownPid)
+            notices.emplace_back(notify->extra != nullptr && *notify->extra != '\0' ? notify->extra
+                                                                                    : "*");
         PQfreemem(notify);
     }
-    return changed;
+    return notices;
 }

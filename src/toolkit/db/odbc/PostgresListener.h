@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Hears of the changes other stations make to a PostgreSQL log. The ODBC driver passes on no
 // notification of the server, so the listener keeps a libpq connection of its own to the same
@@ -24,12 +25,12 @@ public:
     CPostgresListener(const CPostgresListener&) = delete;
     CPostgresListener& operator=(const CPostgresListener&) = delete;
 
-    // Whether another backend notified the channel since the last call: by what has come
-    // (never waiting), or, with roundTrip, after one statement on the listening connection, by
-    // which the server has handed over every notice of a change committed before it was asked.
-    // A listening connection that broke is made again (its lost notifications then count as a
-    // change); while it cannot be made, the answer is false.
-    bool ChangedElsewhere(bool roundTrip = false);
+    // The payloads of the notices other backends sent on the channel since the last call: by
+    // what has come (never waiting), or, with roundTrip, after one statement on the listening
+    // connection, by which the server has handed over every notice of a change committed before
+    // it was asked. A listening connection that broke is made again; its lost notices then come
+    // as one payload "*" (anything may have changed). While it cannot be made, none come.
+    std::vector<std::string> TakeNotices(bool roundTrip = false);
 
 private:
     struct CImpl;
