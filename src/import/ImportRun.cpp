@@ -10,7 +10,7 @@ CImportBatch::CImportBatch(CDatabase& database) : m_database(database) {
         // (the next number, the rows a duplicate replaces) must stay true until it commits.
         m_database.WillWrite();
     } else {
-        m_database.BeginTrans();
+        m_database.BeginLongTrans();
         m_active = true;
     }
 }

@@ -121,9 +121,18 @@ void CKorvaneSet::EnsureIndexes(CDatabase& database, std::string_view call) {
 std::int32_t CKorvaneSet::NextNumber(CDatabase& database, std::string_view call) {
     CKorvaneSet last(&database);
     last.Open(forwardOnly, SelectAllStatement(call) + " ORDER BY [NO] DESC", readOnly);
-    const std::int32_t next = last.IsEOF() ? 1 : last.m_record.NO + 1;
+    std::int32_t next = last.IsEOF() ? 1 : last.m_record.NO + 1;
     last.Close();
+    // Above the numbers another program's import has set aside for its rows.
+    const std::int64_t aside = database.Engine().NumbersSetAside(call);
+    if (aside >= next) next = static_cast<std::int32_t>(aside + 1);
     return next;
+}
+
+std::int32_t CKorvaneSet::FirstImportNumber(CDatabase& database, std::string_view call, int count) {
+    if (const auto first = database.Engine().ReserveNumbers(call, std::max(1, count)))
+        return static_cast<std::int32_t>(*first);
+    return NextNumber(database, call);
 }
 
 bool CKorvaneSet::HasQsoColumns(const std::vector<std::string>& columns) {

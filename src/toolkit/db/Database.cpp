@@ -43,9 +43,17 @@ bool CDatabase::BeginTransOnFirstWrite() {
     return true;
 }
 
+bool CDatabase::BeginLongTrans() {
+    Engine().BeginLongTrans();
+    m_inTransaction = true;
+    m_beginPending = false;
+    return true;
+}
+
 void CDatabase::WillWrite() {
     if (!m_beginPending) return;
-    Engine().BeginTrans();
+    // The transactions begun on their first write are the import dialogs'.
+    Engine().BeginLongTrans();
     m_beginPending = false;
 }
 

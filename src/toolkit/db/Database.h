@@ -30,6 +30,9 @@ public:
     // program's saves wait for. Until then its reads see the log as it is, and a commit or a
     // rollback has nothing to end.
     bool BeginTransOnFirstWrite();
+    // Begins a transaction that may stay open long (an import's) without making other
+    // programs' saves wait, where the engine can (IDbConnection::BeginLongTrans).
+    bool BeginLongTrans();
     // Begins the engine's transaction of one begun on its first write, now: before what the
     // transaction reads must stay true (the next number) or before it writes.
     void WillWrite();

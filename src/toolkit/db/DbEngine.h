@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -131,6 +132,26 @@ public:
     // Begins a transaction that will write: it takes the database's write lock now, waiting
     // while another program holds it, so that what it reads stays true until it commits.
     virtual void BeginTrans() = 0;
+    // Begins a transaction that may stay open long (an import's, as long as it imports) and must
+    // not make the others' saves wait: an engine that can takes no lock for it that they wait
+    // for, and what the transaction numbers it sets aside (ReserveNumbers). This one, for an
+    // engine whose write lock is the database's own (a file), is BeginTrans.
+    virtual void BeginLongTrans() { BeginTrans(); }
+    // The first of count numbers of the table's [NO] set aside for this connection's long
+    // transaction until it ends: one above the largest the table holds and the largest another
+    // connection has set aside. Nothing when the engine sets none aside (then the transaction
+    // holds the write lock, and the caller reads the next number itself).
+    virtual std::optional<std::int64_t> ReserveNumbers(std::string_view table, std::int64_t count) {
+        (void)table;
+        (void)count;
+        return std::nullopt;
+    }
+    // The largest [NO] of the table another connection has set aside for a transaction still
+    // open (ReserveNumbers); 0 for none. A save numbers its row above it.
+    virtual std::int64_t NumbersSetAside(std::string_view table) {
+        (void)table;
+        return 0;
+    }
     virtual void CommitTrans() = 0;
     virtual void Rollback() = 0;
     // Whether a transaction is open on the connection: the program's own, or one that a

@@ -398,6 +398,17 @@ struct CSession {
         }
     }
 
+    // The schema the connection's tables are in (PostgreSQL), and the numbers of tables set
+    // aside for the long transaction open (ReserveNumbers): session locks, which outlast a
+    // transaction, released when it ends.
+    std::string schema;
+    struct CReservation {
+        std::int32_t table;  // the lock's first key: the table's
+        std::int32_t last;   // its second: the last number set aside
+    };
+    std::vector<CReservation> reservations;
+    bool longTransaction = false;
+
     static constexpr std::size_t kKeysPerNotice = 300;
     static constexpr std::size_t kForeignKept = 1000;
 
@@ -842,6 +853,24 @@ private:
     std::vector<CBound> m_bound;  // of ExecuteBound's run
 };
 
+// Gives back the numbers a long transaction set aside, once it has ended: its rows are there for
+// the others to number above, or gone.
+void ReleaseReservations(CSession& session) noexcept {
+    session.longTransaction = false;
+    std::vector<CSession::CReservation> held = std::move(session.reservations);
+    session.reservations.clear();
+    if (session.dbc == SQL_NULL_HDBC) return;
+    for (const CSession::CReservation& r : held) {
+        try {
+            CStatement(session).ExecuteNow("SELECT pg_advisory_unlock_shared(" +
+                                           std::to_string(r.table) + ", " + std::to_string(r.last) +
+                                           ")");
+        } catch (const CDBException&) {
+            // Gone with the session when it ends.
+        }
+    }
+}
+
 // A transaction that writes. The SQLite driver, with autocommit off, begins a deferred
 // transaction, which reads under a shared lock and is refused the write lock at once when
 // another connection wrote meanwhile; so on SQLite the driver stays in autocommit mode and the
@@ -870,12 +899,17 @@ void CommitWrite(CSession& session) {
     }
     session.EndTransaction(SQL_COMMIT);
     session.ForgetChanges();
+    ReleaseReservations(session);
     session.SetAutocommit(true);
 }
 
 void RollbackWrite(CSession& session) noexcept {
     ++session.rollbacks;
     session.ForgetChanges();
+    struct CReleaseAfter {
+        CSession& session;
+        ~CReleaseAfter() { ReleaseReservations(session); }
+    } releaseAfter{session};
     session.DiscardHeld();
     // Nothing of the batch is left to be missing.
     session.failedHeld = 0;
@@ -1962,6 +1996,7 @@ public:
                 if (who.Fetch()) {
                     const CDbValue pid = who.Value(0);
                     const std::string schema = who.Text(1);
+                    m_session->schema = schema;
                     const std::string channel = CPostgresListener::Channel(schema);
                     std::string quoted = "\"";
                     for (const char c : channel)
@@ -2023,6 +2058,73 @@ public:
             }
         }
     }
+    // On PostgreSQL without the write lock: an import numbers its rows from numbers it sets
+    // aside (ReserveNumbers), so that the others' saves go on meanwhile, numbering above them.
+    void BeginLongTrans() override {
+        if (m_session->dialect != CDialect::postgres) {
+            BeginTrans();
+            return;
+        }
+        m_session->RequireOpen();
+        BeginWrite(*m_session);
+        m_session->inTransaction = true;
+        m_session->longTransaction = true;
+    }
+
+    std::optional<std::int64_t> ReserveNumbers(std::string_view table,
+                                               std::int64_t count) override {
+        m_session->RequireOpen();
+        if (m_session->dialect != CDialect::postgres || !m_session->longTransaction)
+            return std::nullopt;
+        const std::int32_t key = TableLockKey(table);
+        // Under the write lock for a moment, as a save takes it: no save numbers a row between
+        // the largest number read here and the numbers set aside.
+        CStatement(*m_session)
+            .Execute("SELECT pg_advisory_lock(" + std::to_string(kWriteLock) + ")");
+        std::int64_t first = 0;
+        try {
+            CStatement largest(*m_session);
+            largest.Execute(
+                Rewrite(m_session->dialect, "SELECT max([NO]) FROM " + SqlQuoteName(table)));
+            if (largest.Fetch()) {
+                const CDbValue value = largest.Value(0);
+                if (const auto* n = std::get_if<std::int64_t>(&value)) first = *n;
+            }
+            largest.Close();
+            first = std::max(first, NumbersSetAside(table)) + 1;
+            const std::int64_t last = first + std::max<std::int64_t>(1, count) - 1;
+            if (last > std::numeric_limits<std::int32_t>::max())
+                throw CDBException(SQL_ERROR, "番号が大きすぎます。");
+            CStatement(*m_session)
+                .Execute("SELECT pg_advisory_lock_shared(" + std::to_string(key) + ", " +
+                         std::to_string(last) + ")");
+            m_session->reservations.push_back({key, static_cast<std::int32_t>(last)});
+        } catch (...) {
+            UnlockWrite();
+            throw;
+        }
+        UnlockWrite();
+        return first;
+    }
+
+    std::int64_t NumbersSetAside(std::string_view table) override {
+        m_session->RequireOpen();
+        if (m_session->dialect != CDialect::postgres) return 0;
+        CStatement aside(*m_session);
+        aside.Execute(
+            "SELECT coalesce(max(objid::bigint), 0) FROM pg_locks WHERE locktype = 'advisory' "
+            "AND objsubid = 2 AND granted AND pid <> pg_backend_pid() AND classid = " +
+            std::to_string(TableLockKey(table)) +
+            " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
+        std::int64_t largest = 0;
+        if (aside.Fetch()) {
+            const CDbValue value = aside.Value(0);
+            if (const auto* n = std::get_if<std::int64_t>(&value)) largest = *n;
+        }
+        aside.Close();
+        return largest;
+    }
+
     void CommitTrans() override {
         m_session->RequireOpen();
         CommitWrite(*m_session);
@@ -2201,6 +2303,29 @@ public:
 
 private:
     static constexpr unsigned kLoginSeconds = 10;
+
+    // The first key of the locks that set numbers of a table aside: its schema and name hashed
+    // (FNV-1a) into the positive 32-bit range, the same in every program.
+    std::int32_t TableLockKey(std::string_view table) const {
+        const std::string name =
+            m_session->schema + "." + Rewrite(m_session->dialect, SqlQuoteName(table));
+        std::uint32_t hash = 2166136261u;
+        for (const char c : name) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 16777619u;
+        }
+        return static_cast<std::int32_t>(hash & 0x7FFFFFFFu);
+    }
+
+    void UnlockWrite() {
+        try {
+            CStatement(*m_session)
+                .Execute("SELECT pg_advisory_unlock(" + std::to_string(kWriteLock) + ")");
+        } catch (const CDBException&) {
+            // A lost connection took the lock with it.
+        }
+    }
+
     // The lock's number among the database's advisory locks: "Korv" in ASCII.
     static constexpr std::int64_t kWriteLock = 0x4B6F7276;
 
