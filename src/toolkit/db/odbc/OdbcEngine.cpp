@@ -367,6 +367,22 @@ struct CSession {
         return notifySql + ", " + SqlQuoteText(changedTable + "\n" + changedKeys);
     }
 
+    // Where the listener connects, made with the first log recordset or the first question
+    // whether others changed anything: a connection only read from costs no second one.
+    std::string listenInfo;
+    std::string listenChannel;
+    int ownPid = 0;
+    bool listenTried = false;
+    void EnsureListener() {
+        if (listenTried || listenInfo.empty()) return;
+        listenTried = true;
+        try {
+            listener = std::make_unique<CPostgresListener>(listenInfo, listenChannel, ownPid);
+        } catch (const CDBException&) {
+            // Without it every requery walks the keys, as before.
+        }
+    }
+
     // Reads what the listener heard; counts and keeps each change another connection made.
     // With roundTrip every change committed before the call is heard (see CPostgresListener).
     void HearOthers(bool roundTrip = false) {
@@ -1133,6 +1149,8 @@ public:
         // table's keys are kept in order between walks, and only where the server tells of the
         // other stations' changes.
         m_keepable = dialect == CDialect::postgres && select.where.empty();
+        // Listening before the first walk, so that no change after it goes unheard.
+        if (m_keepable) m_session->EnsureListener();
         m_rowSql = "SELECT " + std::string(dialect == CDialect::postgres ? "xmin::text, " : "") +
                    list + " FROM " + m_table;
         m_first = dialect == CDialect::postgres ? 1 : 0;
@@ -2004,13 +2022,9 @@ public:
                     quoted += '"';
                     m_session->notifySql = "NOTIFY " + quoted;
                     const auto* ownPid = std::get_if<std::int64_t>(&pid);
-                    try {
-                        m_session->listener = std::make_unique<CPostgresListener>(
-                            CPostgresListener::ConnInfo(completed, given), channel,
-                            ownPid != nullptr ? static_cast<int>(*ownPid) : 0);
-                    } catch (const CDBException&) {
-                        // Without it every requery walks the keys, as before.
-                    }
+                    m_session->listenInfo = CPostgresListener::ConnInfo(completed, given);
+                    m_session->listenChannel = channel;
+                    m_session->ownPid = ownPid != nullptr ? static_cast<int>(*ownPid) : 0;
                 }
                 who.Close();
             } catch (...) {
@@ -2195,6 +2209,8 @@ public:
         m_session->RequireOpen();
         if (IsTransactionOpen()) return false;
         if (m_session->dialect == CDialect::postgres) {
+            // Made now, it has heard nothing yet: the log as read so far is what it starts from.
+            m_session->EnsureListener();
             m_session->HearOthers();
             const bool changed = m_session->changesElsewhere != m_changesAsked;
             m_changesAsked = m_session->changesElsewhere;
