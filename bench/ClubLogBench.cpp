@@ -282,15 +282,17 @@ int main(int argc, char** argv) {
     StationResult import, saves, opens;
     for (const StationResult& r : results)
         if (r.role == static_cast<int>(Role::importer)) import = r;
-    // The saves begun while the import ran, and the first of each station after it ended (which
-    // reads the keys of the imported rows).
+    // The saves made while the import ran (begun and ended before its commit), and the first of
+    // each station that ended after it (which reads the keys of the log again, the imported
+    // rows among them): a save that waited for the import would be the one or the other.
+    const double importEnded = import.endedMs;
     double longestDuring = 0, longestAfter = 0;
     int during = 0;
     for (const StationResult& r : results) {
         if (r.role != static_cast<int>(Role::saver)) continue;
         bool firstAfter = true;
         for (int i = 0; i < std::min(r.done + r.failed, kSaves); ++i) {
-            if (r.saveBegan[i] < import.endedMs) {
+            if (r.saveBegan[i] + r.saveMs[i] < importEnded) {
                 longestDuring = std::max(longestDuring, r.saveMs[i]);
                 ++during;
             } else if (firstAfter) {
@@ -335,16 +337,32 @@ int main(int argc, char** argv) {
         bench::Fmt("%.0f of them while the import ran (%.0f ms); ", during, import.totalMs) +
         (unique ? "no number twice" : "A NUMBER GIVEN TWICE");
     figures.push_back(longestSave);
-    bench::Figure catchUp = NewFigure("each station's first save after the import", "ms");
+    bench::Figure catchUp =
+        NewFigure("each station's first save that ended after the import", "ms");
     catchUp.measured.Add(longestAfter);
     catchUp.note = "the longest; it reads the keys of the log again, the imported rows among them";
     figures.push_back(catchUp);
-    bench::Figure longestOpen = NewFigure("the longest open of the log meanwhile", "ms");
-    longestOpen.measured.Add(opens.longestMs);
+    // An open of a log of a million QSOs reads its keys, which takes its time whoever imports:
+    // what the import adds is the open's time beyond that of the opens after it.
+    bench::CSamples alone;
+    double longestOpenDuring = 0;
+    for (const StationResult& r : results) {
+        if (r.role != static_cast<int>(Role::opener)) continue;
+        for (int i = 0; i < std::min(r.done + r.failed, kSaves); ++i) {
+            if (r.saveBegan[i] < importEnded)
+                longestOpenDuring = std::max(longestOpenDuring, r.saveMs[i]);
+            else
+                alone.Add(r.saveMs[i]);
+        }
+    }
+    bench::Figure longestOpen =
+        NewFigure("the longest open of the log while the import ran, beyond an open alone", "ms");
+    longestOpen.measured.Add(alone.Empty() ? longestOpenDuring
+                                           : std::max(0.0, longestOpenDuring - alone.Median()));
     longestOpen.limit = 250;
-    longestOpen.checked = opens.failed == 0;
-    longestOpen.note =
-        bench::Fmt("%.0f opens, %.0f failed; a new document each", opens.done, opens.failed);
+    longestOpen.checked = opens.failed == 0 && longestOpenDuring > 0 && !alone.Empty();
+    longestOpen.note = bench::Fmt("the longest %.0f ms, an open after the import %.0f ms (median)",
+                                  longestOpenDuring, alone.Empty() ? 0 : alone.Median());
     figures.push_back(longestOpen);
 
     bench::PrintTable("A club's shared log on PostgreSQL", figures);

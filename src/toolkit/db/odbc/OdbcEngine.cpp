@@ -1973,7 +1973,13 @@ public:
                                   diagnosis.message.find("Can't open lib") != std::string::npos;
             const int code = noDriver ? DB_ERROR_DRIVER_NOT_AVAILABLE : DB_ERROR_ENGINE_FAILURE;
             if (diagnosis.message.empty()) diagnosis.message = "データソースに接続できません。";
-            throw CDBException(code, diagnosis.message, diagnosis.state);
+            CDBException e(code, diagnosis.message, diagnosis.state);
+            // No answer within the login timeout, or no server where the string points.
+            if (diagnosis.state == "HYT00" || diagnosis.state == "HYT01" ||
+                diagnosis.message.find("timeout expired") != std::string::npos ||
+                diagnosis.message.find("Connection refused") != std::string::npos)
+                e.m_cause = DbCause::unreachable;
+            throw e;
         }
         m_completed = CompleteWithDriver(completed, CConnectString::Parse(given));
         m_session->dbc = m_dbc;
