@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "document/DialogModels.h"
 #include "document/EntryFormDocument.h"
 #include "document/KorvaneDoc.h"
 #include "form/EntryForm.h"
 #include "support/EngineConnects.h"
 #include "support/FormHints.h"
 #include "support/ForwardingConnection.h"
+#include "support/GuardedEngine.h"
 #include "support/NewLog.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
@@ -238,6 +241,42 @@ TEST_P(PostgresReconnectTest, ASessionTheServerEndedIsConnectedAgainBySave) {
     EXPECT_EQ(doc.RowCount(), 2);
     doc.MoveTo(2);
     EXPECT_EQ(doc.CurrentRecord().CALL, "JA4DDD");
+}
+
+}  // namespace
+
+namespace {
+
+// The password typed for the log is held while the program runs: connecting again after a
+// restart of the server asks nothing and gives the driver that password.
+TEST(ReconnectPasswordTest, AHeldPasswordIsGivenAgainWithoutAsking) {
+    CTempDir dir;
+    CWorkingDir cwd{dir.Path()};
+    ASSERT_TRUE(cwd.Entered());
+    CGuardedEngine guarded;
+    CServerLink server;  // ahead of the guarded engine: its connections are the ones cut
+    CScriptedUi ui;
+    CKorvaneDoc doc;
+    doc.SetProgramFolder(dir.Path());
+    ASSERT_TRUE(MakeNewLog(doc, ui, dir.Path(), "JA1ABC",
+                           "ODBC;Driver=Guarded;Database=" + dir.File("club.db") +
+                               ";UID=ja1abc;PWD=" + kGuardedPassword + ";"));
+    doc.SetNoBeforeCheck(1);
+    ui.dialogs.clear();
+    guarded.given.clear();
+    server.Restart(false);
+    CQsoRecord r;
+    r.CALL = "JA2BBB";
+    r.DATE = COrvDateTime(2024, 5, 1, 10, 0, 0);
+    EXPECT_EQ(doc.StoreQso(r), 0);
+    EXPECT_TRUE(ui.asked.empty()) << ui.asked.front().text;
+    EXPECT_TRUE(std::find(ui.dialogs.begin(), ui.dialogs.end(), CPasswordModel::kName) ==
+                ui.dialogs.end());
+    ASSERT_FALSE(guarded.given.empty());
+    EXPECT_EQ(guarded.given.front(), kGuardedPassword);
+    EXPECT_EQ(doc.RowCount(), 1);
+    doc.DeleteContents();
+    cwd.Restore();
 }
 
 }  // namespace
