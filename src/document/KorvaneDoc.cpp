@@ -77,6 +77,13 @@ void CKorvaneDoc::ReportDbError(const CException& e, std::string_view password) 
     OrvMessage("%s", HidePassword(DbErrorWithCause(e), password));
 }
 
+void CKorvaneDoc::ConnectFailed(const CException& e, std::string_view password) const {
+    if (m_connectFailure != nullptr)
+        *m_connectFailure = HidePassword(e.ErrorMessage(), password);
+    else
+        ReportDbError(e, password);
+}
+
 void CKorvaneDoc::ReportFailure(const CException& e, std::string_view whatFailed,
                                 std::string_view whatKept) const {
     const std::string failed(whatFailed);
@@ -275,18 +282,21 @@ int CKorvaneDoc::Connect() {
             return 0;
         } catch (const CDBException& e) {
             if (!NeedsPassword(e)) {
-                ReportDbError(e, password);
+                ConnectFailed(e, password);
                 return 1;
             }
             CPasswordModel ask;
             ask.dataSource = ConnectWithoutPassword(given);
             ask.user = CConnectString::Parse(given).Get("UID");
             ask.failure = HidePassword(e.ErrorMessage(), password);
-            if (UiServices().ShowDialog(ask) != IDOK) return 1;
+            if (UiServices().ShowDialog(ask) != IDOK) {
+                if (m_connectFailure != nullptr) *m_connectFailure = ask.failure;
+                return 1;
+            }
             // An empty answer goes to the driver too: its refusal asks again, with its words.
             password = ask.password;
         } catch (const CException& e) {
-            ReportDbError(e, password);
+            ConnectFailed(e, password);
             return 1;
         }
     }
@@ -403,7 +413,9 @@ void CKorvaneDoc::RequeryLog() {
         m_pLogSet->Requery();
         m_nRows = m_pLogSet->CountRows();
     } catch (const CException& e) {
-        ReportDbError(e);
+        // A lost connection is told by the action that meets it, which connects again; a
+        // requery of the log's own (another station's change) says nothing of it.
+        if (!NoteIfConnectionLost(e)) ReportDbError(e);
     }
     bool gone = false;
     if (m_nPosition < 1) {
@@ -456,6 +468,10 @@ bool IsRowChanged(const CException& e) {
 }  // namespace
 
 int CKorvaneDoc::StoreQso(CQsoRecord& record) {
+    const char* kept = record.NO != 0
+                           ? "修正はフォームに残っています。ログの QSO は変わっていません。"
+                           : "QSO はフォームに残っています。";
+    if (!EnsureConnection("QSO を保存できませんでした", kept)) return 1;
     if (!m_pLogSet || !m_pDatabase) {
         // After a log failed to open or be made there is nowhere to store: say so.
         OrvMessage("%s", "ログが開かれていないため QSO を保存できません。");
@@ -477,8 +493,12 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
     const CQsoRecord& stored = contestQso && contestQso->contest ? contestRecord : record;
     int result = 0;
     CDbBookmark storedRow;
+    bool retried = false;
+retry:
+    bool began = false;
     try {
         CDbTransaction transaction(*m_pDatabase);
+        began = true;
         if (record.NO != 0) {
             // The bookmark keeps the row as the form read it: the update writes only while the
             // row still holds it. A row no longer in the log, or no longer in the table, was
@@ -501,13 +521,22 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
         if (record.NO != 0) storedRow = record.bookmark;
     } catch (const CException& e) {
         if (m_pLogSet->IsAddingOrEditing()) m_pLogSet->CancelUpdate();
-        if (IsRowChanged(e))
+        if (NoteIfConnectionLost(e)) {
+            // The server restarted or went away since the last action. A save that failed
+            // before its transaction began wrote nothing: made again, it goes once more.
+            std::string failure;
+            const bool back = Reconnect(failure);
+            if (back && !began && !retried) {
+                retried = true;
+                goto retry;
+            }
+            ReportConnectionLost("QSO を保存できませんでした", kept, back,
+                                 back ? e.ErrorMessage() : failure);
+        } else if (IsRowChanged(e)) {
             OrvMessage("%s", kQsoChangedElsewhere);
-        else
-            ReportFailure(e, "QSO を保存できませんでした",
-                          record.NO != 0
-                              ? "修正はフォームに残っています。ログの QSO は変わっていません。"
-                              : "QSO はフォームに残っています。");
+        } else {
+            ReportFailure(e, "QSO を保存できませんでした", kept);
+        }
         result = 1;
     }
     if (contestQso && result == 0) m_contest->Stored(*contestQso);
@@ -523,6 +552,7 @@ int CKorvaneDoc::StoreQso(CQsoRecord& record) {
 }
 
 void CKorvaneDoc::DeleteRows(const std::vector<long>& positions) {
+    if (!EnsureConnection("QSO を削除できませんでした", "QSO は 1 件も削除していません。")) return;
     if (!m_pLogSet || !m_pDatabase) return;
     try {
         // The rows' bookmarks name them whatever goes before them; in key order, rows that lie
@@ -547,10 +577,16 @@ void CKorvaneDoc::DeleteRows(const std::vector<long>& positions) {
         transaction.Commit();
     } catch (const CException& e) {
         // Nothing was deleted: the transaction rolled back what went before.
-        if (IsRowChanged(e))
+        if (NoteIfConnectionLost(e)) {
+            std::string failure;
+            const bool back = Reconnect(failure);
+            ReportConnectionLost("QSO を削除できませんでした", "QSO は 1 件も削除していません。",
+                                 back, back ? e.ErrorMessage() : failure);
+        } else if (IsRowChanged(e)) {
             OrvMessage("%s", kSelectionChangedElsewhere);
-        else
+        } else {
             ReportFailure(e, "QSO を削除できませんでした", "QSO は 1 件も削除していません。");
+        }
     }
     RequeryLog();
 }
@@ -600,6 +636,7 @@ void CKorvaneDoc::CloseSearches() {
 // Direct SQL and imports
 
 int CKorvaneDoc::ExecuteDirectSql(std::string_view sql) {
+    if (!EnsureConnection("SQL 文を実行できませんでした", "")) return 1;
     if (!m_pDatabase) return 1;
     int result = 0;
     try {
@@ -679,11 +716,14 @@ int CDirectSqlModel::Run(std::string_view statement) const {
 }
 
 int CKorvaneDoc::RunImportFrame(CDialogModel& dialog) {
+    if (!EnsureConnection("取り込みを始められませんでした", "ログは変わっていません。"))
+        return IDCANCEL;
     int answer = IDCANCEL;
     if (m_pDatabase && m_pDatabase->CanTransact()) {
         bool shown = false;
         try {
-            CDbTransaction transaction(*m_pDatabase);
+            // Begun with the import's first write: the dialog open and idle holds no lock.
+            CDbTransaction transaction(*m_pDatabase, CDbTransaction::onFirstWrite);
             shown = true;
             answer = UiServices().ShowDialog(dialog);
             if (answer == IDOK) transaction.Commit();

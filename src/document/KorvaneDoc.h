@@ -82,6 +82,9 @@ public:
     int Connect();
     int OpenLogTable();
     void Disconnect();
+    // The connection to the database was lost (the server restarted or went away) and has not
+    // been made again yet: the operator's next action makes it again before it goes on.
+    bool ConnectionLost() const { return m_connectionLost; }
 
     // Positions: 1 to N the rows of the log recordset, N + 1 to N + 40 the work slots.
     int CurrentSlot() const {
@@ -221,10 +224,26 @@ private:
     std::string& SettingText(const CSettingKey& key);
     int& SettingInt(const CSettingKey& key);
 
+    // After a lost connection: drops what went with it and makes the connection, the log
+    // recordset and the search results again, the password asked only when none is held; the
+    // slots, the place and the settings stay. False, with the reason, while the server is still
+    // away (ConnectionLost then stays true).
+    bool Reconnect(std::string& failure);
+    // Makes a lost connection again before an action; false when that failed, after telling the
+    // operator that what failed (a sentence without its "。") was not done and what was kept.
+    bool EnsureConnection(std::string_view failed, std::string_view kept);
+    // Whether a failure is a lost connection; notes it so that the next action connects again.
+    bool NoteIfConnectionLost(const CException& e);
+    // Tells that an action failed because the connection was lost, whether it was made again.
+    void ReportConnectionLost(std::string_view failed, std::string_view kept, bool reconnected,
+                              std::string_view reason) const;
+
     // Asks the question when a slot from firstSlot on holds unsaved edits; true to go on.
     bool ConfirmDroppingEdits(int firstSlot, const char* question);
     // Shows the database's message, with password (the one just tried, if any) hidden.
     void ReportDbError(const CException& e, std::string_view password = {}) const;
+    // A failure of Connect: reported, or kept for Reconnect.
+    void ConnectFailed(const CException& e, std::string_view password) const;
     // Tells what failed and what was kept or undone, in the operator's words, naming a lock
     // another program held; the engine's own message follows for the details.
     void ReportFailure(const CException& e, std::string_view failed, std::string_view kept) const;
@@ -249,6 +268,9 @@ private:
     std::map<std::string, std::string> m_passwords;
     // A new log is being made: its database file may be made too, an existing log's may not.
     bool m_makingLog = false;
+    bool m_connectionLost = false;
+    // While Reconnect connects: where Connect puts its failure instead of a message box.
+    std::string* m_connectFailure = nullptr;
     std::unique_ptr<CDatabase> m_pDatabase;
     std::unique_ptr<CKorvaneSet> m_pLogSet;
     std::string m_logOrder;

@@ -6,8 +6,11 @@ CImportBatch::CImportBatch(CDatabase& database) : m_database(database) {
     if (!m_database.CanTransact()) return;
     if (m_database.InTransaction()) {
         m_inCallersTransaction = true;
+        // The caller's transaction may wait for its first write; what the import reads first
+        // (the next number, the rows a duplicate replaces) must stay true until it commits.
+        m_database.WillWrite();
     } else {
-        m_database.BeginTrans();
+        m_database.BeginLongTrans();
         m_active = true;
     }
 }
@@ -45,5 +48,6 @@ void CImportBatch::RollBackCallersWork(bool& rolledBack) {
     if (!m_inCallersTransaction) return;
     m_database.Rollback();
     rolledBack = true;
-    m_database.BeginTrans();
+    // Begun anew, holding nothing until the next import writes.
+    m_database.BeginTransOnFirstWrite();
 }

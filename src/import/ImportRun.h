@@ -50,9 +50,10 @@ private:
 // its own, committed however the import ends: the records added stay, as they would one by one,
 // at the cost of one commit. Inside a caller's transaction it commits nothing: the caller commits
 // or rolls back, save that an aborted import rolls it back (RollBackCallersWork). Like every
-// transaction of the program it takes the write lock when it begins (CDatabase::BeginTrans),
-// waiting while another program writes: what it reads before it adds its rows (the next number,
-// the rows a duplicate replaces) stays true until it commits.
+// transaction of the program it takes the write lock when it begins (CDatabase::BeginTrans, or
+// CDatabase::WillWrite for a caller's transaction still waiting for its first write), waiting
+// while another program writes: what it reads before it adds its rows (the next number, the
+// rows a duplicate replaces) stays true until it commits.
 class CImportBatch {
 public:
     explicit CImportBatch(CDatabase& database);

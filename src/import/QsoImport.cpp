@@ -531,7 +531,8 @@ CQsoImportResult CQsoImport::Run(const CQsoImportItems& items, bool duplicateChe
     CImportBatch batch(database);
     CImportRun run(progress, abort);
 
-    std::int32_t next = CKorvaneSet::NextNumber(database, m_table);
+    std::int32_t next =
+        CKorvaneSet::FirstImportNumber(database, m_table, items.count - std::max(0, items.first));
     std::optional<CDuplicates> duplicates;
     if (duplicateCheck) duplicates.emplace(database, m_table, run, m_windowMinutes, m_bandOf);
     CImportInsertBatch inserts(database);

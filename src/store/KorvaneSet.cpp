@@ -72,14 +72,28 @@ std::string CKorvaneSet::SelectAllStatement(std::string_view call) {
     return "SELECT * FROM " + SqlQuoteName(call);
 }
 
+namespace {
+
+// The QSO table's indexes, each named after the table and its own name.
+struct CQsoIndex {
+    const char* name;
+    const char* columns;
+};
+constexpr CQsoIndex kQsoIndexes[] = {
+    {"CALL_DATE", "[CALL], [DATE]"}, {"DATE", "[DATE]"}, {"NO", "[NO]"}, {"CODE", "[CODE]"}};
+
+std::string IndexName(std::string_view call, const CQsoIndex& index) {
+    return std::string(call) + "_" + index.name;
+}
+
+}  // namespace
+
 std::vector<std::string> CKorvaneSet::IndexStatements(std::string_view call) {
-    const std::string table = SqlQuoteName(call);
-    const auto index = [&](const char* name, const char* columns) {
-        return "CREATE INDEX IF NOT EXISTS " + SqlQuoteName(std::string(call) + "_" + name) +
-               " ON " + table + " (" + columns + ")";
-    };
-    return {index("CALL_DATE", "[CALL], [DATE]"), index("DATE", "[DATE]"), index("NO", "[NO]"),
-            index("CODE", "[CODE]")};
+    std::vector<std::string> statements;
+    for (const CQsoIndex& index : kQsoIndexes)
+        statements.push_back("CREATE INDEX IF NOT EXISTS " + SqlQuoteName(IndexName(call, index)) +
+                             " ON " + SqlQuoteName(call) + " (" + index.columns + ")");
+    return statements;
 }
 
 void CKorvaneSet::EnsureIndexes(CDatabase& database, std::string_view call) {
@@ -87,6 +101,9 @@ void CKorvaneSet::EnsureIndexes(CDatabase& database, std::string_view call) {
     bool made = false;  // the first, on the call and the date
     for (std::size_t i = 0; i < statements.size(); ++i) {
         try {
+            // Even with IF NOT EXISTS the statement waits for the table while another station
+            // imports into it or deletes from it: an index there already is left alone.
+            if (database.Engine().HasIndex(IndexName(call, kQsoIndexes[i]))) continue;
             database.ExecuteSQL(statements[i]);
             made = made || i == 0;
         } catch (const CDBException&) {
@@ -104,9 +121,18 @@ void CKorvaneSet::EnsureIndexes(CDatabase& database, std::string_view call) {
 std::int32_t CKorvaneSet::NextNumber(CDatabase& database, std::string_view call) {
     CKorvaneSet last(&database);
     last.Open(forwardOnly, SelectAllStatement(call) + " ORDER BY [NO] DESC", readOnly);
-    const std::int32_t next = last.IsEOF() ? 1 : last.m_record.NO + 1;
+    std::int32_t next = last.IsEOF() ? 1 : last.m_record.NO + 1;
     last.Close();
+    // Above the numbers another program's import has set aside for its rows.
+    const std::int64_t aside = database.Engine().NumbersSetAside(call);
+    if (aside >= next) next = static_cast<std::int32_t>(aside + 1);
     return next;
+}
+
+std::int32_t CKorvaneSet::FirstImportNumber(CDatabase& database, std::string_view call, int count) {
+    if (const auto first = database.Engine().ReserveNumbers(call, std::max(1, count)))
+        return static_cast<std::int32_t>(*first);
+    return NextNumber(database, call);
 }
 
 bool CKorvaneSet::HasQsoColumns(const std::vector<std::string>& columns) {

@@ -35,6 +35,9 @@ public:
     static void EnsureIndexes(CDatabase& database, std::string_view call);
     // The number the next new row of the table takes: one above the largest, 1 when empty.
     static std::int32_t NextNumber(CDatabase& database, std::string_view call);
+    // The first of count numbers for an import's rows: set aside by the engine, so that other
+    // programs save meanwhile (numbering above them), or else NextNumber.
+    static std::int32_t FirstImportNumber(CDatabase& database, std::string_view call, int count);
 
     // Whether columns are those of a QSO table (names without regard to ASCII case, in any
     // order, none missing).

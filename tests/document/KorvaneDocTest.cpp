@@ -7,6 +7,7 @@
 
 #include "codes/CodeImport.h"
 #include "document/KorvaneDoc.h"
+#include "import/ImportRun.h"
 #include "support/FaultyEngine.h"
 #include "support/NewLog.h"
 #include "support/RecordingView.h"
@@ -771,6 +772,8 @@ TEST_F(KorvaneDocTest, ASaveWhileAnotherProgramImportsSaysSoAndKeepsTheQso) {
     int result = -1;
     ui.asked.clear();
     ui.onDialog = [&](CDialogModel&) {
+        // The other program's import has begun.
+        CImportBatch import(*other.GetDatabase());
         result = doc.StoreQso(slot);
         return IDCANCEL;
     };
@@ -815,16 +818,20 @@ TEST_F(KorvaneDocTest, ALockHeldElsewhereIsNamedInEveryFailureMessage) {
              doc.DeleteRows({1, 2});
          },
          "QSO を削除できませんでした。\nQSO は 1 件も削除していません。"},
-        {"an import that cannot begin", DbCall::begin,
+        // The import's transaction begins with the import, inside its dialog, which reports a
+        // refused begin itself; what the document reports is the end.
+        {"an import that cannot be completed", DbCall::commit,
          [&] {
-             ui.onDialog = [](CDialogModel&) {
-                 ADD_FAILURE() << "the dialog was shown";
+             ui.onDialog = [&](CDialogModel&) {
+                 CImportBatch import(*doc.GetDatabase());
+                 doc.GetLogSet()->AddRecord(MakeQso("JA9IMP", 31), 99);
                  return IDOK;
              };
              CImportModel model(CImportModel::text, doc);
              EXPECT_NE(doc.RunImportFrame(model), IDOK);
          },
-         "取り込みを始められませんでした。\nログは変わっていません。"},
+         "取り込みを完了できませんでした。\n"
+         "取り込みはすべて取り消され、ログには何も追加されていません。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "document/KorvaneDoc.h"
 #include "form/EntryForm.h"
 #include "import/ImportRun.h"
+#include "import/QsoImport.h"
 #include "support/ChildProcess.h"
 #include "support/EngineConnects.h"
 #include "support/FormHints.h"
@@ -264,10 +266,12 @@ TEST_F(AnotherProgramTest, DeletingSelectedRowsPassesOverOnesAlreadyGone) {
               (std::vector<std::string>{"1 JA1AAA ", "2 JA9NEW "}));
 }
 
-// An import holds the log from the moment its transaction begins, so that the numbers it reads
-// stay its own until it commits: the other program's writes wait for it (here, told not to
-// wait at all, they are refused at once). So does the code import's batch of its own.
-TEST_F(AnotherProgramTest, ImportsTakeTheWriteLockWhenTheyBegin) {
+// An import dialog that is open holds nothing: the other program saves while the operator picks
+// a file. The import holds the log from the moment it begins, so that the numbers it reads stay
+// its own until it commits: the other program's writes wait for it (here, told not to wait at
+// all, they are refused at once), and after an abort (中断) the dialog holds nothing again. So
+// does the code import's batch of its own.
+TEST_F(AnotherProgramTest, AnImportDialogHoldsTheLogOnlyWhileItImports) {
     other.GetDatabase()->ExecuteSQL("PRAGMA busy_timeout = 0");
     auto otherWriteRefused = [this] {
         try {
@@ -277,20 +281,112 @@ TEST_F(AnotherProgramTest, ImportsTakeTheWriteLockWhenTheyBegin) {
         }
         return false;
     };
-    bool refusedInTheDialog = false;
+    bool savedWhileOpen = false;
+    bool refusedWhileImporting = false;
+    bool savedAfterTheAbort = false;
     ui.onDialog = [&](CDialogModel&) {
-        refusedInTheDialog = otherWriteRefused();
+        savedWhileOpen = !otherWriteRefused();
+        {
+            CImportBatch batch(*doc.GetDatabase());
+            refusedWhileImporting = otherWriteRefused();
+            bool rolledBack = false;
+            batch.RollBackCallersWork(rolledBack);
+        }
+        savedAfterTheAbort = !otherWriteRefused();
         return IDCANCEL;
     };
     CImportModel model(CImportModel::text, doc);
     EXPECT_EQ(doc.RunImportFrame(model), IDCANCEL);
-    EXPECT_TRUE(refusedInTheDialog);
+    EXPECT_TRUE(savedWhileOpen);
+    EXPECT_TRUE(refusedWhileImporting);
+    EXPECT_TRUE(savedAfterTheAbort);
     {
         CImportBatch batch(*doc.GetDatabase());
         EXPECT_TRUE(otherWriteRefused());
         batch.Commit();
     }
     EXPECT_FALSE(otherWriteRefused());
+}
+
+}  // namespace
+
+namespace {
+
+// Two stations on a PostgreSQL log: one imports while the other saves.
+class ImportWhileSavingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const auto reason = PostgresThroughOdbc().unavailable()) GTEST_SKIP() << *reason;
+        ASSERT_TRUE(cwd.Entered());
+        const std::string connect = PostgresThroughOdbc().make(dir.File("Korvane.db"));
+        passwords.emplace(dir, connect);
+        doc.SetProgramFolder(dir.Path());
+        ASSERT_TRUE(MakeNewLog(doc, ui, dir.Path(), "JA1ABC", connect));
+        CQsoRecord first = MakeQso("JA1AAA", 1);
+        ASSERT_EQ(doc.StoreQso(first), 0);
+        ASSERT_TRUE(importing.OnOpenDocument(doc.GetPathName()));
+        ui.asked.clear();
+    }
+    void TearDown() override {
+        importing.DeleteContents();
+        doc.DeleteContents();
+        cwd.Restore();
+    }
+
+    // The other station's import dialog: three QSOs imported, then this station saves one
+    // while the dialog is still open; the dialog ends with answer.
+    int ImportWhileThisStationSaves(int answer, int& saved) {
+        ui.onDialog = [&](CDialogModel&) {
+            std::vector<CQsoRecord> file;
+            for (int i = 0; i < 3; ++i) file.push_back(MakeQso("JA2IM" + std::to_string(i), 2));
+            CQsoImportItems items;
+            items.count = static_cast<int>(file.size());
+            items.record = [&](int item) { return &file[static_cast<std::size_t>(item)]; };
+            CQsoImport(*importing.GetLogSet(), importing.Call()).Run(items, false);
+            CQsoRecord mine = MakeQso("JA8SAV", 3);
+            saved = doc.StoreQso(mine);
+            return answer;
+        };
+        CImportModel model(CImportModel::text, importing);
+        return importing.RunImportFrame(model);
+    }
+
+    CTempDir dir;
+    CWorkingDir cwd{dir.Path()};
+    std::optional<CPostgresPasswordFile> passwords;
+    CScriptedUi ui;
+    CKorvaneDoc doc;
+    CKorvaneDoc importing;
+};
+
+// The save does not wait for the import: it is stored at once, numbered above the numbers the
+// import set aside for its records, and once the import is completed no number is there twice.
+TEST_F(ImportWhileSavingTest, ASaveGoesThroughAndNumbersAboveTheImport) {
+    int saved = -1;
+    EXPECT_EQ(ImportWhileThisStationSaves(IDOK, saved), IDOK);
+    EXPECT_EQ(saved, 0);
+    EXPECT_TRUE(ui.asked.empty()) << ui.asked.front().text;
+    EXPECT_EQ(StoredRows(doc.ConnectString()),
+              (std::vector<std::string>{"1 JA1AAA ", "2 JA2IM0 ", "3 JA2IM1 ", "4 JA2IM2 ",
+                                        "5 JA8SAV "}));
+    // With the import done, the next save is one above the largest again.
+    CQsoRecord next = MakeQso("JA9NXT", 4);
+    ASSERT_EQ(doc.StoreQso(next), 0);
+    EXPECT_EQ(StoredRows(doc.ConnectString()).back(), "6 JA9NXT ");
+}
+
+// 中断/ｷｬﾝｾﾙ still takes the whole import back; the save made meanwhile stays, with the number
+// it was given (the import's numbers are left unused).
+TEST_F(ImportWhileSavingTest, ACancelledImportIsTakenBackAndTheSaveStays) {
+    int saved = -1;
+    EXPECT_EQ(ImportWhileThisStationSaves(IDCANCEL, saved), IDCANCEL);
+    EXPECT_EQ(saved, 0);
+    EXPECT_TRUE(ui.asked.empty()) << ui.asked.front().text;
+    EXPECT_EQ(StoredRows(doc.ConnectString()),
+              (std::vector<std::string>{"1 JA1AAA ", "5 JA8SAV "}));
+    CQsoRecord next = MakeQso("JA9NXT", 4);
+    ASSERT_EQ(importing.StoreQso(next), 0);
+    EXPECT_EQ(StoredRows(doc.ConnectString()).back(), "6 JA9NXT ");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "store/KorvaneSet.h"
 #include "support/EngineConnects.h"
+#include "support/FaultyEngine.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/db/DBException.h"
@@ -282,6 +283,32 @@ TEST_P(SqliteKorvaneSetTest, OpeningTheLogMakesItsIndexesOnce) {
     } catch (const CDBException& e) {
         EXPECT_EQ(e.m_nRetCode, SQL_ERROR);
     }
+}
+
+// Another station imports into the log (its rows written, its transaction open) while this one
+// opens it: with the indexes there, the open runs no statement that would wait for the table.
+TEST_P(KorvaneSetTest, OpeningALogWhoseIndexesAreThereRunsNoTableStatement) {
+    CKorvaneSet first(&db);
+    first.OpenLog(call);
+    first.Close();
+    CDatabase importing;
+    importing.OpenEx(GetParam().make(dir.File("Korvane.db")));
+    CKorvaneSet imported(&importing);
+    imported.Open(CRecordset::dynaset, CKorvaneSet::SelectAllStatement(call));
+    CDbTransaction import(importing);
+    imported.AddRecord(MakeQso("JA2IMP", 2), 1);
+
+    CFaultyEngine watched;
+    CDatabase opening;
+    opening.OpenEx(GetParam().make(dir.File("Korvane.db")));
+    CKorvaneSet opened(&opening);
+    opened.OpenLog(call);
+    for (const std::string& statement : watched.Statements()) {
+        EXPECT_EQ(statement.find("INDEX"), std::string::npos) << statement;
+        EXPECT_EQ(statement.find("index"), std::string::npos) << statement;
+    }
+    EXPECT_FALSE(watched.Statements().empty());
+    EXPECT_EQ(opened.CountRows(), 0);
 }
 
 TEST_P(SqliteKorvaneSetTest, ALogWithTheOldIndexOnTheCallAloneGetsTheOneOnCallAndDate) {

@@ -90,6 +90,11 @@ public:
         m_state->Enter(DbCall::begin);
         Inner().BeginTrans();
     }
+    // An import's transaction begins as any other, and fails where any other would.
+    void BeginLongTrans() override {
+        m_state->Enter(DbCall::begin);
+        Inner().BeginLongTrans();
+    }
     void CommitTrans() override {
         m_state->Enter(DbCall::commit);
         Inner().CommitTrans();

@@ -18,10 +18,20 @@ public:
     }
     bool CanTransact() const override { return m_inner->CanTransact(); }
     void BeginTrans() override { m_inner->BeginTrans(); }
+    void BeginLongTrans() override { m_inner->BeginLongTrans(); }
+    std::optional<std::int64_t> ReserveNumbers(std::string_view table,
+                                               std::int64_t count) override {
+        return m_inner->ReserveNumbers(table, count);
+    }
+    std::int64_t NumbersSetAside(std::string_view table) override {
+        return m_inner->NumbersSetAside(table);
+    }
     void CommitTrans() override { m_inner->CommitTrans(); }
     void Rollback() override { m_inner->Rollback(); }
     bool IsTransactionOpen() const override { return m_inner->IsTransactionOpen(); }
     bool HasTable(std::string_view name) override { return m_inner->HasTable(name); }
+    bool HasIndex(std::string_view name) override { return m_inner->HasIndex(name); }
+    bool ChangedElsewhere() override { return m_inner->ChangedElsewhere(); }
     void ExecuteSQL(std::string_view sql) override { m_inner->ExecuteSQL(sql); }
     long long LastRowsChanged() const override { return m_inner->LastRowsChanged(); }
     void BeginInsertBatch() override { m_inner->BeginInsertBatch(); }

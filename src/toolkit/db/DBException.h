@@ -34,6 +34,7 @@ enum class DbCause {
     syntax,          // the statement is not SQL the engine reads
     missingObject,   // a table or column the statement names is not there
     connectionLost,  // the server or its connection went away
+    unreachable,     // a connection could not be made: no answer in time, or refused
 };
 
 // The sentence that says the cause; empty for unknown.
@@ -54,6 +55,9 @@ inline const char* DbCauseText(DbCause cause) {
             return "データベースにテーブルまたは列がありません。";
         case DbCause::connectionLost:
             return "データベースとの接続が切れました。";
+        case DbCause::unreachable:
+            return "データベースのサーバーに接続できません (サーバーが応答しないか、接続を受け付け"
+                   "ません)。";
         case DbCause::unknown:
             break;
     }

@@ -14,6 +14,7 @@ bool CDatabase::OpenEx(std::string_view connectString) {
 void CDatabase::Close() {
     m_connection.reset();
     m_inTransaction = false;
+    m_beginPending = false;
 }
 
 IDbConnection& CDatabase::Engine() const {
@@ -31,10 +32,36 @@ bool CDatabase::CanTransact() const { return m_connection && m_connection->CanTr
 bool CDatabase::BeginTrans() {
     Engine().BeginTrans();
     m_inTransaction = true;
+    m_beginPending = false;
     return true;
 }
 
+bool CDatabase::BeginTransOnFirstWrite() {
+    Engine();  // not connected: throws as BeginTrans does
+    m_inTransaction = true;
+    m_beginPending = true;
+    return true;
+}
+
+bool CDatabase::BeginLongTrans() {
+    Engine().BeginLongTrans();
+    m_inTransaction = true;
+    m_beginPending = false;
+    return true;
+}
+
+void CDatabase::WillWrite() {
+    if (!m_beginPending) return;
+    // The transactions begun on their first write are the import dialogs'.
+    Engine().BeginLongTrans();
+    m_beginPending = false;
+}
+
 bool CDatabase::CommitTrans() {
+    if (m_beginPending) {
+        m_inTransaction = m_beginPending = false;
+        return true;
+    }
     Engine().CommitTrans();
     m_inTransaction = false;
     return true;
@@ -42,6 +69,10 @@ bool CDatabase::CommitTrans() {
 
 bool CDatabase::Rollback() {
     m_inTransaction = false;
+    if (m_beginPending) {
+        m_beginPending = false;
+        return true;
+    }
     Engine().Rollback();
     return true;
 }
@@ -50,11 +81,18 @@ bool CDatabase::HasStatementTransaction() const {
     return m_connection && !m_inTransaction && m_connection->IsTransactionOpen();
 }
 
-void CDatabase::ExecuteSQL(std::string_view sql) { Engine().ExecuteSQL(sql); }
+void CDatabase::ExecuteSQL(std::string_view sql) {
+    // A statement may write.
+    WillWrite();
+    Engine().ExecuteSQL(sql);
+}
 
-CDbTransaction::CDbTransaction(CDatabase& db) : m_db(db) {
+CDbTransaction::CDbTransaction(CDatabase& db, Begin begin) : m_db(db) {
     if (m_db.CanTransact()) {
-        m_db.BeginTrans();
+        if (begin == onFirstWrite)
+            m_db.BeginTransOnFirstWrite();
+        else
+            m_db.BeginTrans();
         m_active = true;
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -131,6 +132,26 @@ public:
     // Begins a transaction that will write: it takes the database's write lock now, waiting
     // while another program holds it, so that what it reads stays true until it commits.
     virtual void BeginTrans() = 0;
+    // Begins a transaction that may stay open long (an import's, as long as it imports) and must
+    // not make the others' saves wait: an engine that can takes no lock for it that they wait
+    // for, and what the transaction numbers it sets aside (ReserveNumbers). This one, for an
+    // engine whose write lock is the database's own (a file), is BeginTrans.
+    virtual void BeginLongTrans() { BeginTrans(); }
+    // The first of count numbers of the table's [NO] set aside for this connection's long
+    // transaction until it ends: one above the largest the table holds and the largest another
+    // connection has set aside. Nothing when the engine sets none aside (then the transaction
+    // holds the write lock, and the caller reads the next number itself).
+    virtual std::optional<std::int64_t> ReserveNumbers(std::string_view table, std::int64_t count) {
+        (void)table;
+        (void)count;
+        return std::nullopt;
+    }
+    // The largest [NO] of the table another connection has set aside for a transaction still
+    // open (ReserveNumbers); 0 for none. A save numbers its row above it.
+    virtual std::int64_t NumbersSetAside(std::string_view table) {
+        (void)table;
+        return 0;
+    }
     virtual void CommitTrans() = 0;
     virtual void Rollback() = 0;
     // Whether a transaction is open on the connection: the program's own, or one that a
@@ -139,6 +160,18 @@ public:
     // Whether the database holds a table or view of that name, by its catalog, also when the
     // table cannot be read.
     virtual bool HasTable(std::string_view name) = 0;
+    // Whether the database holds an index of that name, by its catalog; false when the engine
+    // cannot tell, so that the caller makes it (IF NOT EXISTS). Asking first spares an open the
+    // DDL that waits for another connection's writes to the table.
+    virtual bool HasIndex(std::string_view name) {
+        (void)name;
+        return false;
+    }
+    // Whether another connection committed a change to the database since the last time this
+    // was asked (the first time: since the connection opened). Cheap enough to be asked a few
+    // times a second; inside a transaction nothing of the others shows, and it answers false.
+    // An engine that cannot tell answers false.
+    virtual bool ChangedElsewhere() { return false; }
     virtual void ExecuteSQL(std::string_view sql) = 0;
     // The rows that the statements of the last ExecuteSQL inserted, changed or deleted, added
     // up (a query or a table definition changes none); -1 when the engine cannot tell.

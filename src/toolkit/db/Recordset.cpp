@@ -368,6 +368,7 @@ bool CRecordset::Update() {
     DoFieldExchange(fx);
     const EditMode mode = m_editMode;
     m_editMode = noMode;
+    m_pDatabase->WillWrite();
     if (mode == addNew)
         m_cursor->Insert(fx.m_params);
     else
@@ -395,6 +396,7 @@ void CRecordset::CancelUpdate() {
 void CRecordset::Delete() {
     RequireRow();
     if (!CanUpdate()) ThrowReadOnly();
+    m_pDatabase->WillWrite();
     m_cursor->Delete(m_current, RowAsRead());
     m_bDeleted = true;
 }
@@ -402,6 +404,7 @@ void CRecordset::Delete() {
 void CRecordset::DeleteBookmarks(std::span<const CDbBookmark> bookmarks) {
     RequireOpen();
     if (!CanUpdate()) ThrowReadOnly();
+    m_pDatabase->WillWrite();
     m_cursor->DeleteBookmarks(bookmarks);
     if (!m_bBOF && !m_bEOF && !m_bDeleted) Go(m_current);
 }

@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "document/KorvaneDoc.h"
+#include "document/LogWatch.h"
 #include "document/RigIntake.h"
 #include "form/FormRules.h"
 #include "toolkit/db/DBException.h"
@@ -39,6 +40,9 @@ namespace {
 
 constexpr int kStatusPaneWidth = 26;
 constexpr int kIdleUpdateMs = 250;
+// How often the log is looked at for other stations' changes: a QSO saved elsewhere shows
+// within a second, and a look costs a question the database answers without reading the log.
+constexpr int kLogWatchMs = 250;
 
 QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -199,6 +203,11 @@ bool CMainFrame::Create() {
     m_idle->setInterval(kIdleUpdateMs);
     connect(m_idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUi);
     m_idle->start();
+
+    m_logWatch = new QTimer(this);
+    m_logWatch->setInterval(kLogWatchMs);
+    connect(m_logWatch, &QTimer::timeout, this, &CMainFrame::OnLogWatch);
+    m_logWatch->start();
 
     connect(qApp, &QApplication::focusChanged, this, &CMainFrame::OnFocusChanged);
     qApp->installEventFilter(this);
@@ -391,6 +400,14 @@ void CMainFrame::OnClock() {
         if (m_rigPane->text() != rig) m_rigPane->setText(rig);
         m_rigPane->setVisible(!rig.isEmpty());
     }
+}
+
+void CMainFrame::OnLogWatch() {
+    // Not beneath a question, a dialog or an open menu: what they show stays as it was asked.
+    if (QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr)
+        return;
+    RefreshIfChangedElsewhere(m_document);
 }
 
 void CMainFrame::FocusForm() {

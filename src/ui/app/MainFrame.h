@@ -144,6 +144,7 @@ private:
     QAction* MakeAction(int command);
     void ChangeListFont(int fontIndex, CQsoListViewBase* pane);
     void OnClock();
+    void OnLogWatch();
     void RebuildRecentFiles();
     void OnFocusChanged(QWidget* old, QWidget* now);
     // The pane a widget lies in (the form, the result pane or the log list); nullptr for none.
@@ -180,6 +181,7 @@ private:
     QLabel* m_rigPane = nullptr;
     QTimer* m_clock = nullptr;
     QTimer* m_idle = nullptr;
+    QTimer* m_logWatch = nullptr;  // looks for other stations' changes to the log
     std::map<int, QAction*> m_actions;
     QPointer<QWidget> m_activePane;
     int m_splitHandle = 0;  // the bar being moved: 1 above the result pane, 2 above the log list

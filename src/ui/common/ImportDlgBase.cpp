@@ -148,7 +148,7 @@ void CImportDlgBase::RestartTransaction() {
     if (!m_database || !m_database->CanTransact() || !m_database->InTransaction()) return;
     try {
         m_database->Rollback();
-        m_database->BeginTrans();
+        m_database->BeginTransOnFirstWrite();
     } catch (const CException& e) {
         OrvMessage("%s", DbErrorWithCause(e));
     }

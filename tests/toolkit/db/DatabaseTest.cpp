@@ -855,6 +855,11 @@ struct CRequeryCase {
     int edited;
     int addedElsewhere;
     bool inTransaction = false;  // the recordset's changes committed at once, as an import's
+    // Rows another station saves, edits and deletes through a log recordset of its own, as its
+    // program does (each change told to the others row by row).
+    int savedByAnotherStation = 0;
+    int editedByAnotherStation = 0;
+    int deletedByAnotherStation = 0;
 };
 
 void PrintTo(const CRequeryCase& c, std::ostream* out) { *out << c.name; }
@@ -870,6 +875,8 @@ const CRequeryCase kRequeryCases[] = {
     {"ManyAddedInATransactionAsAnImport", 200, 0, 0, 0, 0, true},
     {"FewAddedHereAndSomeByAnotherProgram", 3, 0, 0, 0, 2},
     {"ManyAddedByAnotherProgram", 0, 0, 0, 0, 60},
+    {"FewChangedHereAndByAnotherStationsRecordset", 2, 1, 0, 1, 0, false, 3, 2, 2},
+    {"OnlyChangedByAnotherStationsRecordset", 0, 0, 0, 0, 0, false, 2, 1, 1},
 };
 
 // The sorts the log list gives: newest first as it opens, then any column either way, on
@@ -965,6 +972,32 @@ protected:
         }
     }
 
+    // The other station's round: saves, edits that move rows, deletes, each through its own
+    // recordset and committed at once.
+    void ChangeElsewhere(CDatabase& other, int seed) {
+        const CRequeryCase& c = std::get<1>(GetParam());
+        if (c.savedByAnotherStation + c.editedByAnotherStation + c.deletedByAnotherStation == 0)
+            return;
+        CPairSet theirs(&other);
+        theirs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+        for (int j = 0; j < c.savedByAnotherStation; ++j) {
+            const int id = nextId++;
+            AddRow(theirs, id, "o" + std::to_string(id % 3), At((id * 53 + seed) % kLogRows));
+        }
+        const long count = theirs.GetRecordCount();
+        for (int j = 0; j < c.editedByAnotherStation; ++j) {
+            theirs.SetAbsolutePosition(1 + (j * 389 + seed) % count);
+            theirs.Edit();
+            theirs.name = "e" + std::to_string(j);
+            theirs.when = At((j * 701 + seed) % kLogRows);
+            theirs.Update();
+        }
+        for (int j = 0; j < c.deletedByAnotherStation; ++j) {
+            theirs.SetAbsolutePosition(1 + (j * 613 + seed * 3) % count);
+            if (!theirs.IsDeleted()) theirs.Delete();
+        }
+    }
+
     int nextId = kLogRows + 1;
 };
 
@@ -993,11 +1026,13 @@ TEST_P(RequeryKeysTest, RequeriedKeysAreWhatAFreshWalkGives) {
             SCOPED_TRACE("round " + std::to_string(round));
             const long before = rs.GetRecordCount();
             Change(rs, other, round * 37 + static_cast<int>(sort.size()));
+            ChangeElsewhere(other, round * 41 + static_cast<int>(sort.size()));
             ASSERT_TRUE(rs.Requery());
             const std::vector<std::int64_t> keys = Keys(rs);
             const CRequeryCase& c = std::get<1>(GetParam());
             EXPECT_EQ(static_cast<long>(keys.size()),
-                      before + c.added + c.addedElsewhere - c.deleted - c.deletedByBookmark);
+                      before + c.added + c.addedElsewhere - c.deleted - c.deletedByBookmark +
+                          c.savedByAnotherStation - c.deletedByAnotherStation);
             ASSERT_EQ(keys, FreshKeys(sort));
             EXPECT_EQ(Ids(rs), FreshIds(db, sort));
         }

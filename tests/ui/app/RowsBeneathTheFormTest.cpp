@@ -1,6 +1,7 @@
-// QSOs that reach the log while the operator types one on a work slot, by an import dialog or a
-// statement of the direct SQL dialog, as the operator meets them in the running program: the form
-// keeps its slot, its text, focus and modified state, and saves the QSO once.
+// QSOs that reach the log while the operator types one on a work slot, by an import dialog, a
+// statement of the direct SQL dialog or another station's saves, as the operator meets them in
+// the running program: the form keeps its slot, its text, focus and modified state, and saves the
+// QSO once.
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include "ui/import/QsoTextImportDlg.h"
 #include "ui/qsl/QslPrintDlg.h"
 #include "ui/views/DirectSqlDlg.h"
+#include "ui/views/LoglistView.h"
 #include "util/OrvText.h"
 
 namespace {
@@ -164,6 +166,31 @@ private:
                                     [](const CQsoRecord& r) { return r.SEND + "|" + r.RCV; });
     }
 
+    // Three QSOs saved by another station's program on the same log, while this one's operator
+    // neither saves nor moves.
+    void SaveThreeElsewhere() {
+        CKorvaneDoc other;
+        QVERIFY(other.OnOpenDocument(Log().LogPath()));
+        int minute = 0;
+        for (const char* call : {"JA1AAA", "JA2BBB", "JA3CCC"}) {
+            CQsoRecord r;
+            r.CALL = call;
+            r.DATE = COrvDateTime(2001, 1, 1, 10, minute++, 0);
+            r.FREQ = "7.050";
+            r.MODE = "CW";
+            QCOMPARE(other.StoreQso(r), 0);
+        }
+        other.DeleteContents();
+    }
+    // The calls the log list shows, top to bottom.
+    QStringList ListedCalls() {
+        QAbstractItemModel* model = Log().Frame()->Panes().loglist->model();
+        QStringList calls;
+        for (int row = 0; row < model->rowCount(); ++row)
+            calls << model->data(model->index(row, 1)).toString().trimmed();
+        calls.sort();
+        return calls;
+    }
     // Ctrl+Enter in the field; every message box it shows is answered with はい (Yes),
     // or its only button. The texts of the boxes, in order.
     static QStringList SaveWithCtrlEnter(QWidget* field) {
@@ -209,10 +236,11 @@ private slots:
         QTest::newRow("INSERT in SQL文の実行") << 2;
         QTest::newRow("confirmations merged from the QSL menu") << 3;
         QTest::newRow("QSL cards printed and marked sent") << 4;
+        QTest::newRow("another station's saves") << 5;
     }
     void theTypedQsoKeepsItsSlotAndIsSavedOnce() {
         QFETCH(int, path);
-        if (path >= 3) StoreThreeRows();
+        if (path == 3 || path == 4) StoreThreeRows();
         QAction* newA = Log().Frame()->Action(ID_NEW_A);
         QVERIFY(newA != nullptr);
         newA->trigger();
@@ -237,13 +265,17 @@ private slots:
             InsertThreeRows();
         else if (path == 3)
             MergeThreeConfirmations();
-        else
+        else if (path == 4)
             PrintThreeCards();
+        else
+            SaveThreeElsewhere();
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(Log().Doc().RowCount(), 3L);
+        // Another station's QSOs show by themselves, a moment after they were saved.
+        QTRY_COMPARE(Log().Doc().RowCount(), 3L);
         QCOMPARE(Calls(), (QStringList{"JA1AAA", "JA2BBB", "JA3CCC"}));
         if (path == 3) QCOMPARE(Marks(), (QStringList{"|*", "|*", "|*"}));
         if (path == 4) QCOMPARE(Marks(), (QStringList{"*|", "*|", "*|"}));
+        if (path == 5) QTRY_COMPARE(ListedCalls(), (QStringList{"JA1AAA", "JA2BBB", "JA3CCC"}));
 
         // The form is where it was: work slot 1, the text, the focus and the edit kept.
         QCOMPARE(Log().Doc().CurrentSlot(), 1);

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/db/dialect/PostgresSql.h"
 #include "toolkit/db/dialect/SqlTokens.h"
+#include "toolkit/db/odbc/PostgresListener.h"
 #include "util/OrvText.h"
 
 // After the toolkit's return codes: the driver manager's headers define the same names as
@@ -310,6 +312,121 @@ struct CSession {
     bool statementTransaction = false;
     std::uint64_t transaction = 0;  // counts the program's transactions begun
     std::uint64_t cursorNames = 0;  // for the names of server-side cursors
+
+    // PostgreSQL: the statement that tells the other stations of a change ("NOTIFY ..."), run
+    // in every transaction that writes and after every write outside one, and what hears theirs.
+    std::string notifySql;
+    std::unique_ptr<CPostgresListener> listener;
+    // Changes other connections announced so far, and the writes and rollbacks of this one: a
+    // cursor that knows what it wrote itself tells from them whether anyone else wrote.
+    std::uint64_t changesElsewhere = 0;
+    std::uint64_t writes = 0;
+    std::uint64_t rollbacks = 0;
+
+    // The rows this connection changed since its transaction began (or its last write outside
+    // one), told with the notice: the table and each row's key, "+" added, "-" gone; or none
+    // that can be told row by row ("*"), when a statement or a batch wrote them.
+    std::string changedTable;
+    std::string changedKeys;
+    std::size_t changedCount = 0;
+    bool changedUnknown = false;
+
+    // What another connection told of one change.
+    struct CForeignChange {
+        std::uint64_t sequence;  // its number among them, from 1
+        bool unknown;            // anything may have changed: keys are walked again
+        std::string table;       // in the engine's SQL
+        std::vector<std::int64_t> added, removed;
+    };
+    // The latest changes of other connections, for the cursors to take into their keys.
+    std::deque<CForeignChange> foreign;
+
+    void NoteKey(const std::string& table, char sign, std::int64_t key) {
+        if (changedUnknown) return;
+        if (changedTable.empty()) changedTable = table;
+        // One notice holds at most 8000 bytes; more rows than a few hundred are walked anyway.
+        if (changedTable != table || ++changedCount > kKeysPerNotice) {
+            changedUnknown = true;
+            return;
+        }
+        if (!changedKeys.empty()) changedKeys += ' ';
+        changedKeys += sign;
+        changedKeys += std::to_string(key);
+    }
+    void NoteUnknownChange() { changedUnknown = true; }
+    void ForgetChanges() {
+        changedTable.clear();
+        changedKeys.clear();
+        changedCount = 0;
+        changedUnknown = false;
+    }
+    // The notice of the changes noted, empty when there are none.
+    std::string ChangeNotice() const {
+        if (changedUnknown) return notifySql + ", '*'";
+        if (changedTable.empty()) return {};
+        return notifySql + ", " + SqlQuoteText(changedTable + "\n" + changedKeys);
+    }
+
+    // Where the listener connects, made with the first log recordset or the first question
+    // whether others changed anything: a connection only read from costs no second one.
+    std::string listenInfo;
+    std::string listenChannel;
+    int ownPid = 0;
+    bool listenTried = false;
+    void EnsureListener() {
+        if (listenTried || listenInfo.empty()) return;
+        listenTried = true;
+        try {
+            listener = std::make_unique<CPostgresListener>(listenInfo, listenChannel, ownPid);
+        } catch (const CDBException&) {
+            // Without it every requery walks the keys, as before.
+        }
+    }
+
+    // Reads what the listener heard; counts and keeps each change another connection made.
+    // With roundTrip every change committed before the call is heard (see CPostgresListener).
+    void HearOthers(bool roundTrip = false) {
+        if (!listener) return;
+        for (const std::string& notice : listener->TakeNotices(roundTrip)) {
+            CForeignChange change{++changesElsewhere, true, {}, {}, {}};
+            const std::size_t end = notice.find('\n');
+            if (notice != "*" && end != std::string::npos) {
+                change.unknown = false;
+                change.table = notice.substr(0, end);
+                for (std::size_t at = end + 1; at < notice.size();) {
+                    std::size_t next = notice.find(' ', at);
+                    if (next == std::string::npos) next = notice.size();
+                    std::int64_t key = 0;
+                    const char sign = notice[at];
+                    const auto read =
+                        std::from_chars(notice.data() + at + 1, notice.data() + next, key);
+                    if ((sign != '+' && sign != '-') || read.ec != std::errc() ||
+                        read.ptr != notice.data() + next) {
+                        change.unknown = true;
+                        break;
+                    }
+                    (sign == '+' ? change.added : change.removed).push_back(key);
+                    at = next + 1;
+                }
+            }
+            foreign.push_back(std::move(change));
+            if (foreign.size() > kForeignKept) foreign.pop_front();
+        }
+    }
+
+    // The schema the connection's tables are in (PostgreSQL), and the numbers of tables set
+    // aside for the long transaction open (ReserveNumbers): session locks, which outlast a
+    // transaction, released when it ends.
+    std::string schema;
+    struct CReservation {
+        std::int32_t table;  // the lock's first key: the table's
+        std::int32_t last;   // its second: the last number set aside
+    };
+    std::vector<CReservation> reservations;
+    bool longTransaction = false;
+
+    static constexpr std::size_t kKeysPerNotice = 300;
+    static constexpr std::size_t kForeignKept = 1000;
 
     // Rows inserted while an insert batch is on, not yet written: one INSERT head (table and
     // columns) and the rows that follow it, as VALUES tuples of literals or, for PostgreSQL,
@@ -752,6 +869,24 @@ private:
     std::vector<CBound> m_bound;  // of ExecuteBound's run
 };
 
+// Gives back the numbers a long transaction set aside, once it has ended: its rows are there for
+// the others to number above, or gone.
+void ReleaseReservations(CSession& session) noexcept {
+    session.longTransaction = false;
+    std::vector<CSession::CReservation> held = std::move(session.reservations);
+    session.reservations.clear();
+    if (session.dbc == SQL_NULL_HDBC) return;
+    for (const CSession::CReservation& r : held) {
+        try {
+            CStatement(session).ExecuteNow("SELECT pg_advisory_unlock_shared(" +
+                                           std::to_string(r.table) + ", " + std::to_string(r.last) +
+                                           ")");
+        } catch (const CDBException&) {
+            // Gone with the session when it ends.
+        }
+    }
+}
+
 // A transaction that writes. The SQLite driver, with autocommit off, begins a deferred
 // transaction, which reads under a shared lock and is refused the write lock at once when
 // another connection wrote meanwhile; so on SQLite the driver stays in autocommit mode and the
@@ -773,11 +908,24 @@ void CommitWrite(CSession& session) {
         CStatement(session).Execute("COMMIT");
         return;
     }
+    // Delivered when the transaction commits, and not at all when it rolls back.
+    if (!session.notifySql.empty()) {
+        const std::string notice = session.ChangeNotice();
+        if (!notice.empty()) CStatement(session).ExecuteNow(notice);
+    }
     session.EndTransaction(SQL_COMMIT);
+    session.ForgetChanges();
+    ReleaseReservations(session);
     session.SetAutocommit(true);
 }
 
 void RollbackWrite(CSession& session) noexcept {
+    ++session.rollbacks;
+    session.ForgetChanges();
+    struct CReleaseAfter {
+        CSession& session;
+        ~CReleaseAfter() { ReleaseReservations(session); }
+    } releaseAfter{session};
     session.DiscardHeld();
     // Nothing of the batch is left to be missing.
     session.failedHeld = 0;
@@ -839,6 +987,8 @@ void WriteHeldInserts(CSession& session) {
     std::vector<std::string> rows = std::move(session.heldRows);
     session.DiscardHeld();
     if (rows.empty()) return;
+    ++session.writes;  // by no cursor's count: the cursors' keys are walked again
+    session.NoteUnknownChange();
     session.failedHeld = rows.size();  // until they are written
     session.heldWriteFailed = true;
     CStatement stmt(session);
@@ -875,6 +1025,21 @@ void WriteHeldInserts(CSession& session) {
         --session.failedHeld;
     }
     session.heldWriteFailed = false;
+}
+
+// Counts a write of the connection; one outside a transaction, which the driver has committed
+// already, is told to the other stations at once (a transaction's own tells them at its commit).
+void NoteWrite(CSession& session) {
+    ++session.writes;
+    // Inside a transaction a statement began, the notice waits for its commit as its changes do.
+    if (session.notifySql.empty() || session.inTransaction) return;
+    try {
+        const std::string notice = session.ChangeNotice();
+        session.ForgetChanges();
+        if (!notice.empty()) CStatement(session).ExecuteNow(notice);
+    } catch (const CDBException&) {
+        // The change is stored; the other stations see it at their next walk of the log.
+    }
 }
 
 void RefuseAfterFailedHeldWrite(const CSession& session) {
@@ -975,10 +1140,17 @@ public:
         // Rows of equal values come in the order of their keys, so that every walk gives the
         // same order.
         const std::string tieBreak = m_key.OrderColumn();
-        keySql += " ORDER BY " + (select.orderBy.empty()
-                                      ? tieBreak
-                                      : Rewrite(dialect, select.orderBy) + ", " + tieBreak);
+        m_orderBy = " ORDER BY " + (select.orderBy.empty()
+                                        ? tieBreak
+                                        : Rewrite(dialect, select.orderBy) + ", " + tieBreak);
+        keySql += m_orderBy;
         m_keySql = keySql;
+        // A filter is evaluated again by every walk (it may name the clock); only a whole
+        // table's keys are kept in order between walks, and only where the server tells of the
+        // other stations' changes.
+        m_keepable = dialect == CDialect::postgres && select.where.empty();
+        // Listening before the first walk, so that no change after it goes unheard.
+        if (m_keepable) m_session->EnsureListener();
         m_rowSql = "SELECT " + std::string(dialect == CDialect::postgres ? "xmin::text, " : "") +
                    list + " FROM " + m_table;
         m_first = dialect == CDialect::postgres ? 1 : 0;
@@ -1086,7 +1258,26 @@ public:
             return;
         }
         CStatement stmt(session);
-        stmt.Execute(head + row);
+        if (session.dialect == CDialect::postgres) {
+            // The new row's key, so that a requery can put it into its place in the keys.
+            stmt.Execute(head + row + " RETURNING " + m_key.WalkColumns());
+            std::optional<std::int64_t> key;
+            if (stmt.Fetch()) {
+                const std::string place = stmt.Text(0);
+                key = CKeyOf::Pack(place, stmt.Text(1));
+            }
+            stmt.Close();
+            if (key) {
+                m_added.push_back(*key);
+                session.NoteKey(m_table, '+', *key);
+            } else {
+                session.NoteUnknownChange();
+            }
+            ++m_ownWrites;
+        } else {
+            stmt.Execute(head + row);
+        }
+        NoteWrite(session);
     }
 
     void Update(long index, const std::vector<CDbParam>& values,
@@ -1113,7 +1304,13 @@ public:
             ThrowRowChanged();
         }
         stmt.Close();
+        // Told with the commit's notice (a failed commit forgets them with the rest).
+        m_session->NoteKey(m_table, '-', key);
+        m_session->NoteKey(m_table, '+', now);
         write.Commit();
+        ++m_session->writes;
+        ++m_ownWrites;
+        m_edited.push_back(now);
         if (now != key) {
             // The row's new version: its old bookmarks still find it.
             m_keys[static_cast<std::size_t>(index)] = now;
@@ -1130,7 +1327,10 @@ public:
         CStatement stmt(*m_session);
         stmt.Execute("DELETE FROM " + m_table + m_key.Where(key));
         if (stmt.RowCount() != 1) ThrowRowChanged();
+        m_session->NoteKey(m_table, '-', key);
         write.Commit();
+        ++m_session->writes;
+        ++m_ownWrites;
         m_deleted.insert(key);
     }
 
@@ -1174,13 +1374,144 @@ public:
             stmt.Execute("DELETE FROM " + m_table + m_key.Where(key));
             gone.insert(key);
         }
+        for (const std::int64_t key : gone) m_session->NoteKey(m_table, '-', key);
         write.Commit();
+        ++m_session->writes;
+        ++m_ownWrites;
         m_deleted.insert(gone.begin(), gone.end());
         if (m_session->dialect != CDialect::postgres) ReadAnchor();
     }
 
+    // On PostgreSQL, when nothing but this cursor changed the table since the keys were read
+    // (the server told of no other station's change; no other write of this connection, no
+    // rollback), its own changes are put into the keys in order; otherwise the keys are walked
+    // again. A save then costs the new row's place in the order, not a walk of a million keys.
     void Requery() override {
         m_session->RequireOpen();
+        if (m_keepable) {
+            m_session->HearOthers(true);
+            const CChangeMark now{m_session->changesElsewhere, m_session->writes,
+                                  m_session->rollbacks};
+            bool kept = false;
+            if (m_marked && m_session->listener && now.rollbacks == m_mark.rollbacks &&
+                now.writes - m_mark.writes == m_ownWrites && TakeForeignChanges(now)) {
+                try {
+                    kept = KeepOwnChanges();
+                } catch (const CDBException&) {
+                    kept = false;  // the walk decides
+                }
+            }
+            if (!kept) WalkKeys();
+            m_deleted.clear();
+            m_added.clear();
+            m_edited.clear();
+            m_foreignRemoved.clear();
+            m_ownWrites = 0;
+            m_mark = now;
+            m_marked = true;
+            return;
+        }
+        WalkKeys();
+    }
+
+private:
+    // What tells whether anyone but this cursor changed the table since its keys were read.
+    struct CChangeMark {
+        std::uint64_t elsewhere = 0;  // changes other connections announced
+        std::uint64_t writes = 0;     // writes of this connection
+        std::uint64_t rollbacks = 0;
+    };
+
+    // The changes other connections told of since the keys were read, as rows to take out and
+    // rows to put in; false when one of them cannot be told row by row, or is no longer kept.
+    bool TakeForeignChanges(const CChangeMark& now) {
+        if (now.elsewhere == m_mark.elsewhere) return true;
+        const auto& foreign = m_session->foreign;
+        if (foreign.empty() || foreign.front().sequence > m_mark.elsewhere + 1) return false;
+        for (const CSession::CForeignChange& change : foreign) {
+            if (change.sequence <= m_mark.elsewhere) continue;
+            if (change.unknown) return false;
+            if (change.table != m_table) continue;  // another log of the schema
+            m_added.insert(m_added.end(), change.added.begin(), change.added.end());
+            m_foreignRemoved.insert(change.removed.begin(), change.removed.end());
+        }
+        return true;
+    }
+
+    // Takes the rows this cursor deleted out of the keys and puts the rows it added or edited
+    // into their places, the server comparing them with the rows there by the cursor's own
+    // order (its collation decides, not ours); false when a row is not as the keys expect or so
+    // many changed that a walk costs less.
+    bool KeepOwnChanges() {
+        const std::size_t changed = m_added.size() + m_edited.size();
+        if (changed > m_keys.size() / kKeysPerPlacedRow) return false;
+        std::unordered_set<std::int64_t> moved(m_edited.begin(), m_edited.end());
+        moved.insert(m_foreignRemoved.begin(), m_foreignRemoved.end());
+        // A row added here and taken out since (by another station) is not placed.
+        std::erase_if(m_added,
+                      [this](std::int64_t key) { return m_foreignRemoved.count(key) != 0; });
+        if (!m_deleted.empty() || !moved.empty())
+            std::erase_if(m_keys, [&](std::int64_t key) {
+                return m_deleted.count(key) != 0 || moved.count(key) != 0;
+            });
+        std::vector<std::int64_t> placing;
+        std::unordered_set<std::int64_t> seen;
+        for (const std::vector<std::int64_t>* keys : {&m_added, &m_edited})
+            for (const std::int64_t key : *keys)
+                if (m_deleted.count(key) == 0 && seen.insert(key).second) placing.push_back(key);
+        // Few rows (one, for a save): placed one after another, each from the start.
+        for (const std::int64_t row : placing) {
+            // As the SQLite engine does: steps doubling from the start, then halving, so that a
+            // row near the top (a new QSO, newest first) costs a comparison or two.
+            std::size_t low = 0;
+            std::size_t high = m_keys.size();
+            bool bounded = false;
+            for (std::size_t step = 1; !bounded && low < high; step *= 2) {
+                const std::size_t probe = std::min(high - 1, low + step - 1);
+                const auto first = Before(row, m_keys[probe]);
+                if (!first) return false;
+                if (*first) {
+                    high = probe;
+                    bounded = true;
+                } else {
+                    low = probe + 1;
+                }
+            }
+            while (low < high) {
+                const std::size_t middle = low + (high - low) / 2;
+                const auto first = Before(row, m_keys[middle]);
+                if (!first) return false;
+                if (*first)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            m_keys.insert(m_keys.begin() + static_cast<std::ptrdiff_t>(low), row);
+        }
+        return true;
+    }
+
+    // Whether row a comes before row b in the cursor's order, by the server; nothing when
+    // either is not there as its key names it.
+    std::optional<bool> Before(std::int64_t a, std::int64_t b) {
+        CStatement stmt(*m_session);
+        stmt.ExecuteNow("SELECT ctid::text, xmin::text FROM " + m_table + " WHERE ctid IN ('" +
+                        CKeyOf::Place(a) + "', '" + CKeyOf::Place(b) + "')" + m_orderBy);
+        std::vector<std::int64_t> order;
+        while (stmt.Fetch()) {
+            const std::string place = stmt.Text(0);
+            order.push_back(CKeyOf::Pack(place, stmt.Text(1)));
+        }
+        if (order.size() != 2 ||
+            !((order[0] == a && order[1] == b) || (order[0] == b && order[1] == a)))
+            return std::nullopt;
+        return order[0] == a;
+    }
+
+    // Above one changed row in this many keys a walk costs less than placing the rows.
+    static constexpr std::size_t kKeysPerPlacedRow = 400;
+
+    void WalkKeys() {
         // On SQLite the keys and the anchor are read in one transaction, so that the anchor is
         // the table's last row as the keys saw it.
         const bool sqlite = m_session->dialect != CDialect::postgres;
@@ -1383,10 +1714,17 @@ private:
     std::unordered_map<std::int64_t, std::int64_t> m_moved;  // a row's key to its next one
     std::optional<CAnchor> m_anchor;                         // the largest rowid and its row
     std::unique_ptr<CStatement> m_rowStmt;                   // a row's columns by its key
-    std::vector<std::string> m_insertColumns;                // the columns of the last insert
-    std::string m_insertHead;                                // its "INSERT INTO ... VALUES "
-    std::string m_jsonHead;               // the same taking the rows as a JSON array
-    std::vector<std::string> m_jsonKeys;  // its columns' names as JSON keys, with ":"
+    std::string m_orderBy;                                   // " ORDER BY ..." of the keys
+    bool m_keepable = false;                            // the keys can be kept across a requery
+    std::vector<std::int64_t> m_added, m_edited;        // keys added, edited since the last requery
+    std::unordered_set<std::int64_t> m_foreignRemoved;  // keys other stations took out
+    std::uint64_t m_ownWrites = 0;                      // this cursor's writes since then
+    CChangeMark m_mark;                                 // the connection as the keys were read
+    bool m_marked = false;
+    std::vector<std::string> m_insertColumns;  // the columns of the last insert
+    std::string m_insertHead;                  // its "INSERT INTO ... VALUES "
+    std::string m_jsonHead;                    // the same taking the rows as a JSON array
+    std::vector<std::string> m_jsonKeys;       // its columns' names as JSON keys, with ":"
 };
 
 // A read-only copy of a result that cannot be read by keys (joins, groups, aggregates, views).
@@ -1586,6 +1924,11 @@ public:
             given.remove_prefix(5);
         SQLHENV env = Environment();
         Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &m_dbc), SQL_HANDLE_ENV, env);
+        // A server that does not answer (gone, or behind a network that drops the packets)
+        // is given up after this long, instead of the system's minutes of retries.
+        SQLSetConnectAttrW(m_dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<std::uintptr_t>(kLoginSeconds)),
+                           SQL_IS_UINTEGER);
         // A string that is all ASCII goes the wide way, which every driver takes; one with
         // other characters (a file in a folder of Japanese name) goes as UTF-8 the narrow way,
         // which the narrow drivers (SQLite's) take as it is. So does a file data source, which
@@ -1630,7 +1973,13 @@ public:
                                   diagnosis.message.find("Can't open lib") != std::string::npos;
             const int code = noDriver ? DB_ERROR_DRIVER_NOT_AVAILABLE : DB_ERROR_ENGINE_FAILURE;
             if (diagnosis.message.empty()) diagnosis.message = "データソースに接続できません。";
-            throw CDBException(code, diagnosis.message, diagnosis.state);
+            CDBException e(code, diagnosis.message, diagnosis.state);
+            // No answer within the login timeout, or no server where the string points.
+            if (diagnosis.state == "HYT00" || diagnosis.state == "HYT01" ||
+                diagnosis.message.find("timeout expired") != std::string::npos ||
+                diagnosis.message.find("Connection refused") != std::string::npos)
+                e.m_cause = DbCause::unreachable;
+            throw e;
         }
         m_completed = CompleteWithDriver(completed, CConnectString::Parse(given));
         m_session->dbc = m_dbc;
@@ -1666,6 +2015,24 @@ public:
                 // dialog) is waited for a while, not for ever: the save then fails as locked.
                 // Longer than SQLite's busy timeout: a loaded server serves its waiters late.
                 CStatement(*m_session).Execute("SET lock_timeout = '10s'");
+                CStatement who(*m_session);
+                who.Execute("SELECT pg_backend_pid(), current_schema()");
+                if (who.Fetch()) {
+                    const CDbValue pid = who.Value(0);
+                    const std::string schema = who.Text(1);
+                    m_session->schema = schema;
+                    const std::string channel = CPostgresListener::Channel(schema);
+                    std::string quoted = "\"";
+                    for (const char c : channel)
+                        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                    quoted += '"';
+                    m_session->notifySql = "NOTIFY " + quoted;
+                    const auto* ownPid = std::get_if<std::int64_t>(&pid);
+                    m_session->listenInfo = CPostgresListener::ConnInfo(completed, given);
+                    m_session->listenChannel = channel;
+                    m_session->ownPid = ownPid != nullptr ? static_cast<int>(*ownPid) : 0;
+                }
+                who.Close();
             } catch (...) {
                 m_session->dbc = SQL_NULL_HDBC;
                 SQLDisconnect(m_dbc);
@@ -1676,6 +2043,11 @@ public:
         SQLUSMALLINT capable = SQL_TC_NONE;
         if (SQL_SUCCEEDED(SQLGetInfoW(m_dbc, SQL_TXN_CAPABLE, &capable, sizeof capable, nullptr)))
             m_canTransact = capable != SQL_TC_NONE;
+        try {
+            ChangedElsewhere();  // what has been committed so far is what this connection reads
+        } catch (const CDBException&) {
+            // Asked again later; a driver that cannot answer tells of no change.
+        }
     }
 
     ~COdbcConnection() override {
@@ -1706,6 +2078,73 @@ public:
             }
         }
     }
+    // On PostgreSQL without the write lock: an import numbers its rows from numbers it sets
+    // aside (ReserveNumbers), so that the others' saves go on meanwhile, numbering above them.
+    void BeginLongTrans() override {
+        if (m_session->dialect != CDialect::postgres) {
+            BeginTrans();
+            return;
+        }
+        m_session->RequireOpen();
+        BeginWrite(*m_session);
+        m_session->inTransaction = true;
+        m_session->longTransaction = true;
+    }
+
+    std::optional<std::int64_t> ReserveNumbers(std::string_view table,
+                                               std::int64_t count) override {
+        m_session->RequireOpen();
+        if (m_session->dialect != CDialect::postgres || !m_session->longTransaction)
+            return std::nullopt;
+        const std::int32_t key = TableLockKey(table);
+        // Under the write lock for a moment, as a save takes it: no save numbers a row between
+        // the largest number read here and the numbers set aside.
+        CStatement(*m_session)
+            .Execute("SELECT pg_advisory_lock(" + std::to_string(kWriteLock) + ")");
+        std::int64_t first = 0;
+        try {
+            CStatement largest(*m_session);
+            largest.Execute(
+                Rewrite(m_session->dialect, "SELECT max([NO]) FROM " + SqlQuoteName(table)));
+            if (largest.Fetch()) {
+                const CDbValue value = largest.Value(0);
+                if (const auto* n = std::get_if<std::int64_t>(&value)) first = *n;
+            }
+            largest.Close();
+            first = std::max(first, NumbersSetAside(table)) + 1;
+            const std::int64_t last = first + std::max<std::int64_t>(1, count) - 1;
+            if (last > std::numeric_limits<std::int32_t>::max())
+                throw CDBException(SQL_ERROR, "番号が大きすぎます。");
+            CStatement(*m_session)
+                .Execute("SELECT pg_advisory_lock_shared(" + std::to_string(key) + ", " +
+                         std::to_string(last) + ")");
+            m_session->reservations.push_back({key, static_cast<std::int32_t>(last)});
+        } catch (...) {
+            UnlockWrite();
+            throw;
+        }
+        UnlockWrite();
+        return first;
+    }
+
+    std::int64_t NumbersSetAside(std::string_view table) override {
+        m_session->RequireOpen();
+        if (m_session->dialect != CDialect::postgres) return 0;
+        CStatement aside(*m_session);
+        aside.Execute(
+            "SELECT coalesce(max(objid::bigint), 0) FROM pg_locks WHERE locktype = 'advisory' "
+            "AND objsubid = 2 AND granted AND pid <> pg_backend_pid() AND classid = " +
+            std::to_string(TableLockKey(table)) +
+            " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())");
+        std::int64_t largest = 0;
+        if (aside.Fetch()) {
+            const CDbValue value = aside.Value(0);
+            if (const auto* n = std::get_if<std::int64_t>(&value)) largest = *n;
+        }
+        aside.Close();
+        return largest;
+    }
+
     void CommitTrans() override {
         m_session->RequireOpen();
         CommitWrite(*m_session);
@@ -1754,6 +2193,46 @@ public:
         return found;
     }
 
+    bool HasIndex(std::string_view name) override {
+        m_session->RequireOpen();
+        CStatement find(*m_session);
+        if (m_session->dialect == CDialect::sqlite) {
+            find.Execute("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = " +
+                         SqlQuoteText(name) + " COLLATE NOCASE");
+            return find.Fetch();
+        }
+        if (m_session->dialect == CDialect::postgres) {
+            const std::string quoted = Rewrite(m_session->dialect, SqlQuoteName(name));
+            find.Execute("SELECT 1 WHERE to_regclass(" + SqlQuoteText(quoted) + ") IS NOT NULL");
+            return find.Fetch();
+        }
+        return false;
+    }
+
+    // SQLite's data version changes when another connection commits; PostgreSQL's other
+    // stations tell of theirs on the log's channel.
+    bool ChangedElsewhere() override {
+        m_session->RequireOpen();
+        if (IsTransactionOpen()) return false;
+        if (m_session->dialect == CDialect::postgres) {
+            // Made now, it has heard nothing yet: the log as read so far is what it starts from.
+            m_session->EnsureListener();
+            m_session->HearOthers();
+            const bool changed = m_session->changesElsewhere != m_changesAsked;
+            m_changesAsked = m_session->changesElsewhere;
+            return changed;
+        }
+        if (m_session->dialect != CDialect::sqlite) return false;
+        CStatement version(*m_session);
+        version.Execute("PRAGMA data_version");
+        if (!version.Fetch()) return false;
+        const CDbValue now = version.Value(0);
+        version.Close();
+        const bool changed = m_dataVersion && *m_dataVersion != now;
+        m_dataVersion = now;
+        return changed;
+    }
+
     void BeginInsertBatch() override {
         if (m_session->dialect != CDialect::other) m_session->batchInserts = true;
         m_session->failedHeld = 0;
@@ -1778,7 +2257,16 @@ public:
         for (const std::string_view statement : SplitStatements(sql)) {
             CStatement stmt(*m_session);
             stmt.Execute(Rewrite(m_session->dialect, statement));
-            m_rowsChanged += stmt.RowsChanged();
+            const long long changed = stmt.RowsChanged();
+            m_rowsChanged += changed;
+            // Any statement may change a table (a definition changes none of its rows): the
+            // cursors walk their keys again; rows changed are told to the other stations.
+            if (changed > 0) {
+                m_session->NoteUnknownChange();
+                NoteWrite(*m_session);
+            } else {
+                ++m_session->writes;
+            }
             // Outside the program's own transaction the driver stays in autocommit mode and
             // does not follow a transaction a statement began or ended.
             if (m_session->inTransaction) continue;
@@ -1836,6 +2324,30 @@ public:
     }
 
 private:
+    static constexpr unsigned kLoginSeconds = 10;
+
+    // The first key of the locks that set numbers of a table aside: its schema and name hashed
+    // (FNV-1a) into the positive 32-bit range, the same in every program.
+    std::int32_t TableLockKey(std::string_view table) const {
+        const std::string name =
+            m_session->schema + "." + Rewrite(m_session->dialect, SqlQuoteName(table));
+        std::uint32_t hash = 2166136261u;
+        for (const char c : name) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 16777619u;
+        }
+        return static_cast<std::int32_t>(hash & 0x7FFFFFFFu);
+    }
+
+    void UnlockWrite() {
+        try {
+            CStatement(*m_session)
+                .Execute("SELECT pg_advisory_unlock(" + std::to_string(kWriteLock) + ")");
+        } catch (const CDBException&) {
+            // A lost connection took the lock with it.
+        }
+    }
+
     // The lock's number among the database's advisory locks: "Korv" in ASCII.
     static constexpr std::int64_t kWriteLock = 0x4B6F7276;
 
@@ -1844,6 +2356,8 @@ private:
     std::shared_ptr<CSession> m_session = std::make_shared<CSession>();
     std::string m_completed;
     bool m_canTransact = false;
+    std::optional<CDbValue> m_dataVersion;  // SQLite's, as ChangedElsewhere last read it
+    std::uint64_t m_changesAsked = 0;       // PostgreSQL's changes elsewhere, as last asked
 };
 
 }  // namespace

@@ -1412,6 +1412,7 @@ public:
             Open(file.string(), SQLITE_OPEN_READONLY);  // throws its reason
         }
         m_completed = parsed.ToString();
+        ChangedElsewhere();  // what has been committed so far is what this connection reads
     }
 
     // Opens the file with the flags (as a URI with the query when one is given) and reads its
@@ -1523,6 +1524,35 @@ public:
         return find.Step();
     }
 
+    bool HasIndex(std::string_view name) override {
+        m_session->RequireOpen();
+        CStatement find(m_db,
+                        "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 "
+                        "COLLATE NOCASE");
+        find.Bind(1, name);
+        return find.Step();
+    }
+
+    // By the file's data version, which changes when another connection commits; the read a
+    // cursor holds in write-ahead-log mode would keep it as it was, so it ends first.
+    bool ChangedElsewhere() override {
+        m_session->RequireOpen();
+        if (IsTransactionOpen()) return false;
+        m_session->ReleaseRead();
+        CStatement& version = m_session->Shared("PRAGMA data_version");
+        sqlite3_int64 now = 0;
+        try {
+            if (version.Step()) now = sqlite3_column_int64(version.get(), 0);
+        } catch (...) {
+            version.Reset();
+            throw;
+        }
+        version.Reset();
+        const bool changed = m_dataVersion && *m_dataVersion != now;
+        m_dataVersion = now;
+        return changed;
+    }
+
     void ExecuteSQL(std::string_view sql) override {
         m_session->RequireOpen();
         m_session->ReleaseRead();
@@ -1585,8 +1615,9 @@ private:
     sqlite3* m_db = nullptr;
     std::shared_ptr<CSession> m_session = std::make_shared<CSession>();
     std::string m_completed;
-    int m_openCode = SQLITE_OK;   // of the last Open: why it failed
-    long long m_rowsChanged = 0;  // by the last ExecuteSQL
+    std::optional<sqlite3_int64> m_dataVersion;  // as ChangedElsewhere last read it
+    int m_openCode = SQLITE_OK;                  // of the last Open: why it failed
+    long long m_rowsChanged = 0;                 // by the last ExecuteSQL
     std::unique_ptr<CCheckpointer> m_checkpointer;
 };
 
