@@ -111,7 +111,8 @@ std::string MariaFile(const std::string& file) {
         found = databases.emplace(file, database).first;
     }
     std::string connect = "ODBC;";
-    for (const auto& [key, value] : CConnectString::Parse(server).Pairs())
+    const CConnectString parsed = CConnectString::Parse(server);
+    for (const auto& [key, value] : parsed.Pairs())
         if (!OrvEqualsNoCase(key, "DATABASE")) connect += key + "=" + value + ";";
     return connect + "Database=" + found->second + ";";
 }

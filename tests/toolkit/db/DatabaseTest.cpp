@@ -283,7 +283,8 @@ TEST_P(DatabaseTest, AFailureNamesItsCause) {
     EXPECT_EQ(causeOf("SELEC [ID] FROM [t]"), DbCause::syntax);
     EXPECT_EQ(causeOf("SELECT * FROM [nowhere]"), DbCause::missingObject);
     EXPECT_EQ(causeOf("UPDATE [t] SET [NOCOLUMN] = 1"), DbCause::missingObject);
-    if (GetParam().name == PostgresThroughOdbc().name) return;
+    if (GetParam().name == PostgresThroughOdbc().name || GetParam().name == MariaThroughOdbc().name)
+        return;
     Insert(1, "a");
     db.ExecuteSQL("PRAGMA max_page_count = 1");
     EXPECT_EQ(

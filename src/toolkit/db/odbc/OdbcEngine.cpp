@@ -172,7 +172,8 @@ DbCause CauseOf(const CDiagnosis& diagnosis) {
     const auto says = [&diagnosis](const char* words) {
         return diagnosis.message.find(words) != std::string::npos;
     };
-    if (state == "53100" || state == "HY014" || says("database or disk is full"))
+    if (state == "53100" || state == "HY014" || says("database or disk is full") ||
+        says("The table is full"))
         return DbCause::full;
     if (state == "25006" || state == "42501" || says("attempt to write a readonly database"))
         return DbCause::readOnly;
