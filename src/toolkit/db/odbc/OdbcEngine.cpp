@@ -145,9 +145,9 @@ int RetCodeOf(const CDiagnosis& diagnosis) {
         stateClass == "XX" || state == "HYT00" || state == "HYT01" || state == "HY001")
         return DB_ERROR_ENGINE_FAILURE;
     // The SQLite driver reports every failure of the engine as HY000 with SQLite's message.
-    for (const char* failure : {"database is locked", "disk I/O error", "not a database",
-                                "server has gone away", "Lost connection to",
-                                "unable to open database", "database disk image is malformed"})
+    for (const char* failure :
+         {"database is locked", "disk I/O error", "not a database", "server has gone away",
+          "Lost connection to", "unable to open database", "database disk image is malformed"})
         if (diagnosis.message.find(failure) != std::string::npos) return DB_ERROR_ENGINE_FAILURE;
     return SQL_ERROR;
 }
@@ -711,7 +711,8 @@ private:
         for (;;) {
             SQLLEN indicator = 0;
             std::fill(std::begin(buffer), std::end(buffer), Char{});
-            const SQLRETURN rc = SQLGetData(m_stmt, number, type, buffer, sizeof buffer, &indicator);
+            const SQLRETURN rc =
+                SQLGetData(m_stmt, number, type, buffer, sizeof buffer, &indicator);
             if (rc == SQL_NO_DATA) return true;
             Check(rc);
             if (indicator == SQL_NULL_DATA) return false;
@@ -1345,8 +1346,8 @@ private:
                 m_rowStmt = std::move(stmt);
             }
             m_rowStmt->ExecuteKey(mariadb ? std::to_string(key) : CKeyOf::Place(key));
-            const bool found = m_rowStmt->Fetch() &&
-                               (mariadb || m_rowStmt->Text(0) == CKeyOf::Writer(key));
+            const bool found =
+                m_rowStmt->Fetch() && (mariadb || m_rowStmt->Text(0) == CKeyOf::Writer(key));
             if (found) m_rowStmt->ReadRow(row, m_first);
             m_rowStmt->Close();
             return found;
