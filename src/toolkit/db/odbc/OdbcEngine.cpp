@@ -1441,6 +1441,138 @@ private:
     std::string m_sql;
 };
 
+// The rows of one table from a driver the program knows no key of: a copy of the result, whose
+// rows are changed by plain statements that name a row by every value it was read with (the
+// check of two programs: a row another program changed or deleted meanwhile is named by none,
+// and nothing is written). Works wherever the driver runs UPDATE, INSERT and DELETE.
+class CPlainSqlCursor final : public CRowsSnapshotCursor {
+public:
+    CPlainSqlCursor(std::shared_ptr<CSession> session, std::string sql, std::string table)
+        : m_session(std::move(session)), m_sql(std::move(sql)), m_table(std::move(table)) {
+        Requery();
+    }
+
+    bool IsUpdatable() const override { return true; }
+
+    FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
+        if (index >= 0 && index < RowCount() && m_deleted[static_cast<std::size_t>(index)])
+            return FetchResult::deleted;
+        return CRowsSnapshotCursor::Fetch(index, row);
+    }
+
+    void Requery() override {
+        m_rows.clear();
+        CStatement stmt(*m_session);
+        stmt.Execute(m_sql);
+        m_columns = stmt.ColumnNames();
+        std::vector<CDbValue> row;
+        while (stmt.Fetch()) {
+            stmt.ReadRow(row);
+            m_rows.push_back(row);
+        }
+        m_deleted.assign(m_rows.size(), false);
+    }
+
+    void Insert(const std::vector<CDbParam>& values) override {
+        m_session->RequireOpen();
+        std::string columns, literals;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            columns += (i ? "," : "") + Name(values[i].column);
+            literals += (i ? "," : "") + Literal(values[i].value);
+        }
+        CStatement(*m_session)
+            .Execute("INSERT INTO " + m_table + " (" + columns + ") VALUES (" + literals + ")");
+    }
+
+    void Update(long index, const std::vector<CDbParam>& values,
+                const std::vector<CDbValue>& asRead) override {
+        const std::string where = WhereAsRead(index, asRead);
+        std::string sql = "UPDATE " + m_table + " SET ";
+        for (std::size_t i = 0; i < values.size(); ++i)
+            sql += (i ? "," : "") + Name(values[i].column) + "=" + Literal(values[i].value);
+        Change(sql + where, where);
+        // The copy shows the row as it is now.
+        std::vector<CDbValue>& row = m_rows[static_cast<std::size_t>(index)];
+        for (const CDbParam& value : values)
+            for (std::size_t c = 0; c < m_columns.size(); ++c)
+                if (OrvEqualsNoCase(m_columns[c], value.column)) row[c] = AsRead(value.value);
+    }
+
+    void Delete(long index, const std::vector<CDbValue>& asRead) override {
+        const std::string where = WhereAsRead(index, asRead);
+        Change("DELETE FROM " + m_table + where, where);
+        m_deleted[static_cast<std::size_t>(index)] = true;
+    }
+
+private:
+    std::string Name(std::string_view column) const {
+        return Rewrite(m_session->dialect, SqlQuoteName(column));
+    }
+
+    // " WHERE ..." naming the row by every column as read: each equal to its value, or NULL.
+    std::string WhereAsRead(long index, const std::vector<CDbValue>& asRead) const {
+        m_session->RequireOpen();
+        if (index < 0 || index >= RowCount() || m_deleted[static_cast<std::size_t>(index)])
+            ThrowNoCurrentRecord();
+        if (asRead.size() != m_columns.size()) ThrowRowChanged();
+        std::string where;
+        for (std::size_t c = 0; c < m_columns.size(); ++c) {
+            where += c ? " AND " : " WHERE ";
+            where += Name(m_columns[c]);
+            const CDbValue& value = asRead[c];
+            if (std::holds_alternative<std::monostate>(value)) {
+                where += " IS NULL";
+                continue;
+            }
+            where += "=";
+            if (const auto* i = std::get_if<std::int64_t>(&value))
+                where += Literal(*i);
+            else if (const auto* d = std::get_if<double>(&value))
+                where += Literal(*d);
+            else
+                where += Literal(std::string_view(std::get<std::string>(value)));
+        }
+        return where;
+    }
+
+    // Runs a change of the one row where names: refused, with nothing written, unless exactly
+    // that row is there (two rows of the same values are not told apart, so neither is changed).
+    void Change(const std::string& sql, const std::string& where) {
+        CWriteScope write(*m_session);
+        {
+            CStatement count(*m_session);
+            count.Execute("SELECT COUNT(*) FROM " + m_table + where);
+            const CDbValue n = count.Fetch() ? count.Value(0) : CDbValue{};
+            count.Close();
+            if (n != CDbValue{std::int64_t{1}}) ThrowRowChanged();
+        }
+        CStatement stmt(*m_session);
+        stmt.Execute(sql);
+        const long long changed = stmt.RowsChanged();
+        // A driver that tells no count has passed the check above.
+        if (changed > 1) ThrowRowChanged();
+        stmt.Close();
+        write.Commit();
+    }
+
+    static CDbValue AsRead(const CDbParamValue& value) {
+        if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
+        if (const auto* d = std::get_if<double>(&value)) return *d;
+        if (const auto* date = std::get_if<CDbDateTime>(&value)) {
+            char text[19];
+            DbDateTimeText(*date, text);
+            return std::string(text, sizeof text);
+        }
+        if (const auto* text = std::get_if<std::string_view>(&value)) return std::string(*text);
+        return std::monostate{};
+    }
+
+    std::shared_ptr<CSession> m_session;
+    std::string m_sql;
+    std::string m_table;  // in the engine's SQL
+    std::vector<bool> m_deleted;
+};
+
 // Reads the result once, row after row, without keeping it.
 //
 // The PostgreSQL driver reads a whole result when the statement runs. An ordered result is
@@ -1692,7 +1824,6 @@ public:
                      OrvEqualsNoCase(dbms.substr(0, 5), "MySQL"))
                 m_session->dialect = CDialect::mariadb;
         }
-        if (!knownDialects) m_session->dialect = CDialect::other;
         SQLWCHAR driver[128] = {};
         SQLSMALLINT driverLength = 0;
         std::string driverName;
@@ -1704,6 +1835,8 @@ public:
         // The PostgreSQL driver comes as "psqlodbcw" (wide) and "psqlodbca" (narrow).
         m_session->narrow = m_session->dialect == CDialect::sqlite ||
                             driverName.find("odbca.") != std::string::npos;
+        // Which calls the driver takes is the driver's; the SQL it is given, ours.
+        if (!knownDialects) m_session->dialect = CDialect::other;
         if (m_session->dialect == CDialect::postgres) {
             // Texts go in as literals with only "'" doubled: a backslash in them must stay a
             // backslash, whatever the server's default.
@@ -1907,6 +2040,15 @@ public:
                         CStatement(*m_session).Execute("ROLLBACK TO SAVEPOINT korvane_keyset");
                 }
             }
+        }
+        // A table the keys cannot serve (MariaDB's without the program's key) or a driver of no
+        // known kind: changed by plain statements.
+        const bool plain =
+            m_session->dialect == CDialect::other || m_session->dialect == CDialect::mariadb;
+        if (kind == CursorKind::keyset && !readOnly && plain) {
+            if (auto select = SqlParsePlainSelect(sql))
+                return std::make_unique<CPlainSqlCursor>(
+                    m_session, text, Rewrite(m_session->dialect, select->table));
         }
         return std::make_unique<CSnapshotCursor>(m_session, text);
     }
