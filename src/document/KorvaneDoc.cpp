@@ -15,6 +15,7 @@
 #include "toolkit/db/ConnectPassword.h"
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
+#include "toolkit/db/odbc/OdbcSources.h"
 #include "toolkit/docview/CommandIds.h"
 #include "toolkit/docview/Messages.h"
 #include "util/OrvPath.h"
@@ -217,8 +218,8 @@ int CKorvaneDoc::Connect() {
     const bool choosing = m_strConnect.empty();
     std::string given;
     if (choosing) {
-        // No data source yet: the operator picks one, and the log keeps what the driver made
-        // of it.
+        // No data source yet: the operator picks one, and the log keeps what was picked, not
+        // what the driver completed: a DSN's settings stay the DSN's, to be changed there.
         const auto chosen = UiServices().ChooseDataSource();
         if (!chosen) return 1;
         given = *chosen;
@@ -238,12 +239,8 @@ int CKorvaneDoc::Connect() {
         try {
             database->OpenEx(password.empty() ? given : ConnectWithPassword(given, password));
             if (!database->IsOpen()) return 1;
-            if (choosing) {
-                m_strConnect = ConnectWithoutPassword(database->GetConnect());
-                SetModifiedFlag(true);
-            } else {
-                m_strConnect = stored;
-            }
+            m_strConnect = stored;
+            if (choosing) SetModifiedFlag(true);
             // A password the driver took from its own store is not ours to keep.
             if (!password.empty()) m_passwords[m_strConnect] = password;
             m_pDatabase = std::move(database);
@@ -257,7 +254,7 @@ int CKorvaneDoc::Connect() {
             }
             CPasswordModel ask;
             ask.dataSource = ConnectWithoutPassword(given);
-            ask.user = CConnectString::Parse(given).Get("UID");
+            ask.user = ConnectUser(given);
             ask.failure = HidePassword(e.ErrorMessage(), password);
             if (UiServices().ShowDialog(ask) != IDOK) return 1;
             // An empty answer goes to the driver too: its refusal asks again, with its words.
