@@ -95,28 +95,34 @@ bool CKorvaneDoc::OnNewDocument() {
     CWelcomeModel welcome;
     welcome.dataSource = CWelcomeModel::DefaultConnectString(
         m_programFolder.empty() ? OrvGetCurrentDir() : m_programFolder);
-    if (UiServices().ShowDialog(welcome) != IDOK) return false;
+    // A server that refuses, or a password question cancelled, goes back to the dialog with
+    // what was typed, to be mended there.
+    for (;;) {
+        if (UiServices().ShowDialog(welcome) != IDOK) return false;
 
-    // The settings file is named after the call sign: a log of that call sign may have one
-    // already, with its histories, searches and fonts, which a new log would write over.
-    const std::string fileName = SettingsFileName(welcome.callSign);
-    const std::string path = OrvGetFullPath(fileName);
-    if (OrvFileExists(path) &&
-        OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
-                      "%s は既にあります。\n上書きしてもよろしいですか？", fileName) != IDYES)
-        return false;
+        // The settings file is named after the call sign: a log of that call sign may have one
+        // already, with its histories, searches and fonts, which a new log would write over.
+        const std::string fileName = SettingsFileName(welcome.callSign);
+        const std::string path = OrvGetFullPath(fileName);
+        if (OrvFileExists(path) &&
+            OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                          "%s は既にあります。\n上書きしてもよろしいですか？", fileName) != IDYES)
+            return false;
 
-    m_strCall = welcome.callSign;
-    m_strConnect = welcome.dataSource;
-    SetModifiedFlag(true);
-    // The path enters the recent files once the settings file is written (OnSaveDocument).
-    SetPathName(path, false);
-    SetNewLogValues();
+        m_strCall = welcome.callSign;
+        m_strConnect = welcome.dataSource;
+        SetModifiedFlag(true);
+        // The path enters the recent files once the settings file is written (OnSaveDocument).
+        SetPathName(path, false);
+        SetNewLogValues();
 
-    m_makingLog = true;
-    const bool opened = Connect() == 0 && OpenLogTable() == 0;
-    m_makingLog = false;
-    if (!opened) return false;
+        m_makingLog = true;
+        const bool connected = Connect() == 0;
+        const bool opened = connected && OpenLogTable() == 0;
+        m_makingLog = false;
+        if (opened) break;
+        if (connected) return false;
+    }
 
     SetNewLogSearches();
 
@@ -215,6 +221,7 @@ std::string WithoutCreating(const std::string& connect) {
 
 int CKorvaneDoc::Connect() {
     if (m_pDatabase) return 0;
+    m_passwordCancelled = false;
     const bool choosing = m_strConnect.empty();
     std::string given;
     if (choosing) {
@@ -256,7 +263,10 @@ int CKorvaneDoc::Connect() {
             ask.dataSource = ConnectWithoutPassword(given);
             ask.user = ConnectUser(given);
             ask.failure = HidePassword(e.ErrorMessage(), password);
-            if (UiServices().ShowDialog(ask) != IDOK) return 1;
+            if (UiServices().ShowDialog(ask) != IDOK) {
+                m_passwordCancelled = true;
+                return 1;
+            }
             // An empty answer goes to the driver too: its refusal asks again, with its words.
             password = ask.password;
         } catch (const CException& e) {

@@ -66,6 +66,8 @@ public:
     bool CanDiscardWorkSlots();
     // Whether a log is open: its table is there to store into.
     bool IsLogOpen() const { return m_pLogSet != nullptr; }
+    // The last connection failed because the operator cancelled the password question.
+    bool PasswordCancelled() const { return m_passwordCancelled; }
     void DeleteContents();
 
     // Connection and log table; 0 on success, 1 on failure (reported).
@@ -221,6 +223,7 @@ private:
     std::map<std::string, std::string> m_passwords;
     // A new log is being made: its database file may be made too, an existing log's may not.
     bool m_makingLog = false;
+    bool m_passwordCancelled = false;
     std::unique_ptr<CDatabase> m_pDatabase;
     std::unique_ptr<CKorvaneSet> m_pLogSet;
     std::string m_logOrder;

@@ -234,4 +234,31 @@ TEST_F(KorvaneDocPasswordTest, ThePasswordQuestionShowsTheUserOfTheDataSource) {
     EXPECT_EQ(answers.asked[0].dataSource, "ODBC;DSN=club;");
 }
 
+// A new log whose server refuses, or whose password question is cancelled, goes back to the
+// welcome dialog with the call sign and the string as typed; cancelling that ends it.
+TEST_F(KorvaneDocPasswordTest, ANewLogThatCannotConnectGoesBackToTheDialogWithWhatWasTyped) {
+    const std::string refused = "ODBC;Driver=NoSuchDriverHere;Server=club;";
+    const std::vector<std::string> typed = {refused, Guarded(false)};
+    std::vector<std::pair<std::string, std::string>> shown;  // call sign, data source
+    std::size_t welcomes = 0;
+    ui.onDialog = [&](CDialogModel& model) {
+        if (dynamic_cast<CPasswordModel*>(&model) != nullptr) return IDCANCEL;
+        auto& welcome = dynamic_cast<CWelcomeModel&>(model);
+        shown.emplace_back(welcome.callSign, welcome.dataSource);
+        if (welcomes == typed.size()) return IDCANCEL;
+        welcome.SetCallSign("JA1ABC");
+        welcome.dataSource = typed[welcomes++];
+        return IDOK;
+    };
+    EXPECT_FALSE(doc->OnNewDocument());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1], (std::pair<std::string, std::string>{"JA1ABC", refused}));
+    EXPECT_EQ(shown[2], (std::pair<std::string, std::string>{"JA1ABC", Guarded(false)}));
+    EXPECT_EQ(PasswordQuestions(), 1);
+    // The refusal was told; the cancelled question needs no word.
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    EXPECT_FALSE(doc->IsLogOpen());
+}
+
 }  // namespace
