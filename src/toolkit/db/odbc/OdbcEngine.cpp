@@ -1640,6 +1640,7 @@ public:
 private:
     static constexpr long kFirstBatch = 16;
     static constexpr long kLargestBatch = 4096;
+    static constexpr long kLargestPiece = 1L << 26;
 
     bool ServerCursorLives() const {
         return !m_cursorName.empty() && m_session->dbc != SQL_NULL_HDBC &&
@@ -1649,9 +1650,10 @@ private:
     void NextBatch() {
         if (m_limited) {
             // MariaDB's driver reads a whole result when the statement runs, and its server
-            // has no cursor to read from: the rows go in pieces of the ordered result.
+            // has no cursor to read from: the rows go in pieces of the ordered result, each
+            // four times the last, so that a whole read skips no more rows than it reads.
             const long offset = m_read;
-            m_batch = m_batch == 0 ? kFirstBatch : std::min(kLargestBatch, m_batch * 4);
+            m_batch = m_batch == 0 ? kFirstBatch : std::min(kLargestPiece, m_batch * 4);
             m_inBatch = 0;
             m_stmt->Execute(m_sql + " LIMIT " + std::to_string(m_batch) + " OFFSET " +
                             std::to_string(offset));
