@@ -975,6 +975,13 @@ struct CKeyOf {
     }
 };
 
+// Whether the last column of an ORDER BY list sorts descending.
+bool EndsDescending(std::string_view orderBy) {
+    const std::vector<CSqlToken> tokens = SqlTokenize(orderBy);
+    const std::vector<std::size_t> code = SqlCodeTokens(tokens);
+    return !code.empty() && SqlIsWord(orderBy, tokens[code.back()], "DESC");
+}
+
 // Rows read through their keys: a requery reads only the keys, in order; a row's columns are
 // read when it is visited. A bookmark is the key, so it stays on its row across a requery.
 class CKeysetCursor final : public IDbCursor {
@@ -988,7 +995,10 @@ public:
         if (!select.where.empty()) keySql += " WHERE " + Rewrite(dialect, select.where);
         // Rows of equal values come in the order of their keys, so that every walk gives the
         // same order.
-        const std::string tieBreak = m_key.OrderColumn();
+        std::string tieBreak = m_key.OrderColumn();
+        // MariaDB walks an index backwards only when every column goes the same way: the key,
+        // the index's last column, follows the sort's last direction ("[DATE] DESC").
+        if (dialect == CDialect::mariadb && EndsDescending(select.orderBy)) tieBreak += " DESC";
         keySql += " ORDER BY " + (select.orderBy.empty()
                                       ? tieBreak
                                       : Rewrite(dialect, select.orderBy) + ", " + tieBreak);
@@ -2057,13 +2067,13 @@ public:
 
 private:
     // MariaDB's named locks belong to the session, not to a transaction: taken at the
-    // transaction's start, given back at its end. Named after the database, so that logs in
-    // other databases of the server do not wait for each other. A wait longer than a lock of
-    // a row is waited fails as locked.
+    // transaction's start, given back at its end. Named after the database (a lock's name holds
+    // 64 characters), so that logs in other databases of the server do not wait for each
+    // other. A wait longer than a lock of a row is waited fails as locked.
     void TakeMariaWriteLock() {
         try {
             CStatement lock(*m_session);
-            lock.Execute("SELECT GET_LOCK(CONCAT('korvane.', DATABASE()), 10)");
+            lock.Execute("SELECT GET_LOCK(CONCAT('korvane.', LEFT(DATABASE(), 56)), 10)");
             const CDbValue got = lock.Fetch() ? lock.Value(0) : CDbValue{};
             if (got != CDbValue{std::int64_t{1}}) {
                 CDBException e(SQL_ERROR, "ほかのプログラムがログに書き込み中です。", "HYT00");
@@ -2080,7 +2090,8 @@ private:
         if (!m_holdsMariaLock) return;
         m_holdsMariaLock = false;
         try {
-            CStatement(*m_session).Execute("DO RELEASE_LOCK(CONCAT('korvane.', DATABASE()))");
+            CStatement(*m_session)
+                .Execute("DO RELEASE_LOCK(CONCAT('korvane.', LEFT(DATABASE(), 56)))");
         } catch (const CDBException&) {
             // It goes with the session.
         }
