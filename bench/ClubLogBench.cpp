@@ -310,9 +310,9 @@ int main(int argc, char** argv) {
                 if (numbers.twice != 0 || numbers.rows != rows + all)
                     longest.checked = twice.checked = false;
             });
-        longest.note = server.name +
-                       ": the longest of a run's 1,000 saves, its median over the runs; spread "
-                       "shows the longest of all";
+        longest.note =
+            "the longest of a run's 1,000 saves, its median over the runs; the spread shows the "
+            "longest of all";
         figures.push_back(longest);
         figures.push_back(failed);
         figures.push_back(twice);

@@ -898,8 +898,8 @@ void RefuseAfterFailedHeldWrite(const CSession& session) {
 // as 23 bits of block (64 GB of table), 9 of line and 32 of xmin.
 //
 // MariaDB: the invisible auto-increment column every table the program creates there gets
-// (`korvane_row`); InnoDB gives no number twice, so a key never comes back. A table without it
-// is read as a snapshot (below).
+// (`korvane_row`); InnoDB gives no number twice (its counter outlives a restart), so a key never
+// comes back. A table without it is changed through plain statements (CPlainSqlCursor).
 struct CKeyOf {
     CDialect dialect;
 
