@@ -19,6 +19,7 @@
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/DbEngine.h"
+#include "toolkit/db/odbc/OdbcSources.h"
 #include "toolkit/docview/CommandIds.h"
 #include "toolkit/docview/Messages.h"
 #include "util/OrvPath.h"
@@ -115,28 +116,34 @@ bool CKorvaneDoc::OnNewDocument() {
     CWelcomeModel welcome;
     welcome.dataSource = CWelcomeModel::DefaultConnectString(
         m_programFolder.empty() ? OrvGetCurrentDir() : m_programFolder);
-    if (UiServices().ShowDialog(welcome) != IDOK) return false;
+    // A server that refuses, or a password question cancelled, goes back to the dialog with
+    // what was typed, to be mended there.
+    for (;;) {
+        if (UiServices().ShowDialog(welcome) != IDOK) return false;
 
-    // The settings file is named after the call sign: a log of that call sign may have one
-    // already, with its histories, searches and fonts, which a new log would write over.
-    const std::string fileName = SettingsFileName(welcome.callSign);
-    const std::string path = OrvGetFullPath(fileName);
-    if (OrvFileExists(path) &&
-        OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
-                      "%s は既にあります。\n上書きしてもよろしいですか？", fileName) != IDYES)
-        return false;
+        // The settings file is named after the call sign: a log of that call sign may have one
+        // already, with its histories, searches and fonts, which a new log would write over.
+        const std::string fileName = SettingsFileName(welcome.callSign);
+        const std::string path = OrvGetFullPath(fileName);
+        if (OrvFileExists(path) &&
+            OrvMessageBox(mb::YESNO | mb::ICONQUESTION | mb::DEFBUTTON2,
+                          "%s は既にあります。\n上書きしてもよろしいですか？", fileName) != IDYES)
+            return false;
 
-    m_strCall = welcome.callSign;
-    m_strConnect = welcome.dataSource;
-    SetModifiedFlag(true);
-    // The path enters the recent files once the settings file is written (OnSaveDocument).
-    SetPathName(path, false);
-    SetNewLogValues();
+        m_strCall = welcome.callSign;
+        m_strConnect = welcome.dataSource;
+        SetModifiedFlag(true);
+        // The path enters the recent files once the settings file is written (OnSaveDocument).
+        SetPathName(path, false);
+        SetNewLogValues();
 
-    m_makingLog = true;
-    const bool opened = Connect() == 0 && OpenLogTable() == 0;
-    m_makingLog = false;
-    if (!opened) return false;
+        m_makingLog = true;
+        const bool connected = Connect() == 0;
+        const bool opened = connected && OpenLogTable() == 0;
+        m_makingLog = false;
+        if (opened) break;
+        if (connected) return false;
+    }
 
     SetNewLogSearches();
 
@@ -244,11 +251,12 @@ void CKorvaneDoc::ReadLogAhead(const std::string& path, const std::string& order
 
 int CKorvaneDoc::Connect() {
     if (m_pDatabase) return 0;
+    m_passwordCancelled = false;
     const bool choosing = m_strConnect.empty();
     std::string given;
     if (choosing) {
-        // No data source yet: the operator picks one, and the log keeps what the driver made
-        // of it.
+        // No data source yet: the operator picks one, and the log keeps what was picked, not
+        // what the driver completed: a DSN's settings stay the DSN's, to be changed there.
         const auto chosen = UiServices().ChooseDataSource();
         if (!chosen) return 1;
         given = *chosen;
@@ -268,12 +276,8 @@ int CKorvaneDoc::Connect() {
         try {
             database->OpenEx(password.empty() ? given : ConnectWithPassword(given, password));
             if (!database->IsOpen()) return 1;
-            if (choosing) {
-                m_strConnect = ConnectWithoutPassword(database->GetConnect());
-                SetModifiedFlag(true);
-            } else {
-                m_strConnect = stored;
-            }
+            m_strConnect = stored;
+            if (choosing) SetModifiedFlag(true);
             // A password the driver took from its own store is not ours to keep.
             if (!password.empty()) m_passwords[m_strConnect] = password;
             m_pDatabase = std::move(database);
@@ -287,10 +291,11 @@ int CKorvaneDoc::Connect() {
             }
             CPasswordModel ask;
             ask.dataSource = ConnectWithoutPassword(given);
-            ask.user = CConnectString::Parse(given).Get("UID");
+            ask.user = ConnectUser(given);
             ask.failure = HidePassword(e.ErrorMessage(), password);
             if (UiServices().ShowDialog(ask) != IDOK) {
                 if (m_connectFailure != nullptr) *m_connectFailure = ask.failure;
+                m_passwordCancelled = true;
                 return 1;
             }
             // An empty answer goes to the driver too: its refusal asks again, with its words.

@@ -76,6 +76,8 @@ public:
     bool CanDiscardWorkSlots();
     // Whether a log is open: its table is there to store into.
     bool IsLogOpen() const { return m_pLogSet != nullptr; }
+    // The last connection failed because the operator cancelled the password question.
+    bool PasswordCancelled() const { return m_passwordCancelled; }
     void DeleteContents();
 
     // Connection and log table; 0 on success, 1 on failure (reported).
@@ -271,6 +273,7 @@ private:
     bool m_connectionLost = false;
     // While Reconnect connects: where Connect puts its failure instead of a message box.
     std::string* m_connectFailure = nullptr;
+    bool m_passwordCancelled = false;
     std::unique_ptr<CDatabase> m_pDatabase;
     std::unique_ptr<CKorvaneSet> m_pLogSet;
     std::string m_logOrder;

@@ -12,6 +12,7 @@
 #include "document/KorvaneDoc.h"
 #include "store/ExtRecordset.h"
 #include "support/EngineConnects.h"
+#include "support/EnvironmentVariable.h"
 #include "support/GuardedEngine.h"
 #include "support/NewLog.h"
 #include "support/PostgresPasswordFile.h"
@@ -156,18 +157,18 @@ TEST_F(KorvaneDocPasswordTest, AnOlderSettingsFileWithAPasswordOpensAndLosesItOn
     EXPECT_EQ(FileText(dir.File("log.krv")).find(kGuardedPassword), std::string::npos);
 }
 
-TEST_F(KorvaneDocPasswordTest, AChosenDataSourceKeepsTheCompletedStringWithoutItsPassword) {
+// What the operator chose is kept, not what the driver completed of it (here ";Timeout=30;"),
+// which would pin the driver's settings of the day into the log.
+TEST_F(KorvaneDocPasswordTest, AChosenDataSourceKeepsTheChosenStringWithoutItsPassword) {
     ui.AnswerDataSource(Guarded(true));
     ui.Answer(IDYES);
     ASSERT_TRUE(doc->OnOpenDocument(dir.File("missing.krv")));
-    const std::string completed =
-        "ODBC;Driver=Guarded;Database=" + dir.File("club.db") + ";UID=ja1abc;Timeout=30;";
-    EXPECT_EQ(doc->ConnectString(), completed);
+    EXPECT_EQ(doc->ConnectString(), Guarded(false));
     ASSERT_TRUE(doc->OnSaveDocument(dir.File("missing.krv")));
-    EXPECT_EQ(COrvProfile(dir.File("missing.krv")).GetString("Main", "Database"), completed);
+    EXPECT_EQ(COrvProfile(dir.File("missing.krv")).GetString("Main", "Database"), Guarded(false));
     EXPECT_EQ(FileText(dir.File("missing.krv")).find(kGuardedPassword), std::string::npos);
 
-    // The password typed into the chooser serves the completed string while the program runs.
+    // The password typed into the chooser serves the string while the program runs.
     ASSERT_TRUE(doc->OnOpenDocument(dir.File("missing.krv")));
     EXPECT_EQ(PasswordQuestions(), 0);
     EXPECT_EQ(ui.unexpected, 0);
@@ -212,6 +213,52 @@ TEST_F(KorvaneDocPasswordTest, APostgresLogKeepsNoPasswordAndAsksOrReadsThePassw
     EXPECT_TRUE(doc->OnOpenDocument(settings));
     EXPECT_EQ(PasswordQuestions(), 1);  // the one answered above
     EXPECT_EQ(ui.unexpected, 0);
+}
+
+// A data source that names its user in the driver manager's files: the password question
+// shows that user in its ﾕｰｻﾞｰ名 box, as the server will take it.
+TEST_F(KorvaneDocPasswordTest, ThePasswordQuestionShowsTheUserOfTheDataSource) {
+    if (auto why = MariaThroughOdbc().unavailable()) GTEST_SKIP() << *why;
+    const CConnectString server = CConnectString::Parse(MariaThroughOdbc().make(dir.File("m")));
+    const CEnvironmentVariable noPassword("MYSQL_PWD", "");
+    const CEnvironmentVariable userFile("ODBCINI", dir.File("odbc.ini"));
+    dir.WriteBytes("odbc.ini",
+                   "[club]\nDriver=" + server.Get("Driver") + "\nServer=" + server.Get("Server") +
+                       "\nPort=" + server.Get("Port") + "\nDatabase=" + server.Get("Database") +
+                       "\nUID=" + server.Get("Uid") + "\n");
+    dir.WriteBytes("club.krv", "[Main]\r\nCall=JA1ABC\r\nDatabase=ODBC;DSN=club;\r\n");
+    CPasswordAnswers answers(ui, {std::nullopt});
+    EXPECT_FALSE(doc->OnOpenDocument(dir.File("club.krv")));
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].user, server.Get("Uid"));
+    EXPECT_EQ(answers.asked[0].dataSource, "ODBC;DSN=club;");
+}
+
+// A new log whose server refuses, or whose password question is cancelled, goes back to the
+// welcome dialog with the call sign and the string as typed; cancelling that ends it.
+TEST_F(KorvaneDocPasswordTest, ANewLogThatCannotConnectGoesBackToTheDialogWithWhatWasTyped) {
+    const std::string refused = "ODBC;Driver=NoSuchDriverHere;Server=club;";
+    const std::vector<std::string> typed = {refused, Guarded(false)};
+    std::vector<std::pair<std::string, std::string>> shown;  // call sign, data source
+    std::size_t welcomes = 0;
+    ui.onDialog = [&](CDialogModel& model) {
+        if (dynamic_cast<CPasswordModel*>(&model) != nullptr) return IDCANCEL;
+        auto& welcome = dynamic_cast<CWelcomeModel&>(model);
+        shown.emplace_back(welcome.callSign, welcome.dataSource);
+        if (welcomes == typed.size()) return IDCANCEL;
+        welcome.SetCallSign("JA1ABC");
+        welcome.dataSource = typed[welcomes++];
+        return IDOK;
+    };
+    EXPECT_FALSE(doc->OnNewDocument());
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1], (std::pair<std::string, std::string>{"JA1ABC", refused}));
+    EXPECT_EQ(shown[2], (std::pair<std::string, std::string>{"JA1ABC", Guarded(false)}));
+    EXPECT_EQ(PasswordQuestions(), 1);
+    // The refusal was told; the cancelled question needs no word.
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(ui.asked[0].type, mb::OK);
+    EXPECT_FALSE(doc->IsLogOpen());
 }
 
 }  // namespace

@@ -14,12 +14,14 @@
 #include "import/QsoImport.h"
 #include "support/ChildProcess.h"
 #include "support/EngineConnects.h"
+#include "support/EnvironmentVariable.h"
 #include "support/FormHints.h"
 #include "support/NewLog.h"
 #include "support/PostgresPasswordFile.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
+#include "toolkit/db/ConnectPassword.h"
 #include "toolkit/db/DBException.h"
 
 // Two programs on one log: a second Korvane on the same database, as at a contest station with
@@ -87,6 +89,9 @@ TEST_P(TwoProgramsTest, SavingAtOnceLosesNoSaveAndGivesNoNumberTwice) {
     // The log keeps no password: each operator's program finds the role's in PostgreSQL's
     // password file.
     const CPostgresPasswordFile passwordFile(dir, connect);
+    // MariaDB's client takes it from MYSQL_PWD.
+    const CEnvironmentVariable mariaPassword(
+        "MYSQL_PWD", GetParam().name == MariaThroughOdbc().name ? ConnectPassword(connect) : "");
     const std::string settings = dir.File("JA1ABC.krv");
     const int count = 150;
     CChildProcess first({KORVANE_SAVE_QSOS_PROGRAM, settings, std::to_string(count), "A"},

@@ -9,8 +9,10 @@
 #include <ostream>
 
 #include "support/TempDir.h"
+#include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
+#include "util/OrvText.h"
 
 namespace {
 
@@ -78,6 +80,43 @@ std::string PostgresFile(const std::string& file) {
     return connect + "ConnSettings=SET search_path TO " + found->second + ";";
 }
 
+std::string MariaServer() {
+    const char* connect = std::getenv("KORVANE_MARIA_CONNECT");
+    return connect != nullptr ? connect : "";
+}
+
+std::optional<std::string> WithoutMaria() {
+    if (MariaServer().empty())
+        return "KORVANE_MARIA_CONNECT is not set: scripts/test starts a MariaDB server for "
+               "these tests (scripts/maria-test-server start)";
+    return std::nullopt;
+}
+
+// A database of its own for each file, made on first use, named as the PostgreSQL schemas are.
+std::string MariaFile(const std::string& file) {
+    static std::mutex lock;
+    static std::map<std::string, std::string> databases;
+    static int made = 0;
+    const std::string server = MariaServer();
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = databases.find(file);
+    if (found == databases.end()) {
+        static const auto started = std::chrono::system_clock::now().time_since_epoch().count();
+        const std::string database = "korvane_test_" + std::to_string(::getpid()) + "_" +
+                                     std::to_string(started % 1000000000) + "_" +
+                                     std::to_string(++made);
+        CDatabase admin;
+        admin.OpenEx(server);
+        admin.ExecuteSQL("CREATE DATABASE [" + database + "] CHARACTER SET utf8mb4");
+        found = databases.emplace(file, database).first;
+    }
+    std::string connect = "ODBC;";
+    const CConnectString parsed = CConnectString::Parse(server);
+    for (const auto& [key, value] : parsed.Pairs())
+        if (!OrvEqualsNoCase(key, "DATABASE")) connect += key + "=" + value + ";";
+    return connect + "Database=" + found->second + ";";
+}
+
 }  // namespace
 
 const std::vector<CEngineConnect>& EngineConnects() {
@@ -85,6 +124,7 @@ const std::vector<CEngineConnect>& EngineConnects() {
         BuiltInSqlite(),
         SqliteThroughOdbc(),
         PostgresThroughOdbc(),
+        MariaThroughOdbc(),
     };
     return engines;
 }
@@ -98,6 +138,11 @@ const CEngineConnect& SqliteThroughOdbc() {
 const CEngineConnect& PostgresThroughOdbc() {
     static const CEngineConnect engine{"PostgresOdbc", &PostgresFile, &WithoutPostgres, false,
                                        true};
+    return engine;
+}
+
+const CEngineConnect& MariaThroughOdbc() {
+    static const CEngineConnect engine{"MariaOdbc", &MariaFile, &WithoutMaria, false, true};
     return engine;
 }
 

@@ -23,14 +23,17 @@ struct CEngineConnect {
 
 // Every engine the database and store tests run on: the built-in SQLite engine, SQLite through
 // the ODBC driver manager, and PostgreSQL through it when KORVANE_PG_CONNECT names a server's
-// database (scripts/pg-test-server starts one). On PostgreSQL, each file is a schema of its
-// own in that database, so that every test starts empty.
+// database (scripts/pg-test-server starts one), and MariaDB through it when
+// KORVANE_MARIA_CONNECT names one (scripts/maria-test-server). On PostgreSQL, each file is a
+// schema of its own in that database, on MariaDB a database of its own on the server, so that
+// every test starts empty.
 const std::vector<CEngineConnect>& EngineConnects();
 
-// The built-in SQLite engine alone, for the tests of what only it does; the other two alone.
+// The built-in SQLite engine alone, for the tests of what only it does; the others alone.
 const CEngineConnect& BuiltInSqlite();
 const CEngineConnect& SqliteThroughOdbc();
 const CEngineConnect& PostgresThroughOdbc();
+const CEngineConnect& MariaThroughOdbc();
 
 // Names a value-parameterized test after its engine.
 std::string EngineConnectName(const ::testing::TestParamInfo<CEngineConnect>& info);

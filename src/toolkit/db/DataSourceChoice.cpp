@@ -12,6 +12,12 @@ std::string CDataSourceChoice::DriverConnectString(std::string_view driver) {
     return "ODBC;Driver=" + CConnectString::BraceValue(driver) + ";";
 }
 
+std::string CDataSourceChoice::DriverCaption(std::string_view driver) {
+    if (CConnectString::Parse(DriverConnectString(driver)).NamesBuiltInSqlite())
+        return std::string(driver) + " (内蔵の SQLite ｴﾝｼﾞﾝ)";
+    return std::string(driver);
+}
+
 std::string CDataSourceChoice::Problem() const {
     switch (kind) {
         case sqliteFile:

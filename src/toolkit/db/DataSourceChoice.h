@@ -19,6 +19,9 @@ public:
     // The connection string field's text once a driver is picked from the list: the driver
     // named, for the operator to add what it needs.
     static std::string DriverConnectString(std::string_view driver);
+    // How the driver list names a driver: as the driver manager does, but the one the program
+    // serves itself ("SQLite3", which never reaches the driver manager) as the built-in engine.
+    static std::string DriverCaption(std::string_view driver);
 
     // What the operator must still give, in words for a message; empty when the choice is
     // complete.

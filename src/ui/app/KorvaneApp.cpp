@@ -154,10 +154,17 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
         m_frame.reset();
         return false;
     }
-    const bool opened = request.kind == CStartupRequest::newLog ? NewLog() : OpenLog(request.path);
-    if (!opened) {
-        m_frame.reset();
-        return false;
+    CStartupRequest asked = request;
+    for (;;) {
+        const bool opened = asked.kind == CStartupRequest::newLog ? NewLog() : OpenLog(asked.path);
+        if (opened) break;
+        // A log whose password question was cancelled goes back to the chooser, as if it had
+        // not been picked; any other failure ends start-up, as it was told.
+        if (!m_document->PasswordCancelled() || asked.kind != CStartupRequest::openLog ||
+            (asked = ChooseStartupLog(std::nullopt, 0, m_recent)).kind == CStartupRequest::quit) {
+            m_frame.reset();
+            return false;
+        }
     }
     // The radio's link hands its readings to the GUI thread, where the document takes them; its
     // settings are the program's, in Korvane.ini.

@@ -69,7 +69,7 @@ CDataSourceDlg::CDataSourceDlg(CDataSourceChoice& choice, QWidget* parent)
     m_drivers->setObjectName(QStringLiteral("drivers"));
     m_drivers->setPlaceholderText(QStringLiteral("選ぶと接続文字列に入ります"));
     for (const std::string& driver : choice.drivers)
-        m_drivers->addItem(QString::fromStdString(driver));
+        m_drivers->addItem(QString::fromStdString(CDataSourceChoice::DriverCaption(driver)));
     m_drivers->setCurrentIndex(-1);
     du.Place(m_drivers, 60, 137, 183, 13);
     driversLabel->setBuddy(m_drivers);

@@ -61,6 +61,18 @@ TEST(DataSourceChoice, APickedDriverStartsAStringThatNamesIt) {
     }
 }
 
+// The driver the built-in engine claims is named as that engine, in any spelling it claims.
+TEST(DataSourceChoice, TheBuiltInEnginesDriverIsNamedSo) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SQLite3", "SQLite3 (内蔵の SQLite ｴﾝｼﾞﾝ)"},
+        {"sqlite3", "sqlite3 (内蔵の SQLite ｴﾝｼﾞﾝ)"},
+        {"SQLite", "SQLite"},
+        {"MariaDB Unicode", "MariaDB Unicode"},
+    };
+    for (const auto& [driver, caption] : cases)
+        EXPECT_EQ(CDataSourceChoice::DriverCaption(driver), caption);
+}
+
 TEST(DataSourceChoice, ListsWhatTheDriverManagerKnows) {
     CTempDir dir;
     const CEnvironmentVariable systemFolder("ODBCSYSINI", dir.Path());

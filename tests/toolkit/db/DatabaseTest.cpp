@@ -283,7 +283,8 @@ TEST_P(DatabaseTest, AFailureNamesItsCause) {
     EXPECT_EQ(causeOf("SELEC [ID] FROM [t]"), DbCause::syntax);
     EXPECT_EQ(causeOf("SELECT * FROM [nowhere]"), DbCause::missingObject);
     EXPECT_EQ(causeOf("UPDATE [t] SET [NOCOLUMN] = 1"), DbCause::missingObject);
-    if (GetParam().name == PostgresThroughOdbc().name) return;
+    if (GetParam().name == PostgresThroughOdbc().name || GetParam().name == MariaThroughOdbc().name)
+        return;
     Insert(1, "a");
     db.ExecuteSQL("PRAGMA max_page_count = 1");
     EXPECT_EQ(
@@ -1508,6 +1509,36 @@ TEST_P(DatabaseTest, RowsOfAnInsertBatchAreStoredAsRowsWrittenAlone) {
     }
     EXPECT_EQ(rows[3].first, "日本語の名前");
     EXPECT_EQ(rows[1].first, "o'k \\ \"q\"");
+}
+
+// Texts of one to 85 characters, Japanese, mixed and long, come back whole through every way
+// a row is read (a keyset's visit, a snapshot, a forward read), whatever length the driver
+// reports for them.
+TEST_P(DatabaseTest, JapaneseTextsComeBackWhole) {
+    const std::vector<std::string> parts = {"高", "橋", "ｱ", "a", "①", "～", "\xF0\x9F\x93\xBB"};
+    std::vector<std::string> texts = {"高橋", "髙橋 一郎", "ﾀｶﾊｼ", "たかはし", "東京都千代田区"};
+    for (std::size_t n = 1; n <= 85; n += 7) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text += parts[(i * 5 + n) % parts.size()];
+        texts.push_back(text);
+    }
+    db.ExecuteSQL("DROP TABLE [t]");
+    db.ExecuteSQL("CREATE TABLE [t] ([ID] int, [NAME] varchar(255), [WHEN] datetime)");
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        db.ExecuteSQL("INSERT INTO [t] ([ID], [NAME]) VALUES (" + std::to_string(i) + ", '" +
+                      texts[i] + "')");
+    const std::pair<CRecordset::OpenType, unsigned> ways[] = {
+        {CRecordset::dynaset, CRecordset::none},
+        {CRecordset::snapshot, CRecordset::readOnly},
+        {CRecordset::forwardOnly, CRecordset::readOnly}};
+    for (const auto& [kind, options] : ways) {
+        SCOPED_TRACE(kind);
+        CPairSet rs(&db, 1000);
+        rs.Open(kind, "SELECT * FROM [t] ORDER BY [ID]", options);
+        std::vector<std::string> read;
+        for (; !rs.IsEOF(); rs.MoveNext()) read.push_back(rs.name);
+        EXPECT_EQ(read, texts);
+    }
 }
 
 // An ordered read forward inside a transaction reads every row in order, also when the

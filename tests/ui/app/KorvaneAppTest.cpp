@@ -456,6 +456,44 @@ private slots:
             QVERIFY2(!written.readAll().contains(kGuardedPassword), qPrintable(file));
         }
     }
+    // Cancelling the password question of the log picked at start-up goes back to the chooser,
+    // which can pick it again; its cancel then ends start-up.
+    void aCancelledPasswordAtStartUpGoesBackToTheChooser() {
+        const CGuardedEngine engine;
+        {
+            CScriptedUi ui;
+            CKorvaneDoc doc;
+            QVERIFY(MakeNewLog(
+                doc, ui, m_dir->path().toStdString(), "JA1ABC",
+                "ODBC;Driver=Guarded;Database=" + InDir(QStringLiteral("club.db")).toStdString() +
+                    ";UID=ja1abc;PWD=" + kGuardedPassword + ";"));
+        }
+        const QString log = InDir(QStringLiteral("JA1ABC.krv"));
+        COrvProfile(IniPath()).WriteString("Recent File List", "File1", log.toStdString());
+        int choosers = 0;
+        int questions = 0;
+        std::function<void()> chooseThenCancel;
+        chooseThenCancel = [&] {
+            WhenShown<COpenChoiceDlg>([&](COpenChoiceDlg* chooser) {
+                if (++choosers == 3) {
+                    chooser->reject();
+                    return;
+                }
+                WhenShown<CPasswordDlg>([&](CPasswordDlg* dialog) {
+                    ++questions;
+                    chooseThenCancel();
+                    dialog->reject();
+                });
+                chooser->accept();  // recent file 1
+            });
+        };
+        chooseThenCancel();
+        CKorvaneApp app(TestPanes);
+        QVERIFY(!app.InitInstance({}));
+        QCOMPARE(choosers, 3);
+        QCOMPARE(questions, 2);
+        QCOMPARE(app.Frame(), nullptr);
+    }
 };
 
 QTEST_MAIN(KorvaneAppTest)

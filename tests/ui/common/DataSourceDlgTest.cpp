@@ -117,6 +117,8 @@ void DataSourceDlgTest::showsTheKindsTheListsAndTheChoice() {
     auto* drivers = Child<QComboBox>(&dialog, "drivers");
     QCOMPARE(drivers->count(), 2);
     QCOMPARE(drivers->itemText(0), QStringLiteral("PostgreSQL Unicode"));
+    // The program serves "SQLite3" itself, and says so.
+    QCOMPARE(drivers->itemText(1), QStringLiteral("SQLite3 (内蔵の SQLite ｴﾝｼﾞﾝ)"));
     QCOMPARE(drivers->currentIndex(), -1);
 }
 
@@ -285,8 +287,8 @@ void DataSourceDlgTest::aLogWithoutADataSourceAsksForOneAndThenForItsPassword() 
     QVERIFY(failure.contains(QStringLiteral("no password supplied")));
     QCOMPARE(question, QStringLiteral("テーブル NOCALL を作成しますか？"));
     QCOMPARE(engine.given, (std::vector<std::string>{"", kGuardedPassword}));
-    // The log keeps what the driver completed, without the password.
-    const std::string kept = typed.toStdString() + "Timeout=30;";
+    // The log keeps what the operator typed, not what the driver completed of it.
+    const std::string kept = typed.toStdString();
     QCOMPARE(doc.ConnectString(), kept);
     QVERIFY(doc.OnSaveDocument(settings));
     QCOMPARE(COrvProfile(settings).GetString("Main", "Database"), kept);

@@ -35,7 +35,25 @@ const CKnownColumn* KnownColumn(std::string_view name) {
     return nullptr;
 }
 
+// The server a statement is rewritten for: PostgreSQL, or MariaDB and MySQL.
+enum class CServer { postgres, mariadb };
+
+// Text compared by its bytes, as on SQLite.
+constexpr const char* kMariaRowKey = "`korvane_row`";
 constexpr std::string_view kCollateC = " COLLATE \"C\"";
+constexpr std::string_view kCollateBin = " COLLATE utf8mb4_bin";
+constexpr std::string_view kMariaText = " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin";
+
+// A name in MariaDB's quotes, with "`" inside it doubled.
+std::string BacktickName(std::string_view name) {
+    std::string out = "`";
+    for (const char c : name) {
+        out += c;
+        if (c == '`') out += c;
+    }
+    out += '`';
+    return out;
+}
 
 // Whether a quoted token ends with its closing quote rather than with the statement: the
 // closing character stands alone, every one before it is doubled.
@@ -138,8 +156,9 @@ void AppendClass(std::string& re, const CLikePattern::Element& e) {
 
 // The regular expression that matches exactly what the pattern matches. "(?s)": "." and
 // negated classes match a line break too (the default, said so that no setting changes it).
-std::string LikeRegex(const CLikePattern& pattern) {
-    std::string re = "(?s)^";
+// MariaDB matches without regard to case under a case-insensitive collation unless told.
+std::string LikeRegex(const CLikePattern& pattern, CServer server) {
+    std::string re = server == CServer::mariadb ? "(?s-i)^" : "(?s)^";
     for (const CLikePattern::Element& e : pattern.Elements()) {
         switch (e.kind) {
             case CLikePattern::Element::literal:
@@ -161,9 +180,10 @@ std::string LikeRegex(const CLikePattern& pattern) {
 }
 
 // The regular expression as a string literal. One that holds a backslash is an escape string,
-// which reads the same whatever standard_conforming_strings says.
-std::string RegexLiteral(std::string_view re) {
-    const bool escape = re.find('\\') != std::string_view::npos;
+// which reads the same whatever standard_conforming_strings says. MariaDB's connections read
+// backslashes as they are (NO_BACKSLASH_ESCAPES).
+std::string RegexLiteral(std::string_view re, CServer server) {
+    const bool escape = server == CServer::postgres && re.find('\\') != std::string_view::npos;
     std::string out = escape ? "E'" : "'";
     for (const char c : re) {
         out += c;
@@ -176,10 +196,11 @@ std::string RegexLiteral(std::string_view re) {
 // ---------------------------------------------------------------------------------------------
 // The statement
 
-class CPostgresRewrite {
+class CServerRewrite {
 public:
-    explicit CPostgresRewrite(std::string_view sql)
-        : m_sql(sql),
+    CServerRewrite(std::string_view sql, CServer server)
+        : m_server(server),
+          m_sql(sql),
           m_all(SqlTokenize(sql)),
           m_code(SqlCodeTokens(m_all)),
           m_out(m_all.size()),
@@ -207,6 +228,11 @@ public:
     }
 
 private:
+    bool Maria() const { return m_server == CServer::mariadb; }
+    std::string QuoteName(std::string_view name) const {
+        return Maria() ? BacktickName(name) : SqlDoubleQuoteName(name);
+    }
+
     // Code tokens are addressed by their index k among the tokens that are not blanks or
     // comments; out of range is nothing.
     bool Has(std::ptrdiff_t k) const {
@@ -279,6 +305,17 @@ private:
             ++k;
             if (!IsPunct(k, '(')) continue;
             const std::ptrdiff_t close = Closing(k);
+            // A statement rewritten before has its key already.
+            bool keyed = false;
+            for (std::ptrdiff_t j = k; j < close; ++j)
+                keyed = keyed || (NameOf(j) && OrvEqualsNoCase(*NameOf(j), "korvane_row"));
+            if (Maria() && IsPunct(close, ')') && !keyed) {
+                // A key of every row that stays with it, which MariaDB's tables lack: invisible,
+                // so that "SELECT *" and INSERT without columns do not see it.
+                m_prefix[All(close)] = std::string(", ") + kMariaRowKey +
+                                       " BIGINT NOT NULL INVISIBLE AUTO_INCREMENT PRIMARY KEY";
+                m_suffix[All(close)] = std::string(kMariaText);
+            }
             std::ptrdiff_t def = k + 1;
             while (def < close) {
                 // A definition runs to the next "," at the top level of the parentheses.
@@ -303,9 +340,12 @@ private:
         std::ptrdiff_t typeEnd = type;
         bool text = false;
         if (IsWord(type, "datetime")) {
-            m_out[All(type)] = "timestamp";
+            if (!Maria()) m_out[All(type)] = "timestamp";
         } else if (IsWord(type, "number")) {
-            m_out[All(type)] = "numeric";
+            // Access's number is a double; MariaDB's decimal without digits would cut it.
+            m_out[All(type)] = Maria() ? "double" : "numeric";
+        } else if (Maria() && IsWord(type, "float")) {
+            m_out[All(type)] = "double";
         } else if (IsWord(type, "varchar") || IsWord(type, "char") || IsWord(type, "text") ||
                    IsWord(type, "character")) {
             text = true;
@@ -315,7 +355,7 @@ private:
         if (!text) return;
         for (std::ptrdiff_t k = type; k < end; ++k)
             if (IsWord(k, "COLLATE")) return;
-        m_suffix[All(typeEnd)] += kCollateC;
+        m_suffix[All(typeEnd)] += Maria() ? kMariaText : kCollateC;
     }
 
     // Whether the literal pattern at k stands alone, so that the match can take it as a
@@ -356,25 +396,27 @@ private:
             }
             literal = literal && StandsAlone(last);
             if (!literal) {
-                // Not known until the statement runs: the nearest PostgreSQL has, without classes.
-                m_out[All(k)] = "ILIKE";
+                // Not known until the statement runs: the nearest PostgreSQL has, without
+                // classes; MariaDB's LIKE as it is.
+                if (!Maria()) m_out[All(k)] = "ILIKE";
                 continue;
             }
 
             const CLikePattern like(SqlLiteralText(Text(pattern)), escape);
             // "NOT LIKE" becomes "!~" and the ESCAPE clause goes; comments between stay.
             if (negated) {
-                m_out[All(k - 1)] = "!~";
+                m_out[All(k - 1)] = Maria() ? "NOT REGEXP" : "!~";
                 DropBetween(k - 1, k);
             } else {
-                m_out[All(k)] = "~";
+                m_out[All(k)] = Maria() ? "REGEXP" : "~";
             }
-            m_out[All(pattern)] = RegexLiteral(LikeRegex(like));
+            m_out[All(pattern)] = RegexLiteral(LikeRegex(like, m_server), m_server);
             DropBetween(pattern, last);
             m_patternAt[static_cast<std::size_t>(pattern)] = true;
 
-            // Columns that are not text are matched in the text form SQLite stores them in.
-            if (IsNonTextColumn(operand)) {
+            // Columns that are not text are matched in the text form SQLite stores them in,
+            // which MariaDB gives them itself.
+            if (!Maria() && IsNonTextColumn(operand)) {
                 if (OrvEqualsNoCase(*NameOf(operand), "DATE") && !IsPunct(operand - 1, '.')) {
                     m_prefix[All(operand)] = "to_char(";
                     m_suffix[All(operand)] = ", 'YYYY-MM-DD HH24:MI:SS')";
@@ -419,7 +461,7 @@ private:
         if (IsWord(k + 1, "COLLATE") || IsPunct(k + 1, ':') ||
             m_patternAt[static_cast<std::size_t>(k)])
             return;
-        m_suffix[All(k)] = kCollateC;
+        m_suffix[All(k)] = Maria() ? kCollateBin : kCollateC;
     }
 
     // SQLite compares text by its bytes; PostgreSQL by the database's collation, under which a
@@ -465,17 +507,20 @@ private:
         for (std::ptrdiff_t k = 0; Has(k); ++k) {
             const std::string_view text = Text(k);
             switch (Tok(k).kind) {
-                case SqlTokenKind::bracket:
                 case SqlTokenKind::dquoted:
+                    // A text in MariaDB, as in Access.
+                    if (Maria()) break;
+                    [[fallthrough]];
+                case SqlTokenKind::bracket:
                     if (const auto name = NameOf(k)) {
                         const CKnownColumn* column = KnownColumn(*name);
-                        m_out[All(k)] = SqlDoubleQuoteName(column ? column->name : *name);
+                        m_out[All(k)] = QuoteName(column ? column->name : *name);
                     }
                     break;
                 case SqlTokenKind::word:
                     if (const CKnownColumn* column = KnownColumn(text);
                         column != nullptr && !IsOtherThanAName(k))
-                        m_out[All(k)] = SqlDoubleQuoteName(column->name);
+                        m_out[All(k)] = QuoteName(column->name);
                     break;
                 case SqlTokenKind::hash:
                     if (text.size() >= 2 && text.back() == '#') {
@@ -489,6 +534,7 @@ private:
         }
     }
 
+    CServer m_server;
     std::string_view m_sql;
     std::vector<CSqlToken> m_all;
     std::vector<std::size_t> m_code;
@@ -506,5 +552,9 @@ private:
 }  // namespace
 
 std::string SqlRewriteForPostgres(std::string_view accessSql) {
-    return CPostgresRewrite(accessSql).Run();
+    return CServerRewrite(accessSql, CServer::postgres).Run();
+}
+
+std::string SqlRewriteForMariaDb(std::string_view accessSql) {
+    return CServerRewrite(accessSql, CServer::mariadb).Run();
 }

@@ -26,3 +26,13 @@
 
 // The program's Access-flavoured SQL as PostgreSQL takes it.
 std::string SqlRewriteForPostgres(std::string_view accessSql);
+
+// MariaDB and MySQL know neither square-bracket names, nor #...# date literals, nor the
+// character classes of Access LIKE. The same rewrite serves them, with their own quotes:
+// names in backquotes ("[JA1abc]" -> "`JA1abc`"), double-quoted text left a text as in Access;
+// in CREATE TABLE number and float become double, text columns and the table compare by bytes
+// (utf8mb4_bin), and every table gets an invisible auto-increment key `korvane_row`, which
+// stays with its row as no column of the program's tables does; literals compared as text get
+// COLLATE utf8mb4_bin; LIKE with a literal pattern becomes REGEXP (the connection reads
+// backslashes as they are), one with another pattern stays LIKE.
+std::string SqlRewriteForMariaDb(std::string_view accessSql);

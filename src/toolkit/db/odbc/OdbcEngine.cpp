@@ -147,8 +147,9 @@ int RetCodeOf(const CDiagnosis& diagnosis) {
         stateClass == "XX" || state == "HYT00" || state == "HYT01" || state == "HY001")
         return DB_ERROR_ENGINE_FAILURE;
     // The SQLite driver reports every failure of the engine as HY000 with SQLite's message.
-    for (const char* failure : {"database is locked", "disk I/O error", "not a database",
-                                "unable to open database", "database disk image is malformed"})
+    for (const char* failure :
+         {"database is locked", "disk I/O error", "not a database", "server has gone away",
+          "Lost connection to", "unable to open database", "database disk image is malformed"})
         if (diagnosis.message.find(failure) != std::string::npos) return DB_ERROR_ENGINE_FAILURE;
     return SQL_ERROR;
 }
@@ -160,6 +161,7 @@ bool IsLockFailure(const CDiagnosis& diagnosis) {
     const std::string_view state = diagnosis.state;
     if (state == "55P03" || state == "40P01" || state == "40001" || state == "HYT00") return true;
     return diagnosis.message.find("database is locked") != std::string::npos ||
+           diagnosis.message.find("Lock wait timeout exceeded") != std::string::npos ||
            diagnosis.message.find("database table is locked") != std::string::npos;
 }
 
@@ -172,7 +174,8 @@ DbCause CauseOf(const CDiagnosis& diagnosis) {
     const auto says = [&diagnosis](const char* words) {
         return diagnosis.message.find(words) != std::string::npos;
     };
-    if (state == "53100" || state == "HY014" || says("database or disk is full"))
+    if (state == "53100" || state == "HY014" || says("database or disk is full") ||
+        says("The table is full"))
         return DbCause::full;
     if (state == "25006" || state == "42501" || says("attempt to write a readonly database"))
         return DbCause::readOnly;
@@ -219,7 +222,7 @@ SQLHENV Environment() {
 // ---------------------------------------------------------------------------------------------
 // Dialects
 
-enum class CDialect { sqlite, postgres, other };
+enum class CDialect { sqlite, postgres, mariadb, other };
 
 std::string Rewrite(CDialect dialect, std::string_view sql) {
     switch (dialect) {
@@ -227,6 +230,8 @@ std::string Rewrite(CDialect dialect, std::string_view sql) {
             return SqlRewriteLikeClassesAsGlob(SqlRewriteAccessForms(sql));
         case CDialect::postgres:
             return SqlRewriteForPostgres(sql);
+        case CDialect::mariadb:
+            return SqlRewriteForMariaDb(sql);
         case CDialect::other:
             break;
     }
@@ -798,48 +803,41 @@ private:
         if (m_narrow) {
             std::string text;
             char buffer[1024];
-            for (;;) {
-                SQLLEN indicator = 0;
-                const SQLRETURN rc =
-                    SQLGetData(m_stmt, number, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
-                if (rc == SQL_NO_DATA) break;
-                Check(rc);
-                if (indicator == SQL_NULL_DATA) {
-                    value = std::monostate{};
-                    return;
-                }
-                const std::size_t room = sizeof buffer - 1;
-                const std::size_t got =
-                    indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > room
-                        ? room
-                        : static_cast<std::size_t>(indicator);
-                text.append(buffer, got);
-                if (rc == SQL_SUCCESS) break;  // SQL_SUCCESS_WITH_INFO: more to come
+            if (!ReadParts(number, SQL_C_CHAR, buffer, text)) {
+                value = std::monostate{};
+                return;
             }
             value = std::move(text);
             return;
         }
         CWide text;
         SQLWCHAR buffer[512];
-        for (;;) {
-            SQLLEN indicator = 0;
-            const SQLRETURN rc =
-                SQLGetData(m_stmt, number, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-            if (rc == SQL_NO_DATA) break;
-            Check(rc);
-            if (indicator == SQL_NULL_DATA) {
-                value = std::monostate{};
-                return;
-            }
-            const std::size_t room = std::size(buffer) - 1;
-            const std::size_t got =
-                indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) / 2 > room
-                    ? room
-                    : static_cast<std::size_t>(indicator) / 2;
-            text.append(buffer, got);
-            if (rc == SQL_SUCCESS) break;  // SQL_SUCCESS_WITH_INFO: more to come
+        if (!ReadParts(number, SQL_C_WCHAR, buffer, text)) {
+            value = std::monostate{};
+            return;
         }
         value = Narrow(text.data(), text.size());
+    }
+
+    // Reads a text column part by part into text until the driver says the value ended (a part
+    // that fits, or no data); false for NULL. What a part holds is found by its terminator, not
+    // by the length the driver reports: MariaDB's driver reports the characters of some texts
+    // where the bytes belong ("高橋" as 2), and others report no total at all.
+    template <typename Char, std::size_t N, typename Text>
+    bool ReadParts(SQLUSMALLINT number, SQLSMALLINT type, Char (&buffer)[N], Text& text) {
+        for (;;) {
+            SQLLEN indicator = 0;
+            std::fill(std::begin(buffer), std::end(buffer), Char{});
+            const SQLRETURN rc =
+                SQLGetData(m_stmt, number, type, buffer, sizeof buffer, &indicator);
+            if (rc == SQL_NO_DATA) return true;
+            Check(rc);
+            if (indicator == SQL_NULL_DATA) return false;
+            const Char* end = std::find(std::begin(buffer), std::end(buffer) - 1, Char{});
+            text.append(buffer, static_cast<std::size_t>(end - buffer));
+            // Only a part cut short for want of room says there is more.
+            if (rc == SQL_SUCCESS || end != std::end(buffer) - 1) return true;
+        }
     }
 
     // Hands sql to the driver through the call of its kind: narrow takes the text as it is,
@@ -1063,8 +1061,16 @@ void RefuseAfterFailedHeldWrite(const CSession& session) {
 // (UPDATE ... RETURNING), while a row another program updated reads as deleted at its old key
 // until the next requery finds it at its new one. The pair goes into the 64 bits of a bookmark
 // as 23 bits of block (64 GB of table), 9 of line and 32 of xmin.
+//
+// MariaDB: the invisible auto-increment column every table the program creates there gets
+// (`korvane_row`); InnoDB gives no number twice (its counter outlives a restart), so a key never
+// comes back. A table without it is changed through plain statements (CPlainSqlCursor).
 struct CKeyOf {
     CDialect dialect;
+
+    // Whether a key names a row until the row goes and never another after: keys are then
+    // neither anchored nor re-read before a delete.
+    bool KeysStay() const { return dialect == CDialect::postgres || dialect == CDialect::mariadb; }
 
     // The key of the row the statement stands on, in its column first.
     std::int64_t Read(CStatement& stmt, std::size_t first) const {
@@ -1082,10 +1088,14 @@ struct CKeyOf {
     // answers the place and the writer as the texts they are, packed here (Pack), which costs
     // the server far less than packing them itself for every row.
     std::string WalkColumns() const {
+        if (dialect == CDialect::mariadb) return "`korvane_row`";
         return dialect == CDialect::postgres ? "ctid::text, xmin::text" : "rowid";
     }
     // The column that orders rows by their keys' places.
-    std::string OrderColumn() const { return dialect == CDialect::postgres ? "ctid" : "rowid"; }
+    std::string OrderColumn() const {
+        if (dialect == CDialect::mariadb) return "`korvane_row`";
+        return dialect == CDialect::postgres ? "ctid" : "rowid";
+    }
     // The key of a place "(block,line)" and a writer; throws when they do not fit the 64 bits.
     static std::int64_t Pack(std::string_view place, std::string_view writer) {
         std::uint64_t block = 0, line = 0, xmin = 0;
@@ -1115,16 +1125,27 @@ struct CKeyOf {
     }
     // "WHERE ..." naming the row of a key.
     std::string Where(std::int64_t key) const {
+        if (dialect == CDialect::mariadb) return " WHERE `korvane_row`=" + std::to_string(key);
         if (dialect != CDialect::postgres) return " WHERE rowid=" + std::to_string(key);
         return " WHERE ctid='" + Place(key) + "'";
     }
     // The same for PostgreSQL with the place as the statement's one parameter.
-    static std::string WhereParameter() { return " WHERE ctid=CAST(? AS tid)"; }
+    std::string WhereParameter() const {
+        if (dialect == CDialect::mariadb) return " WHERE `korvane_row`=?";
+        return " WHERE ctid=CAST(? AS tid)";
+    }
     // For PostgreSQL, the writer that key names, which the row found at its place must have.
     static std::string Writer(std::int64_t key) {
         return std::to_string(static_cast<std::uint64_t>(key) & 0xFFFFFFFFull);
     }
 };
+
+// Whether the last column of an ORDER BY list sorts descending.
+bool EndsDescending(std::string_view orderBy) {
+    const std::vector<CSqlToken> tokens = SqlTokenize(orderBy);
+    const std::vector<std::size_t> code = SqlCodeTokens(tokens);
+    return !code.empty() && SqlIsWord(orderBy, tokens[code.back()], "DESC");
+}
 
 // Rows read through their keys: a requery reads only the keys, in order; a row's columns are
 // read when it is visited. A bookmark is the key, so it stays on its row across a requery.
@@ -1139,7 +1160,10 @@ public:
         if (!select.where.empty()) keySql += " WHERE " + Rewrite(dialect, select.where);
         // Rows of equal values come in the order of their keys, so that every walk gives the
         // same order.
-        const std::string tieBreak = m_key.OrderColumn();
+        std::string tieBreak = m_key.OrderColumn();
+        // MariaDB walks an index backwards only when every column goes the same way: the key,
+        // the index's last column, follows the sort's last direction ("[DATE] DESC").
+        if (dialect == CDialect::mariadb && EndsDescending(select.orderBy)) tieBreak += " DESC";
         m_orderBy = " ORDER BY " + (select.orderBy.empty()
                                         ? tieBreak
                                         : Rewrite(dialect, select.orderBy) + ", " + tieBreak);
@@ -1300,7 +1324,9 @@ public:
             const std::string place = stmt.Text(0);
             now = CKeyOf::Pack(place, stmt.Text(1));
             if (stmt.Fetch()) ThrowRowChanged();
-        } else if (stmt.RowCount() != 1) {
+        } else if (m_session->dialect != CDialect::mariadb && stmt.RowCount() != 1) {
+            // MariaDB counts only the rows whose values changed; the check above locked the row,
+            // which is there.
             ThrowRowChanged();
         }
         stmt.Close();
@@ -1343,7 +1369,7 @@ public:
         CheckUpdatable();
         CWriteScope write(*m_session);
         std::int64_t bound = std::numeric_limits<std::int64_t>::max();
-        if (m_session->dialect != CDialect::postgres) {
+        if (!m_key.KeysStay()) {
             bound = std::numeric_limits<std::int64_t>::min();
             std::vector<CDbValue> now;
             if (m_anchor && ReadKey(m_anchor->key, now, true) && now == m_anchor->row)
@@ -1379,7 +1405,7 @@ public:
         ++m_session->writes;
         ++m_ownWrites;
         m_deleted.insert(gone.begin(), gone.end());
-        if (m_session->dialect != CDialect::postgres) ReadAnchor();
+        if (!m_key.KeysStay()) ReadAnchor();
     }
 
     // On PostgreSQL, when nothing but this cursor changed the table since the keys were read
@@ -1514,7 +1540,7 @@ private:
     void WalkKeys() {
         // On SQLite the keys and the anchor are read in one transaction, so that the anchor is
         // the table's last row as the keys saw it.
-        const bool sqlite = m_session->dialect != CDialect::postgres;
+        const bool sqlite = !m_key.KeysStay();
         const bool ownRead = sqlite && !m_session->inTransaction;
         if (ownRead) CStatement(*m_session).Execute("BEGIN");
         try {
@@ -1525,6 +1551,14 @@ private:
             if (sqlite) {
                 while (stmt.Fetch()) keys.push_back(m_key.Read(stmt, 0));
                 stmt.Close();
+            } else if (m_session->dialect == CDialect::mariadb) {
+                stmt.FetchShortTexts<1>([&keys](const std::array<std::string_view, 1>& key) {
+                    std::int64_t value = 0;
+                    if (std::from_chars(key[0].data(), key[0].data() + key[0].size(), value).ec !=
+                        std::errc())
+                        throw CDBException(SQL_ERROR, "行のキーを読み取れません。");
+                    keys.push_back(value);
+                });
             } else {
                 stmt.FetchShortTexts<2>([&keys](const std::array<std::string_view, 2>& key) {
                     keys.push_back(CKeyOf::Pack(key[0], key[1]));
@@ -1640,7 +1674,8 @@ private:
     // ends, so that nobody changes it between the check and the write.
     bool ReadKey(std::int64_t key, std::vector<CDbValue>& row, bool whole, bool lock = false) {
         const bool postgres = m_session->dialect == CDialect::postgres;
-        if (!whole && !lock && postgres) {
+        const bool mariadb = m_session->dialect == CDialect::mariadb;
+        if (!whole && !lock && (postgres || mariadb)) {
             // A visit: one statement prepared for the cursor's life, the place its parameter,
             // so that the server neither parses nor plans a statement per row. (The SQLite
             // driver compiles a statement in the process, and miscounts the parameters of one
@@ -1651,18 +1686,20 @@ private:
                 stmt->PrepareKeyed(m_rowSql + m_key.WhereParameter());
                 m_rowStmt = std::move(stmt);
             }
-            m_rowStmt->ExecuteKey(CKeyOf::Place(key));
-            const bool found = m_rowStmt->Fetch() && m_rowStmt->Text(0) == CKeyOf::Writer(key);
+            m_rowStmt->ExecuteKey(mariadb ? std::to_string(key) : CKeyOf::Place(key));
+            const bool found =
+                m_rowStmt->Fetch() && (mariadb || m_rowStmt->Text(0) == CKeyOf::Writer(key));
             if (found) m_rowStmt->ReadRow(row, m_first);
             m_rowStmt->Close();
             return found;
         }
         CStatement stmt(*m_session);
-        std::string sql = whole ? "SELECT " + std::string(postgres ? "xmin::text, " : "rowid, ") +
-                                      "* FROM " + m_table
-                                : m_rowSql;
+        // MariaDB takes "*" after another column only as the table's.
+        const std::string all = mariadb ? "`korvane_row`, " + m_table + ".*"
+                                        : std::string(postgres ? "xmin::text, " : "rowid, ") + "*";
+        std::string sql = whole ? "SELECT " + all + " FROM " + m_table : m_rowSql;
         sql += m_key.Where(key);
-        if (postgres && lock) sql += " FOR UPDATE";
+        if ((postgres || mariadb) && lock) sql += " FOR UPDATE";
         // A visit reads a stored row, which no row held back to be inserted can change.
         if (whole || lock)
             stmt.Execute(sql);
@@ -1752,6 +1789,138 @@ private:
     std::string m_sql;
 };
 
+// The rows of one table from a driver the program knows no key of: a copy of the result, whose
+// rows are changed by plain statements that name a row by every value it was read with (the
+// check of two programs: a row another program changed or deleted meanwhile is named by none,
+// and nothing is written). Works wherever the driver runs UPDATE, INSERT and DELETE.
+class CPlainSqlCursor final : public CRowsSnapshotCursor {
+public:
+    CPlainSqlCursor(std::shared_ptr<CSession> session, std::string sql, std::string table)
+        : m_session(std::move(session)), m_sql(std::move(sql)), m_table(std::move(table)) {
+        Requery();
+    }
+
+    bool IsUpdatable() const override { return true; }
+
+    FetchResult Fetch(long index, std::vector<CDbValue>& row) override {
+        if (index >= 0 && index < RowCount() && m_deleted[static_cast<std::size_t>(index)])
+            return FetchResult::deleted;
+        return CRowsSnapshotCursor::Fetch(index, row);
+    }
+
+    void Requery() override {
+        m_rows.clear();
+        CStatement stmt(*m_session);
+        stmt.Execute(m_sql);
+        m_columns = stmt.ColumnNames();
+        std::vector<CDbValue> row;
+        while (stmt.Fetch()) {
+            stmt.ReadRow(row);
+            m_rows.push_back(row);
+        }
+        m_deleted.assign(m_rows.size(), false);
+    }
+
+    void Insert(const std::vector<CDbParam>& values) override {
+        m_session->RequireOpen();
+        std::string columns, literals;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            columns += (i ? "," : "") + Name(values[i].column);
+            literals += (i ? "," : "") + Literal(values[i].value);
+        }
+        CStatement(*m_session)
+            .Execute("INSERT INTO " + m_table + " (" + columns + ") VALUES (" + literals + ")");
+    }
+
+    void Update(long index, const std::vector<CDbParam>& values,
+                const std::vector<CDbValue>& asRead) override {
+        const std::string where = WhereAsRead(index, asRead);
+        std::string sql = "UPDATE " + m_table + " SET ";
+        for (std::size_t i = 0; i < values.size(); ++i)
+            sql += (i ? "," : "") + Name(values[i].column) + "=" + Literal(values[i].value);
+        Change(sql + where, where);
+        // The copy shows the row as it is now.
+        std::vector<CDbValue>& row = m_rows[static_cast<std::size_t>(index)];
+        for (const CDbParam& value : values)
+            for (std::size_t c = 0; c < m_columns.size(); ++c)
+                if (OrvEqualsNoCase(m_columns[c], value.column)) row[c] = AsRead(value.value);
+    }
+
+    void Delete(long index, const std::vector<CDbValue>& asRead) override {
+        const std::string where = WhereAsRead(index, asRead);
+        Change("DELETE FROM " + m_table + where, where);
+        m_deleted[static_cast<std::size_t>(index)] = true;
+    }
+
+private:
+    std::string Name(std::string_view column) const {
+        return Rewrite(m_session->dialect, SqlQuoteName(column));
+    }
+
+    // " WHERE ..." naming the row by every column as read: each equal to its value, or NULL.
+    std::string WhereAsRead(long index, const std::vector<CDbValue>& asRead) const {
+        m_session->RequireOpen();
+        if (index < 0 || index >= RowCount() || m_deleted[static_cast<std::size_t>(index)])
+            ThrowNoCurrentRecord();
+        if (asRead.size() != m_columns.size()) ThrowRowChanged();
+        std::string where;
+        for (std::size_t c = 0; c < m_columns.size(); ++c) {
+            where += c ? " AND " : " WHERE ";
+            where += Name(m_columns[c]);
+            const CDbValue& value = asRead[c];
+            if (std::holds_alternative<std::monostate>(value)) {
+                where += " IS NULL";
+                continue;
+            }
+            where += "=";
+            if (const auto* i = std::get_if<std::int64_t>(&value))
+                where += Literal(*i);
+            else if (const auto* d = std::get_if<double>(&value))
+                where += Literal(*d);
+            else
+                where += Literal(std::string_view(std::get<std::string>(value)));
+        }
+        return where;
+    }
+
+    // Runs a change of the one row where names: refused, with nothing written, unless exactly
+    // that row is there (two rows of the same values are not told apart, so neither is changed).
+    void Change(const std::string& sql, const std::string& where) {
+        CWriteScope write(*m_session);
+        {
+            CStatement count(*m_session);
+            count.Execute("SELECT COUNT(*) FROM " + m_table + where);
+            const CDbValue n = count.Fetch() ? count.Value(0) : CDbValue{};
+            count.Close();
+            if (n != CDbValue{std::int64_t{1}}) ThrowRowChanged();
+        }
+        CStatement stmt(*m_session);
+        stmt.Execute(sql);
+        const long long changed = stmt.RowsChanged();
+        // A driver that tells no count has passed the check above.
+        if (changed > 1) ThrowRowChanged();
+        stmt.Close();
+        write.Commit();
+    }
+
+    static CDbValue AsRead(const CDbParamValue& value) {
+        if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
+        if (const auto* d = std::get_if<double>(&value)) return *d;
+        if (const auto* date = std::get_if<CDbDateTime>(&value)) {
+            char text[19];
+            DbDateTimeText(*date, text);
+            return std::string(text, sizeof text);
+        }
+        if (const auto* text = std::get_if<std::string_view>(&value)) return std::string(*text);
+        return std::monostate{};
+    }
+
+    std::shared_ptr<CSession> m_session;
+    std::string m_sql;
+    std::string m_table;  // in the engine's SQL
+    std::vector<bool> m_deleted;
+};
+
 // Reads the result once, row after row, without keeping it.
 //
 // The PostgreSQL driver reads a whole result when the statement runs. An ordered result is
@@ -1779,7 +1948,7 @@ public:
         if (m_done) return FetchResult::end;
         m_session->RequireOpen();
         while (!m_stmt->Fetch()) {
-            if (m_cursorName.empty() || m_inBatch < m_batch) {
+            if ((m_cursorName.empty() && !m_limited) || m_inBatch < m_batch) {
                 m_done = true;
                 m_stmt->Close();
                 CloseServerCursor();
@@ -1799,7 +1968,12 @@ public:
         m_stmt = std::make_unique<CStatement>(*m_session);
         m_read = 0;
         m_done = false;
-        if (m_ordered && m_session->dialect == CDialect::postgres && m_session->inTransaction) {
+        m_limited = m_ordered && m_session->dialect == CDialect::mariadb;
+        if (m_limited) {
+            m_batch = 0;
+            NextBatch();
+        } else if (m_ordered && m_session->dialect == CDialect::postgres &&
+                   m_session->inTransaction) {
             m_cursorName = "korvane_forward_" + std::to_string(++m_session->cursorNames);
             m_transaction = m_session->transaction;
             m_stmt->Execute("DECLARE " + m_cursorName + " NO SCROLL CURSOR FOR " + m_sql);
@@ -1814,6 +1988,7 @@ public:
 private:
     static constexpr long kFirstBatch = 16;
     static constexpr long kLargestBatch = 4096;
+    static constexpr long kLargestPiece = 1L << 26;
 
     bool ServerCursorLives() const {
         return !m_cursorName.empty() && m_session->dbc != SQL_NULL_HDBC &&
@@ -1821,6 +1996,17 @@ private:
     }
 
     void NextBatch() {
+        if (m_limited) {
+            // MariaDB's driver reads a whole result when the statement runs, and its server
+            // has no cursor to read from: the rows go in pieces of the ordered result, each
+            // four times the last, so that a whole read skips no more rows than it reads.
+            const long offset = m_read;
+            m_batch = m_batch == 0 ? kFirstBatch : std::min(kLargestPiece, m_batch * 4);
+            m_inBatch = 0;
+            m_stmt->Execute(m_sql + " LIMIT " + std::to_string(m_batch) + " OFFSET " +
+                            std::to_string(offset));
+            return;
+        }
         if (!ServerCursorLives()) {
             // The transaction ended: the whole result, past what was read.
             m_cursorName.clear();
@@ -1858,6 +2044,7 @@ private:
     std::uint64_t m_transaction = 0;  // the transaction it lives in
     long m_batch = 0;                 // rows asked for by the last FETCH
     long m_inBatch = 0;               // rows read of them
+    bool m_limited = false;           // read in pieces by LIMIT and OFFSET
 };
 
 // The string the driver completed, which must reach the same data source again. The SQLite
@@ -1916,7 +2103,7 @@ private:
 
 class COdbcConnection final : public IDbConnection {
 public:
-    explicit COdbcConnection(std::string_view connectString) {
+    COdbcConnection(std::string_view connectString, bool knownDialects) {
         std::string_view given = connectString;
         while (!given.empty() && (given.front() == ' ' || given.front() == '\t'))
             given.remove_prefix(1);
@@ -1994,6 +2181,9 @@ public:
                 m_session->dialect = CDialect::sqlite;
             else if (OrvEqualsNoCase(dbms.substr(0, 10), "PostgreSQL"))
                 m_session->dialect = CDialect::postgres;
+            else if (OrvEqualsNoCase(dbms.substr(0, 7), "MariaDB") ||
+                     OrvEqualsNoCase(dbms.substr(0, 5), "MySQL"))
+                m_session->dialect = CDialect::mariadb;
         }
         SQLWCHAR driver[128] = {};
         SQLSMALLINT driverLength = 0;
@@ -2006,6 +2196,8 @@ public:
         // The PostgreSQL driver comes as "psqlodbcw" (wide) and "psqlodbca" (narrow).
         m_session->narrow = m_session->dialect == CDialect::sqlite ||
                             driverName.find("odbca.") != std::string::npos;
+        // Which calls the driver takes is the driver's; the SQL it is given, ours.
+        if (!knownDialects) m_session->dialect = CDialect::other;
         if (m_session->dialect == CDialect::postgres) {
             // Texts go in as literals with only "'" doubled: a backslash in them must stay a
             // backslash, whatever the server's default.
@@ -2033,6 +2225,24 @@ public:
                     m_session->ownPid = ownPid != nullptr ? static_cast<int>(*ownPid) : 0;
                 }
                 who.Close();
+            } catch (...) {
+                m_session->dbc = SQL_NULL_HDBC;
+                SQLDisconnect(m_dbc);
+                SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+                throw;
+            }
+        }
+        if (m_session->dialect == CDialect::mariadb) {
+            try {
+                // Texts go in as literals with only "'" doubled; each statement sees what others
+                // committed before it (the write lock of BeginTrans then makes the next number
+                // safe to read), and a row lock is waited for a while, as on PostgreSQL.
+                CStatement(*m_session)
+                    .Execute(
+                        "SET SESSION sql_mode = CONCAT(@@sql_mode, ',NO_BACKSLASH_ESCAPES'), "
+                        "SESSION innodb_lock_wait_timeout = 10, NAMES utf8mb4");
+                CStatement(*m_session)
+                    .Execute("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
             } catch (...) {
                 m_session->dbc = SQL_NULL_HDBC;
                 SQLDisconnect(m_dbc);
@@ -2077,6 +2287,7 @@ public:
                 throw;
             }
         }
+        if (m_session->dialect == CDialect::mariadb) TakeMariaWriteLock();
     }
     // On PostgreSQL without the write lock: an import numbers its rows from numbers it sets
     // aside (ReserveNumbers), so that the others' saves go on meanwhile, numbering above them.
@@ -2149,11 +2360,13 @@ public:
         m_session->RequireOpen();
         CommitWrite(*m_session);
         m_session->inTransaction = false;
+        ReleaseMariaWriteLock();
     }
     void Rollback() override {
         m_session->RequireOpen();
         m_session->inTransaction = false;
         RollbackWrite(*m_session);
+        ReleaseMariaWriteLock();
     }
     bool IsTransactionOpen() const override {
         return m_session->inTransaction || m_session->statementTransaction;
@@ -2166,6 +2379,14 @@ public:
             CStatement find(*m_session);
             find.Execute("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND name = " +
                          text + " COLLATE NOCASE");
+            return find.Fetch();
+        }
+        if (m_session->dialect == CDialect::mariadb) {
+            CStatement find(*m_session);
+            find.Execute(
+                "SELECT 1 FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                "table_name = " +
+                text + " COLLATE utf8mb4_bin");
             return find.Fetch();
         }
         if (m_session->dialect == CDialect::postgres) {
@@ -2320,6 +2541,15 @@ public:
                 }
             }
         }
+        // A table the keys cannot serve (MariaDB's without the program's key) or a driver of no
+        // known kind: changed by plain statements.
+        const bool plain =
+            m_session->dialect == CDialect::other || m_session->dialect == CDialect::mariadb;
+        if (kind == CursorKind::keyset && !readOnly && plain) {
+            if (auto select = SqlParsePlainSelect(sql))
+                return std::make_unique<CPlainSqlCursor>(
+                    m_session, text, Rewrite(m_session->dialect, select->table));
+        }
         return std::make_unique<CSnapshotCursor>(m_session, text);
     }
 
@@ -2348,6 +2578,39 @@ private:
         }
     }
 
+    // MariaDB's named locks belong to the session, not to a transaction: taken at the
+    // transaction's start, given back at its end. Named after the database (a lock's name holds
+    // 64 characters), so that logs in other databases of the server do not wait for each
+    // other. A wait longer than a lock of a row is waited fails as locked.
+    void TakeMariaWriteLock() {
+        try {
+            CStatement lock(*m_session);
+            lock.Execute("SELECT GET_LOCK(CONCAT('korvane.', LEFT(DATABASE(), 56)), 10)");
+            const CDbValue got = lock.Fetch() ? lock.Value(0) : CDbValue{};
+            if (got != CDbValue{std::int64_t{1}}) {
+                CDBException e(SQL_ERROR, "ほかのプログラムがログに書き込み中です。", "HYT00");
+                e.m_cause = DbCause::locked;
+                throw e;
+            }
+            m_holdsMariaLock = true;
+        } catch (...) {
+            Rollback();
+            throw;
+        }
+    }
+    void ReleaseMariaWriteLock() noexcept {
+        if (!m_holdsMariaLock) return;
+        m_holdsMariaLock = false;
+        try {
+            CStatement(*m_session)
+                .Execute("DO RELEASE_LOCK(CONCAT('korvane.', LEFT(DATABASE(), 56)))");
+        } catch (const CDBException&) {
+            // It goes with the session.
+        }
+    }
+
+    bool m_holdsMariaLock = false;
+
     // The lock's number among the database's advisory locks: "Korv" in ASCII.
     static constexpr std::int64_t kWriteLock = 0x4B6F7276;
 
@@ -2363,5 +2626,9 @@ private:
 }  // namespace
 
 std::unique_ptr<IDbConnection> OpenOdbcConnection(std::string_view connectString) {
-    return std::make_unique<COdbcConnection>(connectString);
+    return std::make_unique<COdbcConnection>(connectString, true);
+}
+
+std::unique_ptr<IDbConnection> OpenOdbcConnectionAsUnknownDriver(std::string_view connectString) {
+    return std::make_unique<COdbcConnection>(connectString, false);
 }

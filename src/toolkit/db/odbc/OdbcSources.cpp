@@ -1,10 +1,13 @@
 #include "toolkit/db/odbc/OdbcSources.h"
 
+#include <odbcinst.h>
 #include <sql.h>
 #include <sqlext.h>
 
 #include <algorithm>
 #include <iterator>
+
+#include "toolkit/db/ConnectString.h"
 
 namespace {
 
@@ -82,4 +85,20 @@ std::vector<std::string> ListOdbcDrivers() {
         drivers.push_back(Text(name, nameLength, std::size(name)));
     }
     return drivers;
+}
+
+std::string ConnectUser(std::string_view connectString) {
+    const CConnectString parsed = CConnectString::Parse(connectString);
+    for (const char* key : {"UID", "USER"})
+        if (const std::string user = parsed.Get(key); !user.empty()) return user;
+    const std::string dsn = parsed.Get("DSN");
+    if (dsn.empty()) return {};
+    for (const char* key : {"UID", "User", "Username", "UserName"}) {
+        char value[256] = {};
+        // The operator's entry, else the system's, as the driver manager finds the DSN.
+        const int length = SQLGetPrivateProfileString(dsn.c_str(), key, "", value,
+                                                      static_cast<int>(sizeof value), "odbc.ini");
+        if (length > 0) return std::string(value, std::min<std::size_t>(length, sizeof value - 1));
+    }
+    return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A data source the ODBC driver manager knows: its name and the driver it names.
@@ -17,3 +18,8 @@ struct COdbcDataSource {
 // be used; they are offered, not required.
 std::vector<COdbcDataSource> ListOdbcDataSources();
 std::vector<std::string> ListOdbcDrivers();
+
+// The user a connection string connects as: its own UID (or USER), else the one its data
+// source's entry in the driver manager's files names (UID, User or Username, as the drivers
+// spell it); empty when neither names one.
+std::string ConnectUser(std::string_view connectString);

@@ -672,3 +672,38 @@ TEST_F(PostgresSqlLogTest, TheStatementsOfANewLogAndItsSearches) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The same rewrite for MariaDB and MySQL
+
+namespace {
+
+TEST(MariaDbSql, StatementsOfTheProgramBecomeMariaDbs) {
+    const RewriteCase cases[] = {
+        // Names in backquotes, their case kept; a "`" in a name doubled; text stays text.
+        {"SELECT * FROM [JA1abc] WHERE [call]='x' AND CALL = \"y\"",
+         "SELECT * FROM `JA1abc` WHERE `CALL`='x' COLLATE utf8mb4_bin AND `CALL` = \"y\""},
+        {"SELECT [a`b] FROM [t]", "SELECT `a``b` FROM `t`"},
+        // Tables compare by bytes and get the key that stays with a row; Access's number and
+        // float are doubles.
+        {"CREATE TABLE [t] ([NO] int, [CALL] varchar(255), [DATE] datetime, [F] float, [N] number)",
+         "CREATE TABLE `t` (`NO` int, `CALL` varchar(255) CHARACTER SET utf8mb4 COLLATE "
+         "utf8mb4_bin, `DATE` datetime, `F` double, `N` double, `korvane_row` BIGINT NOT NULL "
+         "INVISIBLE AUTO_INCREMENT PRIMARY KEY) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin"},
+        // Dates and LIKE with classes; the regular expression's backslash stays as it is.
+        {"SELECT * FROM [t] WHERE [DATE] >= #2001/1/5#",
+         "SELECT * FROM `t` WHERE `DATE` >= TIMESTAMP '2001-01-05 00:00:00'"},
+        {"SELECT * FROM [t] WHERE [CODE] LIKE '1[0-3]_%' AND [CALL] NOT LIKE 'J^\\%'",
+         "SELECT * FROM `t` WHERE `CODE` REGEXP '(?s-i)^1[0-3]..*$' AND `CALL` NOT REGEXP "
+         "'(?s-i)^[jJ]\\^\\\\.*$'"},
+    };
+    for (const RewriteCase& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(SqlRewriteForMariaDb(c.in), c.out);
+    }
+    // A table that names the key itself gets no second one.
+    EXPECT_EQ(SqlRewriteForMariaDb("CREATE TABLE [t] ([korvane_row] int)"),
+              "CREATE TABLE `t` (`korvane_row` int)");
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "toolkit/db/Database.h"
 #include "toolkit/db/DbEngine.h"
 #include "toolkit/db/Recordset.h"
+#include "toolkit/db/odbc/OdbcEngine.h"
 #include "util/OrvText.h"
 
 namespace {
@@ -96,6 +97,87 @@ TEST(OdbcEngine, ConnectionFailuresAreNotTheGeneralError) {
         EXPECT_EQ(e.m_nRetCode, SQL_ERROR);
         EXPECT_EQ(e.m_strState, "42P01");
     }
+}
+
+// A recordset of the table [u]: a number and a name.
+class CNameSet : public CRecordset {
+public:
+    using CRecordset::CRecordset;
+    std::int32_t id = 0;
+    std::string name;
+
+protected:
+    void DoFieldExchange(CFieldExchange& fx) override {
+        fx.Int("[ID]", id);
+        fx.Text("[NAME]", name, 40);
+    }
+};
+
+std::vector<std::string> Rows(CNameSet& rs) {
+    std::vector<std::string> rows;
+    for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+        if (!rs.IsDeleted()) rows.push_back(std::to_string(rs.id) + " " + rs.name);
+    return rows;
+}
+
+// A driver of none of the kinds the program knows (the SQLite driver taken as such): its
+// table's rows are added, changed and deleted through plain statements, and a row another
+// program changed or deleted meanwhile is refused with nothing written.
+TEST(OdbcEngine, AnUnknownDriversRowsAreChangedThroughPlainStatementsWithTheCheck) {
+    if (const auto reason = SqliteThroughOdbc().unavailable()) GTEST_SKIP() << *reason;
+    CTempDir dir;
+    const std::string connect = SqliteThroughOdbc().make(dir.File("plain.db")) + "Unknown=1;";
+    CDbEngineInstall unknown(
+        {"Unknown ODBC", [](const CConnectString& c) { return c.Has("UNKNOWN"); },
+         [](std::string_view s) { return OpenOdbcConnectionAsUnknownDriver(s); }});
+    CDatabase db;
+    db.OpenEx(connect);
+    db.ExecuteSQL("CREATE TABLE [u] ([ID] int, [NAME] varchar(255))");
+    CNameSet rs(&db);
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [u]");
+    ASSERT_TRUE(rs.CanUpdate());
+    for (const auto& [id, name] :
+         {std::pair{1, "高橋"}, std::pair{2, "ｽｽﾞｷ"}, std::pair{3, "o'k"}}) {
+        rs.AddNew();
+        rs.id = id;
+        rs.name = name;
+        rs.Update();
+    }
+    rs.Requery();
+    EXPECT_EQ(Rows(rs), (std::vector<std::string>{"1 高橋", "2 ｽｽﾞｷ", "3 o'k"}));
+
+    rs.MoveFirst();
+    rs.Edit();
+    rs.name = "髙橋";
+    rs.Update();
+    // Another program changes the second row and deletes the third.
+    {
+        CDatabase other;
+        other.OpenEx(connect);
+        other.ExecuteSQL("UPDATE [u] SET [NAME] = '鈴木' WHERE [ID] = 2");
+        other.ExecuteSQL("DELETE FROM [u] WHERE [ID] = 3");
+    }
+    for (const long row : {2L, 3L}) {
+        SCOPED_TRACE(row);
+        rs.SetAbsolutePosition(row);
+        rs.Edit();
+        rs.name = "mine";
+        try {
+            rs.Update();
+            ADD_FAILURE() << "a row another program changed was written over";
+        } catch (const CDBException& e) {
+            EXPECT_EQ(e.m_nRetCode, DB_ERROR_ROW_CHANGED);
+        }
+        rs.CancelUpdate();
+    }
+    rs.SetAbsolutePosition(2);
+    EXPECT_THROW(rs.Delete(), CDBException);
+    rs.Requery();
+    EXPECT_EQ(Rows(rs), (std::vector<std::string>{"1 髙橋", "2 鈴木"}));
+    rs.MoveFirst();
+    rs.Delete();
+    rs.Requery();
+    EXPECT_EQ(Rows(rs), (std::vector<std::string>{"2 鈴木"}));
 }
 
 }  // namespace

@@ -44,6 +44,28 @@ TEST_F(OdbcSourcesTest, ListsTheOperatorsDataSourcesThenTheSystemsAndTheDrivers)
     EXPECT_EQ(ListOdbcDrivers(), (std::vector<std::string>{"Korvane SQLite", "日本語ﾄﾞﾗｲﾊﾞ"}));
 }
 
+// The user of a string: its own, else the one its data source names (the drivers spell the
+// key three ways); the operator's entry before the system's.
+TEST_F(OdbcSourcesTest, TheUserComesFromTheStringElseFromItsDataSource) {
+    dir.WriteBytes("odbc.ini", "[club]\nDriver=x\nUID=system\n\n[pg]\nDriver=x\nUsername=ja1pg\n");
+    dir.WriteBytes("user.ini", "[club]\nDriver=x\nUser=ja1abc\n\n[bare]\nDriver=x\n");
+    const struct {
+        const char* connect;
+        const char* user;
+    } cases[] = {
+        {"ODBC;DSN=club;", "ja1abc"},
+        {"ODBC;DSN=club;UID=typed;", "typed"},
+        {"ODBC;DSN=pg;", "ja1pg"},
+        {"ODBC;DSN=bare;", ""},
+        {"ODBC;Driver={MariaDB Unicode};Server=h;", ""},
+        {"ODBC;Driver={MariaDB Unicode};USER=ja1my;", "ja1my"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.connect);
+        EXPECT_EQ(ConnectUser(c.connect), c.user);
+    }
+}
+
 TEST_F(OdbcSourcesTest, NoFilesListNothing) {
     EXPECT_TRUE(ListOdbcDataSources().empty());
     EXPECT_TRUE(ListOdbcDrivers().empty());
