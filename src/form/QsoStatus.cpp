@@ -16,9 +16,6 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kStatusTexts{"", "1ST", "QSO", "Wkd", "Cfm"};
 
-constexpr const char* kSentCondition = " and (NOT QSL='N') and (NOT SEND='N')";
-constexpr const char* kReceivedCondition =
-    " and (NOT RCV='N') and (NOT RCV is NULL) and (NOT RCV=' ')";
 
 // A code of printable ASCII selects only texts that begin with a case variant of it (LIKE
 // ignores the case of ASCII letters, "=" does not): the code itself, or the code followed by
@@ -50,6 +47,12 @@ std::string_view QsoStatusText(int statusKind) {
 
 std::string_view QsoStatusText(QsoStatus status) { return QsoStatusText(static_cast<int>(status)); }
 
+QsoStatus QsoStatusOfCounts(long qsos, long sent, long sentAndReceived) {
+    if (qsos <= 0) return QsoStatus::first;
+    if (sent <= 0) return QsoStatus::qso;
+    return sentAndReceived > 0 ? QsoStatus::confirmed : QsoStatus::worked;
+}
+
 std::string QsoStatusCondition(std::string_view code, std::string_view mode,
                                const std::optional<std::string>& bandPattern) {
     const std::string codeText(code);
@@ -69,16 +72,23 @@ std::string QsoStatusCondition(std::string_view code, std::string_view mode,
 
 QsoStatus ComputeQsoStatus(CDatabase& database, std::string_view myCall, std::string_view code,
                            std::string_view mode, const std::optional<std::string>& bandPattern) {
-    QsoStatus status = QsoStatus::first;
+    // Each query only asks whether a row is there; the counts then decide as for any set.
+    long qsos = 0;
+    long sent = 0;
+    QsoStatus status = QsoStatusOfCounts(0, 0, 0);
     try {
         std::string condition = QsoStatusCondition(code, mode, bandPattern);
-        if (!HasRow(database, myCall, condition)) return status;
-        status = QsoStatus::qso;
-        condition += kSentCondition;
-        if (!HasRow(database, myCall, condition)) return status;
-        status = QsoStatus::worked;
-        condition += kReceivedCondition;
-        if (HasRow(database, myCall, condition)) status = QsoStatus::confirmed;
+        qsos = HasRow(database, myCall, condition) ? 1 : 0;
+        status = QsoStatusOfCounts(qsos, 0, 0);
+        if (qsos == 0) return status;
+        condition += " and ";
+        condition += kQsoSentTest;
+        sent = HasRow(database, myCall, condition) ? 1 : 0;
+        status = QsoStatusOfCounts(qsos, sent, 0);
+        if (sent == 0) return status;
+        condition += " and ";
+        condition += kQsoReceivedTest;
+        status = QsoStatusOfCounts(qsos, sent, HasRow(database, myCall, condition) ? 1 : 0);
     } catch (const CDBException& e) {
         OrvMessage("%s", DbErrorWithCause(e));
     }
