@@ -1,6 +1,8 @@
 #include "awards/AwardTables.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -8,18 +10,19 @@
 #include "codes/CodeSet.h"
 #include "form/Bands.h"
 #include "store/ExtRecordset.h"
+#include "toolkit/db/DBException.h"
 #include "toolkit/db/Recordset.h"
 #include "toolkit/db/dialect/AccessSql.h"
 
 namespace {
 
 constexpr std::array<std::string_view, 47> kPrefectures{
-    "北海道", "青森県", "岩手県", "秋田県", "山形県", "宮城県", "福島県", "新潟県",
-    "長野県", "東京都", "神奈川県", "千葉県", "埼玉県", "茨城県", "栃木県", "群馬県",
-    "山梨県", "静岡県", "岐阜県", "愛知県", "三重県", "京都府", "滋賀県", "奈良県",
-    "大阪府", "和歌山県", "兵庫県", "富山県", "福井県", "石川県", "岡山県", "島根県",
-    "山口県", "鳥取県", "広島県", "香川県", "徳島県", "愛媛県", "高知県", "福岡県",
-    "佐賀県", "長崎県", "熊本県", "大分県", "宮崎県", "鹿児島県", "沖縄県"};
+    "北海道", "青森県",   "岩手県",   "秋田県", "山形県", "宮城県",   "福島県", "新潟県",
+    "長野県", "東京都",   "神奈川県", "千葉県", "埼玉県", "茨城県",   "栃木県", "群馬県",
+    "山梨県", "静岡県",   "岐阜県",   "愛知県", "三重県", "京都府",   "滋賀県", "奈良県",
+    "大阪府", "和歌山県", "兵庫県",   "富山県", "福井県", "石川県",   "岡山県", "島根県",
+    "山口県", "鳥取県",   "広島県",   "香川県", "徳島県", "愛媛県",   "高知県", "福岡県",
+    "佐賀県", "長崎県",   "熊本県",   "大分県", "宮崎県", "鹿児島県", "沖縄県"};
 
 // The call areas in the order operators count them, 1 to 9 and then 0.
 constexpr std::array<int, 10> kAreas{1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
@@ -67,12 +70,6 @@ int AreaIndex(int area) {
     return found == kAreas.end() ? kNone : static_cast<int>(found - kAreas.begin());
 }
 
-std::string TextOf(const CDbValue& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) return *text;
-    if (const auto* n = std::get_if<std::int64_t>(&value)) return std::to_string(*n);
-    return {};
-}
-
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 class CReportBuilder {
@@ -81,12 +78,12 @@ public:
         : m_database(database), m_call(call), m_codeTable(codeTable) {}
 
     CAwardReport Build() {
+        EnsureAwardIndex(m_database, m_call);
         for (std::size_t k = 0; k < kAwardKindCount; ++k)
             m_report.tables[k].kind = static_cast<AwardKind>(k);
         ReadCodeTable();
         MakeFixedRows();
         ReadLog();
-        ReadYears();
         return std::move(m_report);
     }
 
@@ -173,104 +170,176 @@ private:
         return code;
     }
 
-    struct CGroup {
-        std::string code;
-        int band = 0;
-        std::string mode;
-        CAwardCell cell;
+    // Small numbers for the few distinct texts of a column, so that a row is counted without
+    // a text made for it.
+    class CInterned {
+    public:
+        std::size_t Id(const std::string& text) {
+            const auto found = m_ids.find(text);
+            if (found != m_ids.end()) return found->second;
+            m_texts.push_back(text);
+            return m_ids.emplace(text, m_texts.size() - 1).first->second;
+        }
+        const std::string& Text(std::size_t id) const { return m_texts[id]; }
+        std::size_t Size() const { return m_texts.size(); }
+
+    private:
+        std::unordered_map<std::string, std::size_t> m_ids;
+        std::vector<std::string> m_texts;
     };
 
-    void ReadLog() {
-        // One pass over the coded QSOs, grouped by code, the four characters of the frequency
-        // that decide its band, and mode; the worked and confirmed counts by the form's tests.
-        const std::string freq = "substr([FREQ],1,4)";
-        const std::string statement =
-            "SELECT [CODE], " + freq + ", [MODE], COUNT(*), SUM(CASE WHEN " +
-            std::string(kQsoSentTest) + " THEN 1 ELSE 0 END), SUM(CASE WHEN " +
-            std::string(kQsoSentTest) + " and " + std::string(kQsoReceivedTest) +
-            " THEN 1 ELSE 0 END) FROM " + SqlQuoteName(m_call) + " WHERE [CODE] > '' GROUP BY [CODE], " +
-            freq + ", [MODE]";
-        CRecordset rows(&m_database);
-        rows.Open(CRecordset::forwardOnly, statement, CRecordset::readOnly);
-        std::vector<CGroup> groups;
-        std::set<int> bands;
-        std::set<std::string> modes;
-        for (; !rows.IsEOF(); rows.MoveNext()) {
-            const std::vector<CDbValue>& v = rows.GetRowValues();
-            if (v.size() != 6) continue;
-            CGroup g;
-            g.code = TextOf(v[0]);
-            g.band = GetStoredBandIndex(TextOf(v[1]));
-            g.mode = TextOf(v[2]);
-            g.cell.qsos = CExtRecordset::CountValue(v[3]);
-            g.cell.sent = CExtRecordset::CountValue(v[4]);
-            g.cell.confirmed = CExtRecordset::CountValue(v[5]);
-            if (g.band != 0) bands.insert(g.band);
-            if (!g.mode.empty()) modes.insert(g.mode);
-            groups.push_back(std::move(g));
-        }
-        rows.Close();
-
-        const std::vector<int> bandColumns(bands.begin(), bands.end());
-        const std::vector<std::string> modeColumns(modes.begin(), modes.end());
-        for (CAwardTable& table : m_report.tables) {
-            table.bands = bandColumns;
-            table.modes = modeColumns;
-            for (CAwardRow& row : table.rows) {
-                row.bands.assign(bandColumns.size(), {});
-                row.modes.assign(modeColumns.size(), {});
-            }
-        }
-        std::unordered_map<std::string, CPlace> places;
-        for (const CGroup& g : groups) {
-            auto found = places.find(g.code);
-            if (found == places.end()) found = places.emplace(g.code, PlaceOf(g.code)).first;
-            const CPlace& place = found->second;
-            const auto bandColumn = std::lower_bound(bandColumns.begin(), bandColumns.end(), g.band);
-            const auto modeColumn = std::lower_bound(modeColumns.begin(), modeColumns.end(), g.mode);
-            const auto count = [&](AwardKind kind, int index) {
-                if (index == kNone) return;
-                CAwardRow& row = Table(kind).rows[static_cast<std::size_t>(index)];
-                row.total.Add(g.cell);
-                if (g.band != 0) row.bands[bandColumn - bandColumns.begin()].Add(g.cell);
-                if (!g.mode.empty()) row.modes[modeColumn - modeColumns.begin()].Add(g.cell);
-                if (row.loggedCodes.empty() || row.loggedCodes.back() != g.code)
-                    row.loggedCodes.push_back(g.code);
-            };
-            count(AwardKind::jcc, place.jcc);
-            count(AwardKind::jcg, place.jcg);
-            count(AwardKind::waja, place.prefecture);
-            count(AwardKind::callArea, place.area);
-        }
-        for (CAwardTable& table : m_report.tables)
-            for (CAwardRow& row : table.rows) {
-                std::sort(row.loggedCodes.begin(), row.loggedCodes.end());
-                row.loggedCodes.erase(std::unique(row.loggedCodes.begin(), row.loggedCodes.end()),
-                                      row.loggedCodes.end());
-            }
+    // One pass over the log: each row's code, the four characters of its frequency that decide
+    // its band, its mode, how it passes the form's sent and received tests (2 both, 1 sent
+    // only, 0 not sent), and its year. The rows are counted here rather than by GROUP BY:
+    // SQLite sorts every row of a grouped query, which at a million QSOs takes three times as
+    // long as this whole pass.
+    static std::string LogStatement(std::string_view call) {
+        const std::string sent(kQsoSentTest);
+        return "SELECT [CODE], substr([FREQ],1,4), [MODE], CASE WHEN " + sent + " and " +
+               std::string(kQsoReceivedTest) + " THEN 2 WHEN " + sent +
+               " THEN 1 ELSE 0 END, substr(CAST([DATE] AS varchar(19)),1,4) FROM " +
+               SqlQuoteName(call);
     }
 
-    void ReadYears() {
-        // The date as text on every engine (a timestamp column on PostgreSQL).
-        const std::string year = "substr(CAST([DATE] AS varchar(19)),1,4)";
-        const std::string freq = "substr([FREQ],1,4)";
-        CRecordset rows(&m_database);
-        rows.Open(CRecordset::forwardOnly,
-                  "SELECT " + year + ", " + freq + ", COUNT(*) FROM " + SqlQuoteName(m_call) +
-                      " GROUP BY " + year + ", " + freq,
-                  CRecordset::readOnly);
+    // Band 0 (none) and bands 1 to kBandCount.
+    static constexpr std::size_t kBandSlots = kBandCount + 1;
+
+    void ReadLog() {
+        CInterned codes;
+        CInterned frequencies;
+        CInterned modes;
+        // The band of each frequency text (id + 1; 0 for none), by the patterns the form's
+        // status uses, found once for each text.
+        std::vector<int> bandOf(1, 0);
+        // By code id: the cells of each mode (id + 1, 0 for none) and band (0 for none), at
+        // [mode * kBandSlots + band]. By year: the QSOs of each band.
+        std::vector<std::vector<CAwardCell>> counted;
+        std::map<int, std::array<long, kBandSlots>> byYear;
+        {
+            CRecordset rows(&m_database);
+            rows.Open(CRecordset::forwardOnly, LogStatement(m_call), CRecordset::readOnly);
+            std::array<long, kBandSlots>* lastYear = nullptr;
+            std::string lastYearText;
+            for (; !rows.IsEOF(); rows.MoveNext()) {
+                const std::vector<CDbValue>& v = rows.GetRowValues();
+                if (v.size() != 5) continue;
+                int band = 0;
+                if (const auto* freq = std::get_if<std::string>(&v[1])) {
+                    const std::size_t id = frequencies.Id(*freq) + 1;
+                    if (id == bandOf.size()) bandOf.push_back(GetStoredBandIndex(*freq));
+                    band = bandOf[id];
+                }
+                if (const auto* year = std::get_if<std::string>(&v[4]);
+                    year != nullptr && year->size() == 4 && band != 0) {
+                    // The log is mostly read in date order: a year stays for many rows.
+                    if (lastYear == nullptr || *year != lastYearText) {
+                        lastYearText = *year;
+                        lastYear = &byYear.try_emplace(std::atoi(year->c_str())).first->second;
+                    }
+                    ++(*lastYear)[static_cast<std::size_t>(band)];
+                }
+                const auto* code = std::get_if<std::string>(&v[0]);
+                if (code == nullptr || code->empty()) continue;
+                const auto* mode = std::get_if<std::string>(&v[2]);
+                const std::size_t modeKey = mode && !mode->empty() ? modes.Id(*mode) + 1 : 0;
+                const std::size_t codeId = codes.Id(*code);
+                if (codeId == counted.size()) counted.emplace_back();
+                std::vector<CAwardCell>& cells = counted[codeId];
+                const std::size_t at = modeKey * kBandSlots + static_cast<std::size_t>(band);
+                if (at >= cells.size()) cells.resize((modeKey + 1) * kBandSlots);
+                CAwardCell& cell = cells[at];
+                ++cell.qsos;
+                const long passed = CExtRecordset::CountValue(v[3]);
+                if (passed >= 1) ++cell.sent;
+                if (passed == 2) ++cell.confirmed;
+            }
+        }
+        Count(counted, codes, modes);
+        CountYears(byYear);
+    }
+
+    void Count(const std::vector<std::vector<CAwardCell>>& counted, const CInterned& codes,
+               const CInterned& modes) {
+        std::set<int> bands;
+        for (const std::vector<CAwardCell>& cells : counted)
+            for (std::size_t at = 0; at < cells.size(); ++at)
+                if (cells[at].qsos > 0 && at % kBandSlots != 0)
+                    bands.insert(static_cast<int>(at % kBandSlots));
+        std::vector<std::string> modeTexts;
+        for (std::size_t id = 0; id < modes.Size(); ++id) modeTexts.push_back(modes.Text(id));
+        std::sort(modeTexts.begin(), modeTexts.end());
+        // The column of each mode id + 1.
+        std::vector<std::size_t> modeColumnOf(modes.Size() + 1, 0);
+        for (std::size_t id = 0; id < modes.Size(); ++id)
+            modeColumnOf[id + 1] = static_cast<std::size_t>(
+                std::lower_bound(modeTexts.begin(), modeTexts.end(), modes.Text(id)) -
+                modeTexts.begin());
+
+        const std::vector<int> bandColumns(bands.begin(), bands.end());
+        for (CAwardTable& table : m_report.tables) {
+            table.bands = bandColumns;
+            table.modes = modeTexts;
+            for (CAwardRow& row : table.rows) {
+                row.bands.assign(bandColumns.size(), {});
+                row.modes.assign(modeTexts.size(), {});
+            }
+        }
+        std::vector<CPlace> places;
+        places.reserve(codes.Size());
+        for (std::size_t id = 0; id < codes.Size(); ++id) places.push_back(PlaceOf(codes.Text(id)));
+
+        for (std::size_t codeId = 0; codeId < counted.size(); ++codeId) {
+            const CPlace& place = places[codeId];
+            for (std::size_t at = 0; at < counted[codeId].size(); ++at) {
+                const CAwardCell& cell = counted[codeId][at];
+                if (cell.qsos == 0) continue;
+                const auto band = static_cast<int>(at % kBandSlots);
+                const std::size_t modeKey = at / kBandSlots;
+                const auto bandColumn = static_cast<std::size_t>(
+                    std::lower_bound(bandColumns.begin(), bandColumns.end(), band) -
+                    bandColumns.begin());
+                const auto count = [&](AwardKind kind, int index) {
+                    if (index == kNone) return;
+                    CAwardRow& row = Table(kind).rows[static_cast<std::size_t>(index)];
+                    row.total.Add(cell);
+                    if (band != 0) row.bands[bandColumn].Add(cell);
+                    if (modeKey != 0) row.modes[modeColumnOf[modeKey]].Add(cell);
+                };
+                count(AwardKind::jcc, place.jcc);
+                count(AwardKind::jcg, place.jcg);
+                count(AwardKind::waja, place.prefecture);
+                count(AwardKind::callArea, place.area);
+            }
+        }
+        // Each code of the log once for each entry it counted for, in text order.
+        std::vector<std::size_t> byText(codes.Size());
+        for (std::size_t id = 0; id < byText.size(); ++id) byText[id] = id;
+        std::sort(byText.begin(), byText.end(),
+                  [&codes](std::size_t a, std::size_t b) { return codes.Text(a) < codes.Text(b); });
+        for (const std::size_t id : byText) {
+            const CPlace& place = places[id];
+            const auto note = [&](AwardKind kind, int index) {
+                if (index != kNone)
+                    Table(kind).rows[static_cast<std::size_t>(index)].loggedCodes.push_back(
+                        codes.Text(id));
+            };
+            note(AwardKind::jcc, place.jcc);
+            note(AwardKind::jcg, place.jcg);
+            note(AwardKind::waja, place.prefecture);
+            note(AwardKind::callArea, place.area);
+        }
+    }
+
+    void CountYears(const std::map<int, std::array<long, kBandSlots>>& byYear) {
         std::map<int, std::map<int, long>> counts;
         std::set<int> bands;
-        for (; !rows.IsEOF(); rows.MoveNext()) {
-            const std::vector<CDbValue>& v = rows.GetRowValues();
-            if (v.size() != 3) continue;
-            const std::string yearText = TextOf(v[0]);
-            const int band = GetStoredBandIndex(TextOf(v[1]));
-            if (yearText.size() != 4 || band == 0) continue;
-            const int y = std::atoi(yearText.c_str());
-            if (y <= 0) continue;
-            counts[y][band] += CExtRecordset::CountValue(v[2]);
-            bands.insert(band);
+        for (const auto& [year, byBand] : byYear) {
+            if (year <= 0) continue;
+            for (std::size_t band = 1; band < kBandSlots; ++band) {
+                if (byBand[band] == 0) continue;
+                counts[year][static_cast<int>(band)] += byBand[band];
+                bands.insert(static_cast<int>(band));
+            }
         }
         CYearBandCounts& years = m_report.years;
         years.bands.assign(bands.begin(), bands.end());
@@ -339,6 +408,20 @@ std::vector<const CAwardRow*> CAwardTable::Missing() const {
     for (const CAwardRow& row : rows)
         if (!row.total.Worked() && !row.ceased) missing.push_back(&row);
     return missing;
+}
+
+std::string AwardIndexStatement(std::string_view call) {
+    return "CREATE INDEX IF NOT EXISTS " + SqlQuoteName(std::string(call) + "_AWARDS") + " ON " +
+           SqlQuoteName(call) + " ([CODE], [FREQ], [MODE], [QSL], [SEND], [RCV], [DATE])";
+}
+
+void EnsureAwardIndex(CDatabase& database, std::string_view call) {
+    try {
+        database.ExecuteSQL(AwardIndexStatement(call));
+    } catch (const CDBException&) {
+        // A read-only file, or an engine whose keys cannot be that long: the pass reads the
+        // table instead, slower but the same.
+    }
 }
 
 CAwardReport BuildAwardReport(CDatabase& database, std::string_view call,

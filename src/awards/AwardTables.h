@@ -37,8 +37,8 @@ struct CAwardCell {
 
 // One entry of an award: a code, a prefecture or a call area.
 struct CAwardRow {
-    std::string key;   // the code; the prefecture's number "01" to "47"; the area "0" to "9"
-    std::string name;  // the place name, the prefecture, "1ｴﾘｱ"
+    std::string key;      // the code; the prefecture's number "01" to "47"; the area "0" to "9"
+    std::string name;     // the place name, the prefecture, "1ｴﾘｱ"
     bool ceased = false;  // a code the code table gives a date of ceasing (DEL): never missing
     std::vector<CAwardCell> bands;  // by the table's band columns
     std::vector<CAwardCell> modes;  // by the table's mode columns
@@ -67,8 +67,8 @@ struct CAwardTable {
 // The log's QSOs per year and per band (all QSOs, coded or not; a QSO without a date or without
 // a band is left out).
 struct CYearBandCounts {
-    std::vector<int> years;  // ascending
-    std::vector<int> bands;  // band indexes, ascending
+    std::vector<int> years;               // ascending
+    std::vector<int> bands;               // band indexes, ascending
     std::vector<std::vector<long>> qsos;  // [year][band]
 };
 
@@ -88,8 +88,15 @@ const std::array<std::string_view, 47>& AwardPrefectures();
 // The award's title as the window names it: "JCC", "JCG", "WAJA", "ｴﾘｱ".
 std::string_view AwardTitle(AwardKind kind);
 
-// Reads the tables from the QSO table of call and the code table codeTable: one grouped query
-// over the log for the four awards, one for the years, one over the code table. A missing code
+// The index the tables are read from: every column they count, so that the pass reads the
+// index instead of the whole rows (twice as fast at a million QSOs). Made by the first award
+// tables of a log, kept with the table; a failure to make it leaves the pass on the table.
+std::string AwardIndexStatement(std::string_view call);
+void EnsureAwardIndex(CDatabase& database, std::string_view call);
+
+// Reads the tables from the QSO table of call and the code table codeTable: one pass over the
+// log (on the award index, made first when missing) for the four awards and the years, one
+// over the code table. A missing code
 // table is no failure (the JCC and JCG tables are then empty); any other database failure is
 // thrown as CDBException.
 CAwardReport BuildAwardReport(CDatabase& database, std::string_view call,

@@ -132,7 +132,7 @@ int GetStoredBandIndex(std::string_view storedFrequency) {
 
 std::string_view GetBandName(int index) {
     static constexpr std::array<std::string_view, kTopBandIndex> kNames{
-        "1.9", "3.5", "3.8", "7",   "10",   "14",   "18",   "21",  "24",
+        "1.9", "3.5", "3.8", "7",   "10",   "14",   "18",   "21", "24",
         "28",  "50",  "144", "430", "1200", "2400", "5600", "10G"};
     if (index < 1 || index > kTopBandIndex) return {};
     return kNames[static_cast<std::size_t>(index - 1)];

@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kStatusTexts{"", "1ST", "QSO", "Wkd", "Cfm"};
 
-
 // A code of printable ASCII selects only texts that begin with a case variant of it (LIKE
 // ignores the case of ASCII letters, "=" does not): the code itself, or the code followed by
 // one letter A to Z of either case. All of them sort from the code in upper case up to the code

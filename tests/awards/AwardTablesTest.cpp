@@ -8,6 +8,7 @@
 #include "codes/CodeSet.h"
 #include "form/Bands.h"
 #include "form/QsoStatus.h"
+#include "store/ExtRecordset.h"
 #include "store/KorvaneSet.h"
 #include "support/EngineConnects.h"
 #include "support/ScriptedUi.h"
@@ -31,10 +32,14 @@ struct Code {
 // A small code table: five JCC entries (one ward, one ceased, one never worked), two counties
 // (one never worked) and a town of the first county.
 const Code kCodes[] = {
-    {"1001", 1, "市", "東京都", "八王子市", ""}, {"1002", 1, "市", "東京都", "立川市", ""},
-    {"1003", 1, "市", "東京都", "旧市", "1995/4/1"}, {"1004", 1, "市", "東京都", "武蔵野市", ""},
-    {"100101", 1, "区", "東京都", "千代田区", ""}, {"10001", 1, "郡", "東京都", "西多摩郡", ""},
-    {"10001A", 1, "町", "東京都", "西多摩郡瑞穂町", ""}, {"10002", 1, "郡", "東京都", "大島郡", ""},
+    {"1001", 1, "市", "東京都", "八王子市", ""},
+    {"1002", 1, "市", "東京都", "立川市", ""},
+    {"1003", 1, "市", "東京都", "旧市", "1995/4/1"},
+    {"1004", 1, "市", "東京都", "武蔵野市", ""},
+    {"100101", 1, "区", "東京都", "千代田区", ""},
+    {"10001", 1, "郡", "東京都", "西多摩郡", ""},
+    {"10001A", 1, "町", "東京都", "西多摩郡瑞穂町", ""},
+    {"10002", 1, "郡", "東京都", "大島郡", ""},
     {"0101", 8, "市", "北海道", "札幌市", ""},
 };
 
@@ -50,14 +55,14 @@ struct Logged {
 
 // QSL, SEND and RCV as the form's status reads them: an empty text is NULL.
 const Logged kQsos[] = {
-    {"1001", "7.025", "CW", "J", "*", "*", 2023},      // 1: Cfm
-    {"1001", "14.050", "SSB", "J", "", "", 2023},      // 2: QSO (SEND NULL)
-    {"10001A", "7.010", "CW", "J", "*", "", 2023},     // 3: Wkd, for county 10001
-    {"100101", "144.10", "FM", "N", "*", "*", 2023},   // 4: QSO (QSL N)
-    {"0101", "7.030", "CW", "J", "*", " ", 2023},      // 5: Wkd (RCV a blank)
-    {"9999", "7.0", "CW", "J", "*", "*", 2024},        // 6: a code of no table
-    {"1002", "7", "CW", "J", "*", "*", 2024},          // 7: Cfm, of no band ("7.%" misses it)
-    {"", "21.2", "SSB", "J", "*", "*", 2024},          // 8: no code
+    {"1001", "7.025", "CW", "J", "*", "*", 2023},     // 1: Cfm
+    {"1001", "14.050", "SSB", "J", "", "", 2023},     // 2: QSO (SEND NULL)
+    {"10001A", "7.010", "CW", "J", "*", "", 2023},    // 3: Wkd, for county 10001
+    {"100101", "144.10", "FM", "N", "*", "*", 2023},  // 4: QSO (QSL N)
+    {"0101", "7.030", "CW", "J", "*", " ", 2023},     // 5: Wkd (RCV a blank)
+    {"9999", "7.0", "CW", "J", "*", "*", 2024},       // 6: a code of no table
+    {"1002", "7", "CW", "J", "*", "*", 2024},         // 7: Cfm, of no band ("7.%" misses it)
+    {"", "21.2", "SSB", "J", "*", "*", 2024},         // 8: no code
 };
 
 // One line per row: its key, then the status of each band column, each mode column and the
@@ -98,10 +103,11 @@ protected:
         CCodeSet codes(&db);
         codes.CreateTable("CODE");
         for (const Code& c : kCodes)
-            db.ExecuteSQL("INSERT INTO [CODE] ([CODE],[AREA],[TYPE],[KEN],[SI],[TYOU],[DEL]) VALUES (" +
-                          SqlQuoteText(c.code) + "," + std::to_string(c.area) + "," +
-                          SqlQuoteText(c.type) + "," + SqlQuoteText(c.ken) + "," +
-                          SqlQuoteText(c.si) + ",''," + SqlQuoteText(c.del) + ")");
+            db.ExecuteSQL(
+                "INSERT INTO [CODE] ([CODE],[AREA],[TYPE],[KEN],[SI],[TYOU],[DEL]) VALUES (" +
+                SqlQuoteText(c.code) + "," + std::to_string(c.area) + "," + SqlQuoteText(c.type) +
+                "," + SqlQuoteText(c.ken) + "," + SqlQuoteText(c.si) + ",''," +
+                SqlQuoteText(c.del) + ")");
     }
 
     void LogQsos() {
@@ -147,6 +153,13 @@ TEST_P(AwardTablesTest, EachTableCountsWorkedAndConfirmedPerBandAndModeWithWhatI
     LogQsos();
     const CAwardReport report = BuildAwardReport(db, kCall);
     EXPECT_EQ(report.codeTableRows, static_cast<long>(std::size(kCodes)));
+    // The pass made its index, so that the next reads it instead of the rows.
+    if (GetParam().name == BuiltInSqlite().name) {
+        EXPECT_EQ(CExtRecordset::CountOf(db,
+                                         "SELECT COUNT(*) FROM sqlite_master WHERE "
+                                         "type='index' AND name='JA1ABC_AWARDS'"),
+                  1);
+    }
 
     const CAwardTable& jcc = report.Table(AwardKind::jcc);
     // Bands 7, 14, 144; modes CW, FM, SSB.
@@ -188,9 +201,9 @@ TEST_P(AwardTablesTest, EachTableCountsWorkedAndConfirmedPerBandAndModeWithWhatI
     std::vector<std::string> areaTotals;
     for (const CAwardRow& row : areas.rows)
         areaTotals.push_back(row.name + "=" + std::to_string(row.total.qsos));
-    EXPECT_EQ(areaTotals, (std::vector<std::string>{"1ｴﾘｱ=5", "2ｴﾘｱ=0", "3ｴﾘｱ=0", "4ｴﾘｱ=0",
-                                                    "5ｴﾘｱ=0", "6ｴﾘｱ=0", "7ｴﾘｱ=0", "8ｴﾘｱ=1",
-                                                    "9ｴﾘｱ=0", "0ｴﾘｱ=0"}));
+    EXPECT_EQ(areaTotals,
+              (std::vector<std::string>{"1ｴﾘｱ=5", "2ｴﾘｱ=0", "3ｴﾘｱ=0", "4ｴﾘｱ=0", "5ｴﾘｱ=0", "6ｴﾘｱ=0",
+                                        "7ｴﾘｱ=0", "8ｴﾘｱ=1", "9ｴﾘｱ=0", "0ｴﾘｱ=0"}));
     EXPECT_EQ(MissingKeys(areas),
               (std::vector<std::string>{"2", "3", "4", "5", "6", "7", "9", "0"}));
 
@@ -210,9 +223,9 @@ TEST_P(AwardTablesTest, EveryCellOfACodeIsTheStatusTheFormShowsForIt) {
         const CAwardTable& table = report.Table(kind);
         for (const CAwardRow& row : table.rows) {
             for (std::size_t c = 0; c < table.bands.size(); ++c)
-                EXPECT_EQ(row.bands[c].Status(),
-                          ComputeQsoStatus(db, kCall, row.key, "",
-                                           GetBandPatternOfIndex(table.bands[c])))
+                EXPECT_EQ(
+                    row.bands[c].Status(),
+                    ComputeQsoStatus(db, kCall, row.key, "", GetBandPatternOfIndex(table.bands[c])))
                     << row.key << " on " << GetBandName(table.bands[c]);
             for (std::size_t c = 0; c < table.modes.size(); ++c)
                 EXPECT_EQ(row.modes[c].Status(),
