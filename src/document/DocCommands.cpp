@@ -6,11 +6,9 @@ namespace {
 
 // Every feature's commands: a new feature adds its unit and its line here.
 using TableOf = std::span<const CDocCommand> (*)();
-constexpr std::array<TableOf, 4> kFeatures = {
-    NavigationCommands,
-    OptionCommands,
-    ImportCommands,
-    ExportCommands,
+constexpr std::array<TableOf, 6> kFeatures = {
+    NavigationCommands, OptionCommands, ImportCommands,
+    ExportCommands,     PrintCommands,  AwardCommands,
 };
 
 }  // namespace

@@ -69,3 +69,6 @@ inline constexpr int ID_IMPORT_TEXT = 32804;
 inline constexpr int ID_IMPORT_CODES = 32869;
 inline constexpr int ID_IMPORT_ADIF = 32872;
 inline constexpr int ID_DIRECT_SQL = 32873;
+
+// The award tables.
+inline constexpr int ID_AWARD_TABLES = 32930;

@@ -23,10 +23,10 @@ constexpr CCommandInfo kCommands[] = {
      "名前を付けて保存(&A)...", "作業中のﾌｧｲﾙを新しい名前で保存\n名前をつけて保存", ""},
     {ID_FILE_EXPORT_ADIF, ID_FILE_EXPORT_ADIF, H::document, kPlain,
      "ADIF ﾌｧｲﾙへのｴｸｽﾎﾟｰﾄ(&E)...", "ﾛｸﾞの QSO を ADIF ﾌｧｲﾙに書き出します｡", ""},
-    // Printing has no handler: its items stay disabled.
-    {ID_FILE_PRINT, ID_FILE_PRINT, H::none, kPlain,
+    // The log list's rows: all, the shown search or the selected ones.
+    {ID_FILE_PRINT, ID_FILE_PRINT, H::document, kPlain,
      "印刷(&P)...\tCtrl+P", "作業中のﾌｧｲﾙを印刷\n印刷", "Ctrl+P"},
-    {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, H::none, kPlain,
+    {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, H::document, kPlain,
      "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ", ""},
     {ID_FILE_PRINT_SETUP, ID_FILE_PRINT_SETUP, H::application, kPlain,
      "ﾌﾟﾘﾝﾀの設定(&R)...", "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定", ""},
@@ -104,6 +104,10 @@ constexpr CCommandInfo kCommands[] = {
      "検索結果一覧表示ﾌｫﾝﾄ変更", "検索結果一覧表示ﾌｫﾝﾄ変更", ""},
     {ID_BACKGROUND, ID_BACKGROUND, H::document, kPlain,
      "背景色の変更", "背景色変更ﾀﾞｲｱﾛｸﾞを開きます", ""},
+
+    // 賞(&W)
+    {ID_AWARD_TABLES, ID_AWARD_TABLES, H::document, kPlain,
+     "ｱﾜｰﾄﾞ集計表(&T)...", "JCC, JCG, WAJA, ｴﾘｱの交信と確認をﾊﾞﾝﾄﾞ別､ﾓｰﾄﾞ別に集計します｡\nｱﾜｰﾄﾞ集計", ""},
 
     // QSO1(&1), QSO2(&2): work slots 1 to 40, the items named by their call signs.
     {ID_WORK_SLOT_FIRST, ID_WORK_SLOT_LAST, H::document, kCheck, "", "", ""},
@@ -206,6 +210,9 @@ constexpr CMenuEntry kMenuBar[] = {
     {K::workSlots, ID_WORK_SLOT_FIRST, ID_WORK_SLOT_FIRST + 19},
     {K::menu, 0, 0, "QSO2(&2)"},
     {K::workSlots, ID_WORK_SLOT_FIRST + 20, ID_WORK_SLOT_LAST},
+
+    {K::menu, 0, 0, "賞(&W)"},
+    {K::command, ID_AWARD_TABLES},
 
     {K::menu, 0, 0, "ﾍﾙﾌﾟ(&H)"},
     {K::command, ID_APP_ABOUT},

@@ -9,6 +9,7 @@ enum UpdateHint : int {
     HintShowSearch = 9,     // show search condition (value)
     HintStoreForm = 10,     // copy the form into the current slot
     HintRepaint = 11,       // the background changed
+    HintShowListed = 12,    // show the QSOs the document listed (an award table's cell)
 };
 
 // A view of the document: the form, the result pane, the log list.

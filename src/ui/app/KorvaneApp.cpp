@@ -15,6 +15,7 @@
 #include "ui/app/OpenChoiceDlg.h"
 #include "ui/app/ProgramIcon.h"
 #include "ui/app/WelcomeDlg.h"
+#include "ui/awards/AwardTablesWnd.h"
 #include "ui/codes/CodeImportDlg.h"
 #include "ui/codes/CodeSearchDlg.h"
 #include "ui/common/JapaneseDesktop.h"
@@ -28,6 +29,7 @@
 #include "ui/import/ThlImportDlg.h"
 #include "ui/import/ThlTextImportDlg.h"
 #include "ui/views/DirectSqlDlg.h"
+#include "ui/views/LogPrint.h"
 #include "ui/views/SearchConditionDlg.h"
 #include "util/Exception.h"
 #include "util/OrvPath.h"
@@ -54,6 +56,8 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterThlTextImportDialog(*m_ui);
     RegisterAdifImportDialog(*m_ui);
     RegisterAdifExportDialog(*m_ui);
+    RegisterAwardTablesDialog(*m_ui);
+    RegisterLogPrintDialog(*m_ui, [this]() -> QPrinter& { return Printer(); });
     m_previousUi = SetUiServices(m_ui.get());
 }
 
@@ -230,6 +234,16 @@ CCommandState CKorvaneApp::GetCommandState(int command) const {
     return state;
 }
 
+QPrinter& CKorvaneApp::Printer() {
+    // The system's default printer until ﾌﾟﾘﾝﾀの設定 chooses one; the sixteen columns of the
+    // log list fit across a sheet on its side.
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>();
+        m_printer->setPageOrientation(QPageLayout::Landscape);
+    }
+    return *m_printer;
+}
+
 bool CKorvaneApp::OnCommand(int command) {
     switch (command) {
         case ID_FILE_NEW:
@@ -253,8 +267,7 @@ bool CKorvaneApp::OnCommand(int command) {
             return true;
         case ID_FILE_PRINT_SETUP: {
             // The printer and paper chosen here are kept for the rest of the run.
-            if (!m_printer) m_printer = std::make_unique<QPrinter>();
-            QPageSetupDialog setup(m_printer.get(), m_frame.get());
+            QPageSetupDialog setup(&Printer(), m_frame.get());
             setup.exec();
             return true;
         }

@@ -179,7 +179,7 @@ private slots:
         QStringList titles;
         for (QAction* action : frame->menuBar()->actions()) titles << action->text();
         QCOMPARE(titles, QString::fromUtf8("ﾌｧｲﾙ(&F)|編集(&E)|表示(&V)|ﾚｺｰﾄﾞ(&R)|ﾒﾝﾃﾅﾝｽ(&M)|"
-                                           "環境設定(&E)|QSO1(&1)|QSO2(&2)|ﾍﾙﾌﾟ(&H)")
+                                           "環境設定(&E)|QSO1(&1)|QSO2(&2)|賞(&W)|ﾍﾙﾌﾟ(&H)")
                              .split(QLatin1Char('|')));
         QStringList file;
         for (QAction* action : frame->menuBar()->actions().first()->menu()->actions())
