@@ -23,8 +23,8 @@ std::span<const CDocCommand> NavigationCommands();  // the record moves and the 
 std::span<const CDocCommand> OptionCommands();      // options, histories, the background
 std::span<const CDocCommand> ImportCommands();      // the imports and SQL文の実行
 std::span<const CDocCommand> ExportCommands();      // the ADIF export
-std::span<const CDocCommand> PrintCommands();       // 印刷 and 印刷ﾌﾟﾚﾋﾞｭｰ of the log list
-std::span<const CDocCommand> AwardCommands();       // the award tables
+std::span<const CDocCommand> PrintCommands();  // 印刷 and 印刷ﾌﾟﾚﾋﾞｭｰ of the log list
+std::span<const CDocCommand> AwardCommands();  // the award tables
 
 // The entry of a command in every feature's table; nullptr for a command the document does
 // not handle.

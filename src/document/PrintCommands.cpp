@@ -16,7 +16,8 @@ void CKorvaneDoc::PrintLog(bool preview) {
         model.fontName = font.name;
         model.fontSize = font.size;
         // The rows the operator picked are the ones to print first.
-        if (model.Offers(CLogPrintModel::selectedRows) && model.Count(CLogPrintModel::selectedRows) > 1)
+        if (model.Offers(CLogPrintModel::selectedRows) &&
+            model.Count(CLogPrintModel::selectedRows) > 1)
             model.choice = CLogPrintModel::selectedRows;
         UiServices().ShowDialog(model);
     } catch (const CException& e) {
@@ -31,8 +32,7 @@ CCommandState PrintState(const CKorvaneDoc& doc, int) {
 }
 
 constexpr CDocCommand kCommands[] = {
-    {ID_FILE_PRINT, ID_FILE_PRINT, PrintState,
-     [](CKorvaneDoc& doc, int) { doc.PrintLog(false); }},
+    {ID_FILE_PRINT, ID_FILE_PRINT, PrintState, [](CKorvaneDoc& doc, int) { doc.PrintLog(false); }},
     {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, PrintState,
      [](CKorvaneDoc& doc, int) { doc.PrintLog(true); }},
 };

@@ -42,9 +42,9 @@ QTableWidgetItem* Item(const QString& text, const QString& tip = {}) {
 // A cell of an entry: the form's status text of its QSOs, their number in the tip.
 QTableWidgetItem* CellItem(const CAwardCell& cell) {
     if (!cell.Worked()) return Item({});
-    auto* item = Item(Text(QsoStatusText(cell.Status())),
-                      QStringLiteral("%1 QSO, %2: %3").arg(cell.qsos).arg(Text(kConfirmed)).arg(
-                          cell.confirmed));
+    auto* item = Item(
+        Text(QsoStatusText(cell.Status())),
+        QStringLiteral("%1 QSO, %2: %3").arg(cell.qsos).arg(Text(kConfirmed)).arg(cell.confirmed));
     item->setTextAlignment(Qt::AlignCenter);
     if (cell.Confirmed()) item->setBackground(QColor(0xc8, 0xf0, 0xc8));
     return item;
@@ -52,12 +52,12 @@ QTableWidgetItem* CellItem(const CAwardCell& cell) {
 
 // "worked/confirmed" of a column, as the totals row shows it.
 QTableWidgetItem* TotalItem(long worked, long confirmed) {
-    auto* item = Item(QStringLiteral("%1/%2").arg(worked).arg(confirmed),
-                      QStringLiteral("%1 %2, %3 %4")
-                          .arg(Text(kWorked))
-                          .arg(worked)
-                          .arg(Text(kConfirmed))
-                          .arg(confirmed));
+    auto* item =
+        Item(QStringLiteral("%1/%2").arg(worked).arg(confirmed), QStringLiteral("%1 %2, %3 %4")
+                                                                     .arg(Text(kWorked))
+                                                                     .arg(worked)
+                                                                     .arg(Text(kConfirmed))
+                                                                     .arg(confirmed));
     item->setTextAlignment(Qt::AlignCenter);
     return item;
 }
@@ -145,9 +145,11 @@ QWidget* CAwardTablesWnd::MakeAwardPage(AwardKind kind) {
     for (int r = 0; r < rows; ++r) {
         const CAwardRow& row = award.rows[static_cast<std::size_t>(r)];
         table->setItem(r, 0, Item(Text(row.key)));
-        table->setItem(r, 1, Item(Text(row.name) + (row.ceased ? QStringLiteral(" (消滅)") : QString())));
+        table->setItem(r, 1,
+                       Item(Text(row.name) + (row.ceased ? QStringLiteral(" (消滅)") : QString())));
         for (int b = 0; b < bandColumns; ++b)
-            table->setItem(r, kFirstBandColumn + b, CellItem(row.bands[static_cast<std::size_t>(b)]));
+            table->setItem(r, kFirstBandColumn + b,
+                           CellItem(row.bands[static_cast<std::size_t>(b)]));
         for (int m = 0; m < modeColumns; ++m)
             table->setItem(r, kFirstBandColumn + bandColumns + m,
                            CellItem(row.modes[static_cast<std::size_t>(m)]));

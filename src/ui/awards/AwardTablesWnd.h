@@ -34,9 +34,7 @@ public:
 
     QTabWidget* Tabs() const { return m_tabs; }
     QTableWidget* Table(AwardKind kind) const { return m_tables[static_cast<std::size_t>(kind)]; }
-    QListWidget* Missing(AwardKind kind) const {
-        return m_missing[static_cast<std::size_t>(kind)];
-    }
+    QListWidget* Missing(AwardKind kind) const { return m_missing[static_cast<std::size_t>(kind)]; }
     QChartView* Chart(AwardKind kind) const { return m_charts[static_cast<std::size_t>(kind)]; }
     QTableWidget* YearTable() const { return m_yearTable; }
     QChartView* YearChart() const { return m_yearChart; }

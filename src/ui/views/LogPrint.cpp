@@ -46,12 +46,12 @@ constexpr int kWidestPrintedColumn = 20;
 
 CLogPrintPages::CLogPrintPages(CLogPrintModel& model, const QPageLayout& layout)
     : m_model(model), m_layout(layout) {
-    const QFont list = ReportListFont(model.fontName.empty() ? nullptr : model.fontName.c_str(),
-                                      model.fontSize);
+    const QFont list =
+        ReportListFont(model.fontName.empty() ? nullptr : model.fontName.c_str(), model.fontSize);
     m_font = list;
     // A size in units rather than in points, so that every device draws it the same.
-    m_font.setPixelSize(
-        std::max(1, static_cast<int>(std::lround(list.pointSizeF() / kPointsPerInch * kUnitsPerInch))));
+    m_font.setPixelSize(std::max(
+        1, static_cast<int>(std::lround(list.pointSizeF() / kPointsPerInch * kUnitsPerInch))));
     const QFontMetricsF metrics(m_font);
     m_line = metrics.height() * kLeading;
     const double w = metrics.horizontalAdvance(QLatin1Char('W'));

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "codes/CodeSet.h"
 #include "support/ProgramOnLog.h"
 #include "support/QtTestSupport.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/dialect/AccessSql.h"
 #include "toolkit/docview/CommandIds.h"
-#include "codes/CodeSet.h"
 #include "ui/awards/AwardTablesWnd.h"
 #include "ui/common/JapaneseDesktop.h"
 #include "ui/views/QsoListView.h"
@@ -56,8 +56,7 @@ QStringList Row(QTableWidget* table, int row) {
 
 QStringList Header(QTableWidget* table) {
     QStringList titles;
-    for (int c = 0; c < table->columnCount(); ++c)
-        titles << table->horizontalHeaderItem(c)->text();
+    for (int c = 0; c < table->columnCount(); ++c) titles << table->horizontalHeaderItem(c)->text();
     return titles;
 }
 
@@ -105,11 +104,11 @@ private:
                     {"10001", 1, "郡", "東京都", "西多摩郡"},
                     {"0101", 8, "市", "北海道", "札幌市"}};
         for (const auto& r : rows)
-            db.ExecuteSQL("INSERT INTO [CODE] ([CODE],[AREA],[TYPE],[KEN],[SI],[TYOU],[DEL]) "
-                          "VALUES (" +
-                          SqlQuoteText(r.code) + "," + std::to_string(r.area) + "," +
-                          SqlQuoteText(r.type) + "," + SqlQuoteText(r.ken) + "," +
-                          SqlQuoteText(r.si) + ",'','')");
+            db.ExecuteSQL(
+                "INSERT INTO [CODE] ([CODE],[AREA],[TYPE],[KEN],[SI],[TYOU],[DEL]) "
+                "VALUES (" +
+                SqlQuoteText(r.code) + "," + std::to_string(r.area) + "," + SqlQuoteText(r.type) +
+                "," + SqlQuoteText(r.ken) + "," + SqlQuoteText(r.si) + ",'','')");
     }
 
     // 賞(&W), then ｱﾜｰﾄﾞ集計表(&T), by their keys.
@@ -177,16 +176,16 @@ private slots:
         QCOMPARE(Header(jcc), (QStringList{"ｺｰﾄﾞ", "名称", "7", "14", "CW", "SSB", "計"}));
         QCOMPARE(jcc->rowCount(), 4);
         QCOMPARE(Row(jcc, 0), (QStringList{"0101", "北海道札幌市", "", "", "", "", ""}));
-        QCOMPARE(Row(jcc, 1), (QStringList{"1001", "東京都八王子市", "Cfm", "QSO", "Cfm", "QSO",
-                                           "Cfm"}));
+        QCOMPARE(Row(jcc, 1),
+                 (QStringList{"1001", "東京都八王子市", "Cfm", "QSO", "Cfm", "QSO", "Cfm"}));
         QCOMPARE(Row(jcc, 2), (QStringList{"1002", "東京都立川市", "", "", "", "", ""}));
-        QCOMPARE(Row(jcc, 3),
-                 (QStringList{"計", "交信/確認", "1/1", "1/0", "1/1", "1/0", "1/1"}));
+        QCOMPARE(Row(jcc, 3), (QStringList{"計", "交信/確認", "1/1", "1/0", "1/1", "1/0", "1/1"}));
         QCOMPARE(Items(window->Missing(AwardKind::jcc)),
                  (QStringList{"0101 北海道札幌市", "1002 東京都立川市"}));
 
         QTableWidget* jcg = window->Table(AwardKind::jcg);
-        QCOMPARE(Row(jcg, 0), (QStringList{"10001", "東京都西多摩郡", "Wkd", "", "Wkd", "", "Wkd"}));
+        QCOMPARE(Row(jcg, 0),
+                 (QStringList{"10001", "東京都西多摩郡", "Wkd", "", "Wkd", "", "Wkd"}));
         QVERIFY(Items(window->Missing(AwardKind::jcg)).isEmpty());
 
         QTableWidget* waja = window->Table(AwardKind::waja);

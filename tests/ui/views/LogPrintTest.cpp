@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -68,8 +68,7 @@ private:
 
     CProgramOnLog& Program() { return *m_program; }
     QString File(const char* name) const {
-        return QString::fromStdString(
-            (std::filesystem::path(m_program->Folder()) / name).string());
+        return QString::fromStdString((std::filesystem::path(m_program->Folder()) / name).string());
     }
     void ClickLogRow(int row, Qt::KeyboardModifiers modifiers) {
         CLoglistView* list = Program().Frame()->Panes().loglist;
@@ -153,9 +152,10 @@ private slots:
         const QString shots = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
             QProcess pdftoppm;
-            pdftoppm.start(QStringLiteral("pdftoppm"),
-                           {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                            QStringLiteral("-singlefile"), path, shots + QStringLiteral("/log-print")});
+            pdftoppm.start(
+                QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                 QStringLiteral("-singlefile"), path, shots + QStringLiteral("/log-print")});
             QVERIFY(pdftoppm.waitForFinished(20000));
             QCOMPARE(pdftoppm.exitCode(), 0);
         }
