@@ -152,7 +152,7 @@ private:
         if ((entry == nullptr || entry->row == kNone) && code.size() > 1 &&
             IsAsciiLetter(code.back())) {
             std::string parent = code.substr(0, code.size() - 1);
-            if (const CCodeEntry* up = FindCode(OrvAsciiUpperCode(parent)); up != nullptr)
+            if (const CCodeEntry* up = FindCode(UpperCaseLetters(parent)); up != nullptr)
                 entry = up;
         }
         CPlace place;
@@ -164,7 +164,7 @@ private:
     }
 
     // Codes are digits; the case of a letter does not matter to the form either.
-    static std::string OrvAsciiUpperCode(std::string code) {
+    static std::string UpperCaseLetters(std::string code) {
         for (char& c : code)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         return code;
