@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -202,6 +203,21 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("JA1ABC 検索結果 ｱﾜｰﾄﾞ集計表")));
         QVERIFY(text.contains(QStringLiteral("JH2BBB")));
         QVERIFY(!text.contains(QStringLiteral("JA1AAA")));
+    }
+
+    // Ctrl+P reaches the same choice; ｷｬﾝｾﾙ there asks for no printer.
+    void ctrlPAsksWhichRowsToPrint() {
+        QString title;
+        bool printerAsked = false;
+        CloseIfShown<QPrintDialog>(printerAsked, 500);
+        WhenShown<CLogPrintChoiceDlg>([&](CLogPrintChoiceDlg* dialog) {
+            title = dialog->windowTitle();
+            Click(dialog, "cancel");
+        });
+        QTest::keyClick(Program().Frame(), Qt::Key_P, Qt::ControlModifier);
+        QTRY_COMPARE(title, QStringLiteral("印刷する QSO"));
+        QTest::qWait(600);
+        QVERIFY(!printerAsked);
     }
 
     // ｷｬﾝｾﾙ in the choice prints nothing and shows no preview.
