@@ -181,6 +181,8 @@ bool CKorvaneApp::NewLog() {
 
 void CKorvaneApp::ShowReplacedLog(bool opened) {
     if (!m_frame) return;
+    // The award tables counted the log that was open: they go with it.
+    for (CAwardTablesWnd* awards : m_frame->findChildren<CAwardTablesWnd*>()) awards->close();
     m_frame->InitialUpdatePanes();
     // The next letter typed is a call sign, as after the first start (which focuses the form
     // itself once the window shows).

@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedBarSeries>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "codes/CodeSet.h"
+#include "support/LogWindow.h"
 #include "support/ProgramOnLog.h"
 #include "support/QtTestSupport.h"
 #include "toolkit/db/Database.h"
@@ -252,6 +254,16 @@ private slots:
         Program().SearchBox(1)->click();
         QCOMPARE(Results()->ShownSlot(), 0);
         window->close();
+    }
+
+    // Another log (here the same one, opened again from the recent logs) closes the tables of
+    // the log they counted.
+    void openingALogClosesTheTablesOfTheLogBefore() {
+        QPointer<CAwardTablesWnd> window = OpenByKeys();
+        QVERIFY(window != nullptr);
+        QVERIFY(CLogWindow::ChooseMenuCommand(Program().Frame(), ID_FILE_MRU_FIRST));
+        QTRY_VERIFY(window.isNull() || !window->isVisible());
+        QCOMPARE(Program().Doc().RowCount(), 3L);
     }
 
     // What the operator is typing keeps its text while the window opens and lists QSOs.
