@@ -124,6 +124,9 @@ private slots:
             [&](CLogPreviewDlg* preview) {
                 pageCount = Child<QLabel>(preview, "pageCount")->text();
                 QVERIFY(!Child<QLabel>(preview, "pagePicture")->pixmap().isNull());
+                const QString shots = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+                if (!shots.isEmpty())
+                    QVERIFY(preview->grab().save(shots + QStringLiteral("/log-preview.png")));
                 SavePdf(preview, path);
                 Click(preview, "close");
             }));
