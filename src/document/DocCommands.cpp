@@ -9,6 +9,8 @@ constexpr TableOf kFeatures[] = {
     ContestCommands,  // contest mode and its files
     QslCommands,      // confirmations merged, cards printed
     RigCommands,      // the radio's settings
+    PrintCommands,    // 印刷 and 印刷ﾌﾟﾚﾋﾞｭｰ of the log list
+    AwardCommands,    // the award tables
 };
 
 }  // namespace

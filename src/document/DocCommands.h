@@ -27,6 +27,8 @@ std::span<const CDocCommand> WsjtxCommands();       // the live logging from WSJ
 std::span<const CDocCommand> ContestCommands();     // contest mode and its files
 std::span<const CDocCommand> QslCommands();         // confirmations merged, cards printed
 std::span<const CDocCommand> RigCommands();         // the radio's settings
+std::span<const CDocCommand> PrintCommands();  // 印刷 and 印刷ﾌﾟﾚﾋﾞｭｰ of the log list
+std::span<const CDocCommand> AwardCommands();  // the award tables
 
 // The entry of a command in every feature's table; nullptr for a command the document does
 // not handle.

@@ -362,6 +362,7 @@ int CKorvaneDoc::OpenLogTable() {
 void CKorvaneDoc::Disconnect() {
     if (m_pLogSet) OrvTellFailure(m_pLogSet->CloseReport());
     m_pLogSet.reset();
+    m_listed.reset();
     for (CSearchCondition& search : m_searches) search.ReleaseResults();
     if (m_pDatabase) m_pDatabase->Close();
     m_pDatabase.reset();

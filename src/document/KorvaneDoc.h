@@ -126,6 +126,13 @@ public:
     // The ADIF export dialog over the log (command ID_FILE_EXPORT_ADIF), offering the rows
     // selected in the log list.
     void ExportAdif();
+    // The choice of rows to print and then the print or its preview (印刷, 印刷ﾌﾟﾚﾋﾞｭｰ).
+    void PrintLog(bool preview);
+    // The award tables of the log in their window; a database failure is reported.
+    void ShowAwardTables();
+    // Lists the log's QSOs that meet the condition (an award cell's) in the result pane.
+    void ListQsos(const std::string& condition);
+    CKorvaneSet* ListedQsos() const { return m_listed.get(); }
 
     // Contest mode (document/ContestCommands.cpp): the running contest, none outside it. The
     // start dialog begins it on the log's QSOs of its period, StoreQso asks it about each new
@@ -144,6 +151,15 @@ public:
     std::vector<long> LogSelection() const {
         return m_logSelection ? m_logSelection() : std::vector<long>();
     }
+    // The rows the result pane shows (a search's or the listed QSOs), which the pane names
+    // where the document asks; with its caption. Without a source, none.
+    struct CShownRows {
+        CKorvaneSet* rows = nullptr;
+        std::string caption;
+    };
+    using ShownRowsSource = std::function<CShownRows()>;
+    void SetShownRows(ShownRowsSource source) { m_shownRows = std::move(source); }
+    CShownRows ShownRows() const { return m_shownRows ? m_shownRows() : CShownRows{}; }
 
     // Commands: what a menu item shows, and carrying one out (false when not handled here).
     // Each feature handles its own in a table of its unit (document/DocCommands.h).
@@ -278,6 +294,8 @@ private:
     std::unique_ptr<CKorvaneSet> m_pLogSet;
     std::string m_logOrder;
     SelectionSource m_logSelection;
+    ShownRowsSource m_shownRows;
+    std::unique_ptr<CKorvaneSet> m_listed;
     long m_nRows = 0;
     long m_nPosition = 0;
     std::array<CQsoRecord, 1 + kWorkSlots> m_slots;

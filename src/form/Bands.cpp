@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "form/FieldConversions.h"
+#include "toolkit/db/dialect/AccessSql.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ constexpr std::array<CBandRow, 16> kBandRows{{
 }};
 constexpr const char* kTopBandPattern = "10[012]%";
 constexpr int kTopBandIndex = static_cast<int>(kBandRows.size()) + 1;
+static_assert(kTopBandIndex == kBandCount);
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -114,4 +116,24 @@ std::optional<std::string> GetBandPattern(std::optional<std::string_view> freque
     if (index == 0) return std::nullopt;
     if (index == kTopBandIndex) return std::string(kTopBandPattern);
     return std::string(kBandRows[static_cast<std::size_t>(index - 1)].pattern);
+}
+
+std::optional<std::string> GetBandPatternOfIndex(int index) {
+    if (index < 1 || index > kTopBandIndex) return std::nullopt;
+    if (index == kTopBandIndex) return std::string(kTopBandPattern);
+    return std::string(kBandRows[static_cast<std::size_t>(index - 1)].pattern);
+}
+
+int GetStoredBandIndex(std::string_view storedFrequency) {
+    for (int index = 1; index <= kTopBandIndex; ++index)
+        if (SqlLikeMatch(*GetBandPatternOfIndex(index), storedFrequency)) return index;
+    return 0;
+}
+
+std::string_view GetBandName(int index) {
+    static constexpr std::array<std::string_view, kTopBandIndex> kNames{
+        "1.9", "3.5", "3.8", "7",   "10",   "14",   "18",   "21", "24",
+        "28",  "50",  "144", "430", "1200", "2400", "5600", "10G"};
+    if (index < 1 || index > kTopBandIndex) return {};
+    return kNames[static_cast<std::size_t>(index - 1)];
 }

@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kStatusTexts{"", "1ST", "QSO", "Wkd", "Cfm"};
 
-constexpr const char* kSentCondition = " and (NOT QSL='N') and (NOT SEND='N')";
-constexpr const char* kReceivedCondition =
-    " and (NOT RCV='N') and (NOT RCV is NULL) and (NOT RCV=' ')";
-
 // A code of printable ASCII selects only texts that begin with a case variant of it (LIKE
 // ignores the case of ASCII letters, "=" does not): the code itself, or the code followed by
 // one letter A to Z of either case. All of them sort from the code in upper case up to the code
@@ -49,6 +45,12 @@ std::string_view QsoStatusText(int statusKind) {
 
 std::string_view QsoStatusText(QsoStatus status) { return QsoStatusText(static_cast<int>(status)); }
 
+QsoStatus QsoStatusOfCounts(long qsos, long sent, long sentAndReceived) {
+    if (qsos <= 0) return QsoStatus::first;
+    if (sent <= 0) return QsoStatus::qso;
+    return sentAndReceived > 0 ? QsoStatus::confirmed : QsoStatus::worked;
+}
+
 std::string QsoStatusCondition(std::string_view code, std::string_view mode,
                                const std::optional<std::string>& bandPattern) {
     const std::string codeText(code);
@@ -69,17 +71,23 @@ std::string QsoStatusCondition(std::string_view code, std::string_view mode,
 CQsoStatusResult ComputeQsoStatus(CDatabase& database, std::string_view myCall,
                                   std::string_view code, std::string_view mode,
                                   const std::optional<std::string>& bandPattern) {
+    // Each query only asks whether a row is there; the counts then decide as for any set.
     CQsoStatusResult result;
     QsoStatus& status = result.status;
+    status = QsoStatusOfCounts(0, 0, 0);
     try {
         std::string condition = QsoStatusCondition(code, mode, bandPattern);
-        if (!HasRow(database, myCall, condition)) return result;
-        status = QsoStatus::qso;
-        condition += kSentCondition;
-        if (!HasRow(database, myCall, condition)) return result;
-        status = QsoStatus::worked;
-        condition += kReceivedCondition;
-        if (HasRow(database, myCall, condition)) status = QsoStatus::confirmed;
+        const long qsos = HasRow(database, myCall, condition) ? 1 : 0;
+        status = QsoStatusOfCounts(qsos, 0, 0);
+        if (qsos == 0) return result;
+        condition += " and ";
+        condition += kQsoSentTest;
+        const long sent = HasRow(database, myCall, condition) ? 1 : 0;
+        status = QsoStatusOfCounts(qsos, sent, 0);
+        if (sent == 0) return result;
+        condition += " and ";
+        condition += kQsoReceivedTest;
+        status = QsoStatusOfCounts(qsos, sent, HasRow(database, myCall, condition) ? 1 : 0);
     } catch (const CDBException& e) {
         result.failure = DbErrorWithCause(e);
     }

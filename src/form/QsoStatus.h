@@ -37,6 +37,18 @@ CQsoStatusResult ComputeQsoStatus(CDatabase& database, std::string_view myCall,
 CQsoStatusResult ComputeQsoStatus(CDatabase& database, std::string_view myCall,
                                   const CQsoRecord& record);
 
+// The two tests of one QSO row behind "Wkd" and "Cfm", as SQL conditions: sent (QSL and SEND
+// present and not N) and received (RCV present, not N and not a single blank). "Cfm" takes a row
+// that passes both. The status queries and the award tables' counts both use these.
+inline constexpr std::string_view kQsoSentTest = "(NOT QSL='N') and (NOT SEND='N')";
+inline constexpr std::string_view kQsoReceivedTest =
+    "(NOT RCV='N') and (NOT RCV is NULL) and (NOT RCV=' ')";
+
+// The status of a set of QSOs of one code, band and mode from how many there are, how many of
+// them pass the sent test and how many pass both tests: first for none, else qso, worked or
+// confirmed as the status queries decide it.
+QsoStatus QsoStatusOfCounts(long qsos, long sent, long sentAndReceived);
+
 // The condition that selects the QSOs of that code, mode and band, as the status queries use it.
 std::string QsoStatusCondition(std::string_view code, std::string_view mode,
                                const std::optional<std::string>& bandPattern);

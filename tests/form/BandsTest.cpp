@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/Recordset.h"
+#include "toolkit/db/dialect/AccessSql.h"
 
 namespace {
 
@@ -175,3 +176,28 @@ TEST_F(BandPatternInDatabase, SelectsByLeadingCharacters) {
 }
 
 }  // namespace
+
+// The band of a stored text is the band whose pattern selects it, which need not be the band of
+// its number: the award tables count a QSO where the form's status finds it.
+TEST(StoredBandIndex, IsTheBandWhosePatternSelectsTheText) {
+    const struct {
+        const char* text;
+        int band;
+    } cases[] = {
+        {"7.025", 4},  {"7", 0},       {"7.", 4},     {"144.10", 12}, {"144", 0},
+        {"430", 13},   {"1295.0", 14}, {"10.125", 5}, {"10250", 17},  {"3.8", 3},
+        {"1.9125", 1}, {"", 0},        {"abc", 0},    {"50.2", 11},   {"28.5", 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetStoredBandIndex(c.text), c.band) << c.text;
+        // The first four characters decide, as the award pass reads them.
+        EXPECT_EQ(GetStoredBandIndex(std::string(c.text).substr(0, 4)), c.band) << c.text;
+        if (c.band != 0) {
+            EXPECT_TRUE(SqlLikeMatch(*GetBandPatternOfIndex(c.band), c.text)) << c.text;
+        }
+    }
+    EXPECT_EQ(GetBandName(4), "7");
+    EXPECT_EQ(GetBandName(17), "10G");
+    EXPECT_EQ(GetBandName(0), "");
+    EXPECT_FALSE(GetBandPatternOfIndex(18));
+}

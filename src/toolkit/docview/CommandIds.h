@@ -85,3 +85,6 @@ inline constexpr int ID_CONTEST_CABRILLO = 32904;  // the Cabrillo 3.0 file
 // QSL cards: confirmations merged into the log, cards and labels for the bureau.
 inline constexpr int ID_QSL_MERGE = 32920;
 inline constexpr int ID_QSL_PRINT = 32921;
+
+// The award tables.
+inline constexpr int ID_AWARD_TABLES = 32930;

@@ -23,10 +23,10 @@ constexpr CCommandInfo kCommands[] = {
      "名前を付けて保存(&A)...", "作業中のﾌｧｲﾙを新しい名前で保存\n名前をつけて保存", ""},
     {ID_FILE_EXPORT_ADIF, ID_FILE_EXPORT_ADIF, H::document, kPlain,
      "ADIF ﾌｧｲﾙへのｴｸｽﾎﾟｰﾄ(&E)...", "ﾛｸﾞの QSO を ADIF ﾌｧｲﾙに書き出します｡", ""},
-    // Printing has no handler: its items stay disabled.
-    {ID_FILE_PRINT, ID_FILE_PRINT, H::none, kPlain,
+    // The log list's rows: all, the shown search or the selected ones.
+    {ID_FILE_PRINT, ID_FILE_PRINT, H::document, kPlain,
      "印刷(&P)...\tCtrl+P", "作業中のﾌｧｲﾙを印刷\n印刷", "Ctrl+P"},
-    {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, H::none, kPlain,
+    {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_PREVIEW, H::document, kPlain,
      "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ", ""},
     {ID_FILE_PRINT_SETUP, ID_FILE_PRINT_SETUP, H::application, kPlain,
      "ﾌﾟﾘﾝﾀの設定(&R)...", "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定", ""},
@@ -130,6 +130,10 @@ constexpr CCommandInfo kCommands[] = {
      "Cabrillo ﾌｧｲﾙの作成(&C)...", "Cabrillo 3.0 のﾌｧｲﾙを書き出します｡", ""},
     {ID_RIG_SETTINGS, ID_RIG_SETTINGS, H::document, kPlain,
      "無線機の設定(&R)...", "Hamlib で無線機の周波数とﾓｰﾄﾞを読む設定をします｡", ""},
+
+    // 賞(&W)
+    {ID_AWARD_TABLES, ID_AWARD_TABLES, H::document, kPlain,
+     "ｱﾜｰﾄﾞ集計表(&T)...", "JCC, JCG, WAJA, ｴﾘｱの交信と確認をﾊﾞﾝﾄﾞ別､ﾓｰﾄﾞ別に集計します｡\nｱﾜｰﾄﾞ集計", ""},
 
     // QSO1(&1), QSO2(&2): work slots 1 to 40, the items named by their call signs.
     {ID_WORK_SLOT_FIRST, ID_WORK_SLOT_LAST, H::document, kCheck, "", "", ""},
@@ -250,6 +254,8 @@ constexpr CMenuEntry kMenuBar[] = {
     {K::command, ID_CONTEST_ENTRANT},
     {K::command, ID_CONTEST_ELOG},
     {K::command, ID_CONTEST_CABRILLO},
+    {K::menu, 0, 0, "賞(&W)"},
+    {K::command, ID_AWARD_TABLES},
 
     {K::menu, 0, 0, "ﾍﾙﾌﾟ(&H)"},
     {K::command, ID_APP_ABOUT},

@@ -12,6 +12,7 @@ enum UpdateHint : int {
     HintContestMode = 12,   // contest mode began (1) or ended (0)
     HintSlotFields = 13,    // fields of the current work slot were written from outside the form
                             // (the radio): value has a bit per control from 1000 on
+    HintShowListed = 14,    // show the QSOs the document listed (an award table's cell)
 };
 
 // A view of the document: the form, the result pane, the log list.

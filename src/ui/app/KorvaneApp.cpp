@@ -17,6 +17,7 @@
 #include "ui/app/OpenChoiceDlg.h"
 #include "ui/app/ProgramIcon.h"
 #include "ui/app/WelcomeDlg.h"
+#include "ui/awards/AwardTablesWnd.h"
 #include "ui/codes/CodeImportDlg.h"
 #include "ui/codes/CodeSearchDlg.h"
 #include "ui/common/JapaneseDesktop.h"
@@ -33,6 +34,7 @@
 #include "ui/qsl/QslPrintDlg.h"
 #include "ui/rig/RigSettingsDlg.h"
 #include "ui/views/DirectSqlDlg.h"
+#include "ui/views/LogPrint.h"
 #include "ui/views/LoglistView.h"
 #include "ui/views/SearchConditionDlg.h"
 #include "ui/wsjtx/WsjtxSettingsDlg.h"
@@ -65,6 +67,8 @@ CKorvaneApp::CKorvaneApp(CMainFrame::PaneFactory panes)
     RegisterContestDialogs(*m_ui);
     RegisterQslPrintDialog(*m_ui, [this]() -> const QPrinter* { return m_printer.get(); });
     RegisterRigSettingsDialog(*m_ui);
+    RegisterAwardTablesDialog(*m_ui);
+    RegisterLogPrintDialog(*m_ui, [this]() -> QPrinter& { return Printer(); });
     m_previousUi = SetUiServices(m_ui.get());
 }
 
@@ -219,6 +223,8 @@ bool CKorvaneApp::NewLog() {
 
 void CKorvaneApp::ShowReplacedLog(bool opened) {
     if (!m_frame) return;
+    // The award tables counted the log that was open: they go with it.
+    for (CAwardTablesWnd* awards : m_frame->findChildren<CAwardTablesWnd*>()) awards->close();
     m_frame->InitialUpdatePanes();
     // The next letter typed is a call sign, as after the first start (which focuses the form
     // itself once the window shows).
@@ -272,6 +278,16 @@ CCommandState CKorvaneApp::GetCommandState(int command) const {
     return state;
 }
 
+QPrinter& CKorvaneApp::Printer() {
+    // The system's default printer until ﾌﾟﾘﾝﾀの設定 chooses one; the sixteen columns of the
+    // log list fit across a sheet on its side.
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>();
+        m_printer->setPageOrientation(QPageLayout::Landscape);
+    }
+    return *m_printer;
+}
+
 bool CKorvaneApp::OnCommand(int command) {
     switch (command) {
         case ID_FILE_NEW:
@@ -295,8 +311,7 @@ bool CKorvaneApp::OnCommand(int command) {
             return true;
         case ID_FILE_PRINT_SETUP: {
             // The printer and paper chosen here are kept for the rest of the run.
-            if (!m_printer) m_printer = std::make_unique<QPrinter>();
-            QPageSetupDialog setup(m_printer.get(), m_frame.get());
+            QPageSetupDialog setup(&Printer(), m_frame.get());
             setup.exec();
             return true;
         }

@@ -61,6 +61,8 @@ private:
     // The panes after a log was opened or created (or was not, and none is open now).
     void ShowReplacedLog(bool opened);
     bool SaveLog(bool askName);
+    // The printer 印刷 and ﾌﾟﾘﾝﾀの設定 use, made when first asked for.
+    QPrinter& Printer();
 
     CMainFrame::PaneFactory m_paneFactory;
     std::unique_ptr<CQtUiServices> m_ui;

@@ -125,18 +125,35 @@ CQsoListView::CQsoListView(CKorvaneDoc& document, QWidget* parent)
 void CQsoListView::OnInitialUpdate() {
     // The condition replaces its recordset whenever it is defined again; asking for it each
     // time keeps the pane off one that is gone.
-    CKorvaneDoc* document = &m_document;
-    const int* slot = &m_shownSlot;
-    m_model.Bind(CQsoListModel::RecordsetSource(
-        [document, slot] { return document->Search(*slot).results.get(); }));
+    m_model.Bind(CQsoListModel::RecordsetSource([this] { return ShownRecordset(); }));
+    // What 印刷 offers as the result pane's rows.
+    m_document.SetShownRows([this] {
+        CKorvaneDoc::CShownRows shown;
+        shown.rows = ShownRecordset();
+        shown.caption = m_shownSlot == kListedSlot ? std::string("ｱﾜｰﾄﾞ集計表")
+                                                   : m_document.Search(m_shownSlot).caption;
+        return shown;
+    });
     const CKorvaneDoc::CFontSetting& font = m_document.Fonts()[CKorvaneDoc::fontQsoList];
     SetListFont(font.name.empty() ? nullptr : font.name.c_str(), font.size);
     CQsoListViewBase::OnInitialUpdate();
 }
 
+CQsoListView::~CQsoListView() { m_document.SetShownRows({}); }
+
+CKorvaneSet* CQsoListView::ShownRecordset() const {
+    // The condition replaces its recordset whenever it is defined again, and the document its
+    // listed QSOs with every list: asking each time keeps the pane off one that is gone.
+    if (m_shownSlot == kListedSlot) return m_document.ListedQsos();
+    return m_document.Search(m_shownSlot).results.get();
+}
+
 void CQsoListView::OnUpdate(IView* sender, int hint, long value) {
     CQsoListViewBase::OnUpdate(sender, hint, value);
-    if (hint == HintShowSearch) {
+    if (hint == HintShowListed) {
+        m_shownSlot = kListedSlot;
+        ShowResults();
+    } else if (hint == HintShowSearch) {
         if (value >= 0 && value < CKorvaneDoc::kSearches) m_shownSlot = static_cast<int>(value);
         ShowResults();
     } else if (hint == HintSearchResults) {
@@ -145,7 +162,7 @@ void CQsoListView::OnUpdate(IView* sender, int hint, long value) {
 }
 
 void CQsoListView::ShowResults() {
-    CKorvaneSet* results = m_document.Search(m_shownSlot).results.get();
+    CKorvaneSet* results = ShownRecordset();
     if (results != nullptr && results->IsOpen()) {
         try {
             results->Requery();
@@ -159,6 +176,10 @@ void CQsoListView::ShowResults() {
     SelectRow(0);
 }
 
-void CQsoListView::ApplySort(CKorvaneSet&, const std::string& sort) {
+void CQsoListView::ApplySort(CKorvaneSet& recordset, const std::string& sort) {
+    if (m_shownSlot == kListedSlot) {
+        CQsoListViewBase::ApplySort(recordset, sort);
+        return;
+    }
     m_document.Search(m_shownSlot).SortResults(sort);
 }

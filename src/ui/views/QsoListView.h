@@ -61,7 +61,10 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(IView* sender, int hint, long value) override;
 
+    // The slot shown, or kListedSlot for the QSOs the document listed (an award cell's).
+    static constexpr int kListedSlot = -1;
     int ShownSlot() const { return m_shownSlot; }
+    ~CQsoListView() override;
 
 protected:
     // Through the condition, which never sends its template's ORDER BY with another.
@@ -69,6 +72,7 @@ protected:
 
 private:
     void ShowResults();
+    CKorvaneSet* ShownRecordset() const;
 
     CKorvaneDoc& m_document;
     int m_shownSlot = 0;

@@ -284,6 +284,7 @@ TEST(CommandTable, EveryCommandNumberHasAnEntry) {
         ID_DIRECT_SQL,
         ID_WSJTX_SETTINGS,
         ID_WSJTX_PENDING,
+        ID_AWARD_TABLES,
     };
     for (const int id : ids) EXPECT_NE(FindCommand(id), nullptr) << id;
 }
@@ -346,8 +347,9 @@ const HandlerCase kHandlerCases[] = {
     {"LastRecentLog", ID_FILE_MRU_LAST, H::application, false},
     {"AboutIsTheApplications", ID_APP_ABOUT, H::application, false},
     {"AdifExportIsTheDocuments", ID_FILE_EXPORT_ADIF, H::document, false},
-    {"PrintingHasNoHandler", ID_FILE_PRINT, H::none, false},
-    {"PrintPreviewHasNoHandler", ID_FILE_PRINT_PREVIEW, H::none, false},
+    {"PrintingIsTheDocuments", ID_FILE_PRINT, H::document, false},
+    {"PrintPreviewIsTheDocuments", ID_FILE_PRINT_PREVIEW, H::document, false},
+    {"AwardTablesAreTheDocuments", ID_AWARD_TABLES, H::document, false},
     {"CopyHasNoHandler", ID_EDIT_COPY, H::none, false},
     {"UndoHasNoHandler", ID_EDIT_UNDO, H::none, false},
     {"ANumberThatIsNoCommand", 12345, H::none, false},

@@ -404,8 +404,9 @@ private slots:
         });
         QVERIFY(app.Frame()->OnCommand(ID_FILE_PRINT_SETUP));
         QVERIFY(shown);
-        // Printing itself has no handler.
+        // Printing has the log's rows to print; this log has none.
         QVERIFY(!app.Frame()->GetCommandState(ID_FILE_PRINT).enabled);
+        QVERIFY(!app.Frame()->GetCommandState(ID_FILE_PRINT_PREVIEW).enabled);
     }
 
     void tooSmallAnsweredNoEndsStartUpBeforeTheLog() {

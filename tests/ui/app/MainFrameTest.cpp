@@ -178,10 +178,10 @@ private slots:
         QVERIFY(frame->Create());
         QStringList titles;
         for (QAction* action : frame->menuBar()->actions()) titles << action->text();
-        QCOMPARE(titles,
-                 QString::fromUtf8("ﾌｧｲﾙ(&F)|編集(&E)|表示(&V)|ﾚｺｰﾄﾞ(&R)|ﾒﾝﾃﾅﾝｽ(&M)|"
-                                   "QSL(&Q)|環境設定(&E)|QSO1(&1)|QSO2(&2)|ｺﾝﾃｽﾄ(&T)|ﾍﾙﾌﾟ(&H)")
-                     .split(QLatin1Char('|')));
+        QCOMPARE(titles, QString::fromUtf8(
+                             "ﾌｧｲﾙ(&F)|編集(&E)|表示(&V)|ﾚｺｰﾄﾞ(&R)|ﾒﾝﾃﾅﾝｽ(&M)|"
+                             "QSL(&Q)|環境設定(&E)|QSO1(&1)|QSO2(&2)|ｺﾝﾃｽﾄ(&T)|賞(&W)|ﾍﾙﾌﾟ(&H)")
+                             .split(QLatin1Char('|')));
         QStringList file;
         for (QAction* action : frame->menuBar()->actions().first()->menu()->actions())
             file << (action->isSeparator() ? QStringLiteral("-") : action->text());

@@ -57,7 +57,7 @@ private slots:
         for (QAction* menu : P().Frame()->menuBar()->actions()) titles << menu->text();
         QCOMPARE(titles, QStringList({"ﾌｧｲﾙ(&F)", "編集(&E)", "表示(&V)", "ﾚｺｰﾄﾞ(&R)", "ﾒﾝﾃﾅﾝｽ(&M)",
                                       "QSL(&Q)", "環境設定(&E)", "QSO1(&1)", "QSO2(&2)",
-                                      "ｺﾝﾃｽﾄ(&T)", "ﾍﾙﾌﾟ(&H)"}));
+                                      "ｺﾝﾃｽﾄ(&T)", "賞(&W)", "ﾍﾙﾌﾟ(&H)"}));
         QAction* stop = MenuItem(QStringLiteral("ｺﾝﾃｽﾄ(&T)"), QStringLiteral("ｺﾝﾃｽﾄの終了(&E)"));
         QVERIFY(stop != nullptr);
         QTRY_VERIFY(!stop->isEnabled());
