@@ -12,8 +12,73 @@
 #include <mutex>
 #include <sstream>
 
+#include "util/OrvLibrary.h"
 #include "util/OrvString.h"
 #include "util/OrvText.h"
+
+namespace {
+
+// Hamlib is opened when a radio or the list of models is first asked for, not with the
+// program: its library and those it brings along take a good part of a start to load, and most
+// starts never use a radio.
+struct CHamlibApi {
+    decltype(&::rig_set_debug) rig_set_debug = nullptr;
+    decltype(&::rig_load_all_backends) rig_load_all_backends = nullptr;
+    decltype(&::rig_token_lookup) rig_token_lookup = nullptr;
+    decltype(&::rig_set_conf) rig_set_conf = nullptr;
+    decltype(&::rigerror2) rigerror2 = nullptr;
+    decltype(&::rig_init) rig_init = nullptr;
+    decltype(&::rig_open) rig_open = nullptr;
+    decltype(&::rig_set_cache_timeout_ms) rig_set_cache_timeout_ms = nullptr;
+    decltype(&::rig_close) rig_close = nullptr;
+    decltype(&::rig_cleanup) rig_cleanup = nullptr;
+    decltype(&::rig_get_freq) rig_get_freq = nullptr;
+    decltype(&::rig_get_mode) rig_get_mode = nullptr;
+    decltype(&::rig_strrmode) rig_strrmode = nullptr;
+    decltype(&::rig_set_freq) rig_set_freq = nullptr;
+    decltype(&::rig_parse_mode) rig_parse_mode = nullptr;
+    decltype(&::rig_set_mode) rig_set_mode = nullptr;
+    decltype(&::rig_strstatus) rig_strstatus = nullptr;
+    decltype(&::rig_list_foreach) rig_list_foreach = nullptr;
+};
+
+// The functions, once Hamlib was found (HamlibLoaded).
+CHamlibApi g_hamlib;
+
+const CHamlibApi& Hamlib() { return g_hamlib; }
+
+}  // namespace
+
+bool HamlibLoaded(std::string* failure) {
+    static std::string why;
+    static const bool loaded = [] {
+        static COrvLibrary library("libhamlib.so.4");
+        bool all = library.IsOpen();
+        all = all && library.Bind(g_hamlib.rig_set_debug, "rig_set_debug");
+        all = all && library.Bind(g_hamlib.rig_load_all_backends, "rig_load_all_backends");
+        all = all && library.Bind(g_hamlib.rig_token_lookup, "rig_token_lookup");
+        all = all && library.Bind(g_hamlib.rig_set_conf, "rig_set_conf");
+        all = all && library.Bind(g_hamlib.rigerror2, "rigerror2");
+        all = all && library.Bind(g_hamlib.rig_init, "rig_init");
+        all = all && library.Bind(g_hamlib.rig_open, "rig_open");
+        all = all && library.Bind(g_hamlib.rig_set_cache_timeout_ms, "rig_set_cache_timeout_ms");
+        all = all && library.Bind(g_hamlib.rig_close, "rig_close");
+        all = all && library.Bind(g_hamlib.rig_cleanup, "rig_cleanup");
+        all = all && library.Bind(g_hamlib.rig_get_freq, "rig_get_freq");
+        all = all && library.Bind(g_hamlib.rig_get_mode, "rig_get_mode");
+        all = all && library.Bind(g_hamlib.rig_strrmode, "rig_strrmode");
+        all = all && library.Bind(g_hamlib.rig_set_freq, "rig_set_freq");
+        all = all && library.Bind(g_hamlib.rig_parse_mode, "rig_parse_mode");
+        all = all && library.Bind(g_hamlib.rig_set_mode, "rig_set_mode");
+        all = all && library.Bind(g_hamlib.rig_strstatus, "rig_strstatus");
+        all = all && library.Bind(g_hamlib.rig_list_foreach, "rig_list_foreach");
+        if (!all) why = library.Failure();
+        return all;
+    }();
+    if (!loaded && failure != nullptr)
+        *failure = OrvFormat("Hamlib (libhamlib.so.4) を読み込めません｡%s", why);
+    return loaded;
+}
 
 namespace {
 
@@ -22,14 +87,14 @@ namespace {
 void LoadBackends() {
     static std::once_flag once;
     std::call_once(once, [] {
-        rig_set_debug(RIG_DEBUG_NONE);
-        rig_load_all_backends();
+        Hamlib().rig_set_debug(RIG_DEBUG_NONE);
+        Hamlib().rig_load_all_backends();
     });
 }
 
 void SetConf(RIG* rig, const char* name, const std::string& value) {
-    const token_t token = rig_token_lookup(rig, name);
-    if (token != RIG_CONF_END) rig_set_conf(rig, token, value.c_str());
+    const token_t token = Hamlib().rig_token_lookup(rig, name);
+    if (token != RIG_CONF_END) Hamlib().rig_set_conf(rig, token, value.c_str());
 }
 
 // Hamlib's network model connects without a timeout of its own: a host that does not answer
@@ -76,14 +141,15 @@ CHamlibRig::~CHamlibRig() { Close(); }
 
 bool CHamlibRig::Fail(std::string_view what, int code) {
     // rigerror would bring Hamlib's whole debug trace along; its short text is enough.
-    m_failure = OrvFormat("%s (%s)", std::string(what), rigerror2(code));
+    m_failure = OrvFormat("%s (%s)", std::string(what), Hamlib().rigerror2(code));
     return false;
 }
 
 bool CHamlibRig::Open() {
     Close();
+    if (!HamlibLoaded(&m_failure)) return false;
     LoadBackends();
-    m_rig = rig_init(static_cast<rig_model_t>(m_model));
+    m_rig = Hamlib().rig_init(static_cast<rig_model_t>(m_model));
     if (m_rig == nullptr) {
         m_failure = OrvFormat("無線機の機種 %i が Hamlib にありません｡", m_model);
         return false;
@@ -99,7 +165,7 @@ bool CHamlibRig::Open() {
     SetConf(m_rig, "timeout", std::to_string(kTimeoutMs));
     SetConf(m_rig, "retry", "0");
     SetConf(m_rig, "timeout_retry", "0");
-    const int opened = rig_open(m_rig);
+    const int opened = Hamlib().rig_open(m_rig);
     if (opened != RIG_OK) {
         Fail(OrvFormat("%s を開けません｡", m_path.empty() ? std::string("無線機") : m_path),
              opened);
@@ -107,15 +173,15 @@ bool CHamlibRig::Open() {
         return false;
     }
     // Each poll asks the radio itself: a cached answer would show a turn of the dial late.
-    rig_set_cache_timeout_ms(m_rig, HAMLIB_CACHE_ALL, 0);
+    Hamlib().rig_set_cache_timeout_ms(m_rig, HAMLIB_CACHE_ALL, 0);
     m_open = true;
     return true;
 }
 
 void CHamlibRig::Close() {
     if (m_rig == nullptr) return;
-    if (m_open) rig_close(m_rig);
-    rig_cleanup(m_rig);
+    if (m_open) Hamlib().rig_close(m_rig);
+    Hamlib().rig_cleanup(m_rig);
     m_rig = nullptr;
     m_open = false;
 }
@@ -126,14 +192,14 @@ bool CHamlibRig::Read(CRigReading& reading) {
         return false;
     }
     freq_t freq = 0;
-    if (const int got = rig_get_freq(m_rig, RIG_VFO_CURR, &freq); got != RIG_OK)
+    if (const int got = Hamlib().rig_get_freq(m_rig, RIG_VFO_CURR, &freq); got != RIG_OK)
         return Fail("周波数を読めません｡", got);
     rmode_t mode = RIG_MODE_NONE;
     pbwidth_t width = 0;
-    if (const int got = rig_get_mode(m_rig, RIG_VFO_CURR, &mode, &width); got != RIG_OK)
+    if (const int got = Hamlib().rig_get_mode(m_rig, RIG_VFO_CURR, &mode, &width); got != RIG_OK)
         return Fail("ﾓｰﾄﾞを読めません｡", got);
     reading.hz = static_cast<long long>(freq + 0.5);
-    reading.mode = mode == RIG_MODE_NONE ? std::string() : std::string(rig_strrmode(mode));
+    reading.mode = mode == RIG_MODE_NONE ? std::string() : std::string(Hamlib().rig_strrmode(mode));
     return true;
 }
 
@@ -142,7 +208,8 @@ bool CHamlibRig::SetFrequency(long long hz) {
         m_failure = "無線機が開かれていません｡";
         return false;
     }
-    if (const int set = rig_set_freq(m_rig, RIG_VFO_CURR, static_cast<freq_t>(hz)); set != RIG_OK)
+    if (const int set = Hamlib().rig_set_freq(m_rig, RIG_VFO_CURR, static_cast<freq_t>(hz));
+        set != RIG_OK)
         return Fail("周波数を設定できません｡", set);
     return true;
 }
@@ -152,12 +219,12 @@ bool CHamlibRig::SetMode(std::string_view mode) {
         m_failure = "無線機が開かれていません｡";
         return false;
     }
-    const rmode_t parsed = rig_parse_mode(std::string(mode).c_str());
+    const rmode_t parsed = Hamlib().rig_parse_mode(std::string(mode).c_str());
     if (parsed == RIG_MODE_NONE) {
         m_failure = OrvFormat("ﾓｰﾄﾞ %s は Hamlib にありません｡", std::string(mode));
         return false;
     }
-    if (const int set = rig_set_mode(m_rig, RIG_VFO_CURR, parsed, RIG_PASSBAND_NORMAL);
+    if (const int set = Hamlib().rig_set_mode(m_rig, RIG_VFO_CURR, parsed, RIG_PASSBAND_NORMAL);
         set != RIG_OK)
         return Fail("ﾓｰﾄﾞを設定できません｡", set);
     return true;
@@ -171,7 +238,8 @@ namespace {
 int AddModel(const rig_caps* caps, rig_ptr_t data) {
     auto* models = static_cast<std::vector<CRigModel>*>(data);
     models->push_back({static_cast<int>(caps->rig_model), caps->mfg_name ? caps->mfg_name : "",
-                       caps->model_name ? caps->model_name : "", rig_strstatus(caps->status)});
+                       caps->model_name ? caps->model_name : "",
+                       Hamlib().rig_strstatus(caps->status)});
     return 1;  // go on
 }
 
@@ -179,9 +247,10 @@ int AddModel(const rig_caps* caps, rig_ptr_t data) {
 
 const std::vector<CRigModel>& HamlibRigModels() {
     static const std::vector<CRigModel> models = [] {
-        LoadBackends();
         std::vector<CRigModel> all;
-        rig_list_foreach(AddModel, &all);
+        if (!HamlibLoaded(nullptr)) return all;
+        LoadBackends();
+        Hamlib().rig_list_foreach(AddModel, &all);
         std::sort(all.begin(), all.end(), [](const CRigModel& a, const CRigModel& b) {
             const std::string ma = OrvAsciiUpper(a.manufacturer);
             const std::string mb = OrvAsciiUpper(b.manufacturer);

@@ -48,7 +48,10 @@ struct CRigModel {
     std::string status;  // "Stable", "Beta", ...
 };
 
-// Every model Hamlib knows, by manufacturer and name.
+// Whether Hamlib's library could be loaded (once, at the first radio or list of models); when
+// not, failure says so.
+bool HamlibLoaded(std::string* failure);
+// Every model Hamlib knows, by manufacturer and name; none without Hamlib.
 const std::vector<CRigModel>& HamlibRigModels();
 // The models whose number, manufacturer or name holds every word of the query (ASCII letters
 // in any case); all of them for an empty query.
