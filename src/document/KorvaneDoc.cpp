@@ -230,6 +230,9 @@ bool CKorvaneDoc::CanCloseFrame() {
 
 namespace {
 
+// The status bar while a connection to a server is made.
+constexpr const char* kConnectingText = "データベースに接続しています…";
+
 // An existing log's connection string for the built-in engine (and the SQLite ODBC driver):
 // a database file that is gone is reported, not made anew and empty.
 std::string WithoutCreating(const std::string& connect) {
@@ -274,7 +277,14 @@ int CKorvaneDoc::Connect() {
     for (;;) {
         auto database = std::make_unique<CDatabase>();
         try {
-            database->OpenEx(password.empty() ? given : ConnectWithPassword(given, password));
+            const std::string attempt =
+                password.empty() ? given : ConnectWithPassword(given, password);
+            // A server may take seconds to answer, or never: the window goes on painting
+            // meanwhile. The built-in engine opens a file at once.
+            if (CConnectString::Parse(given).NamesBuiltInSqlite())
+                database->OpenEx(attempt);
+            else
+                UiServices().RunWhileWaiting(kConnectingText, [&] { database->OpenEx(attempt); });
             if (!database->IsOpen()) return 1;
             m_strConnect = stored;
             if (choosing) SetModifiedFlag(true);

@@ -92,6 +92,22 @@ TEST_F(KorvaneDocTest, ANewLogOverAnExistingSettingsFileAsksFirst) {
     EXPECT_EQ(COrvProfile(dir.File("JA1ABC.krv")).GetInt("HistoryCall", "Count", -1), 0);
 }
 
+// A server may keep a connection waiting: it is made while the window goes on painting (the
+// UI services run it on a thread of their own), and its failure still comes back as a message.
+// The built-in engine opens its file at once.
+TEST_F(KorvaneDocTest, AConnectionToAServerIsMadeWhileTheWindowGoesOn) {
+    doc.SetConnectString("DSN=korvane-no-such-source;");
+    EXPECT_EQ(doc.Connect(), 1);
+    EXPECT_EQ(ui.waits, std::vector<std::string>{"データベースに接続しています…"});
+    ASSERT_EQ(ui.asked.size(), 1u);
+    EXPECT_EQ(doc.GetDatabase(), nullptr);
+
+    ui.waits.clear();
+    NewLog();
+    EXPECT_TRUE(ui.waits.empty());
+    EXPECT_NE(doc.GetDatabase(), nullptr);
+}
+
 TEST_F(KorvaneDocTest, NewLogAsksForTheTableAndWritesItsSettings) {
     std::string offered;
     ui.onDialog = [&](CDialogModel& model) {

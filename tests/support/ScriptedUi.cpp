@@ -109,3 +109,8 @@ bool CScriptedUi::RunPostedUntil(const std::function<bool()>& done,
     }
     return true;
 }
+
+void CScriptedUi::RunWhileWaiting(const std::string& text, const std::function<void()>& work) {
+    waits.push_back(text);
+    work();
+}

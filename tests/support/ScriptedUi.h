@@ -54,6 +54,10 @@ public:
     // queues it for RunPosted instead, as the program's event loop would.
     void PostToGui(std::function<void()> work) override;
 
+    // Runs the work at once and keeps the text it was given.
+    void RunWhileWaiting(const std::string& text, const std::function<void()>& work) override;
+    std::vector<std::string> waits;
+
     // Queues posted work from now on (true) or runs it at once again (false).
     void HoldPosts(bool hold);
     // Runs the work queued so far on the calling thread, as the GUI thread would; answers how

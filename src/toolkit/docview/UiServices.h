@@ -51,6 +51,15 @@ public:
     // own (a radio link) reaches the document or a window; the work must not outlive what it
     // touches, so it checks that first. Without a window (and in tests) it runs at once.
     virtual void PostToGui(std::function<void()> work) = 0;
+
+    // Runs work that may wait long (a connection to a server) on a thread of its own and
+    // returns when it is done, throwing what it threw; meanwhile the window goes on painting and
+    // the status bar says text, while keys, clicks and closing the window wait. Without a window
+    // (and in tests) it runs at once.
+    virtual void RunWhileWaiting(const std::string& text, const std::function<void()>& work) {
+        (void)text;
+        work();
+    }
 };
 
 // The process-wide UI services; never null (a silent stand-in answers the default button until

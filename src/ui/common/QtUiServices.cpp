@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <QUrl>
 #include <cmath>
+#include <exception>
+#include <thread>
 #include <vector>
 
 #include "toolkit/db/DataSourceChoice.h"
@@ -208,4 +211,43 @@ void CQtUiServices::PostToGui(std::function<void()> work) {
     // Queued on this object, which lives on the GUI thread: safe from any thread, and work
     // posted after the program began to close is dropped with the object.
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+namespace {
+
+// While the program waits for a connection, nothing may close a window under it: the close is
+// refused as the window's own question would refuse it, and the operator may close it after.
+class CCloseRefusal final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close && watched->isWidgetType()) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void CQtUiServices::RunWhileWaiting(const std::string& text, const std::function<void()>& work) {
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    SetStatusText(text);
+    CCloseRefusal refusal;
+    qApp->installEventFilter(&refusal);
+    // Painting, timers and posted work go on; the operator's keys and clicks wait for the end.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    qApp->removeEventFilter(&refusal);
+    worker.join();
+    SetStatusText({});
+    if (failure) std::rethrow_exception(failure);
 }

@@ -30,6 +30,7 @@ public:
     void SetStatusText(const std::string& text) override;
     void PlaySound(const std::string& path) override;
     void PostToGui(std::function<void()> work) override;
+    void RunWhileWaiting(const std::string& text, const std::function<void()>& work) override;
 
     // The window that shows the dialog of a model type, under the name the model keeps in its
     // constant kName, so that the two never differ; it gets the model as that type and answers

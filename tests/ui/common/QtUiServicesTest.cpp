@@ -11,9 +11,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +79,7 @@ private slots:
     void chooseSaveFileAddsTheDefaultSuffix();
     void statusTextIsSignalled();
     void workPostedFromAnotherThreadRunsOnTheGuiThreadInOrder();
+    void workThatWaitsKeepsTheWindowPaintingAndHoldsClosing();
     void soundIsSignalledAndKept();
     void aSoundFileIsPlayedAndANewOneCutsItOff();
     void dialogsAreShownByTheirRegisteredWindow();
@@ -265,6 +268,42 @@ void QtUiServicesTest::statusTextIsSignalled() {
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(0).toString(), QString::fromUtf8("JA1ABC: 1ST ｺｰﾄﾞ 1001"));
     QCOMPARE(spy.at(1).at(0).toString(), QString());
+}
+
+void QtUiServicesTest::workThatWaitsKeepsTheWindowPaintingAndHoldsClosing() {
+    CQtUiServices ui;
+    QSignalSpy status(&ui, &CQtUiServices::statusTextChanged);
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    clock.start(5);
+    bool ranElsewhere = false;
+    // While it waits, something closes the window.
+    QTimer::singleShot(50, [&window] { window.close(); });
+    ui.RunWhileWaiting("データベースに接続しています…", [&] {
+        ranElsewhere = QThread::currentThread() != qApp->thread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    QVERIFY(ranElsewhere);
+    QVERIFY(ticks > 5);  // the event loop went on: timers, and so painting
+    QVERIFY(window.isVisible());
+    QCOMPARE(status.first().first().toString(), QString::fromUtf8("データベースに接続しています…"));
+    QCOMPARE(status.last().first().toString(), QString());
+    // Afterwards the window closes as before.
+    QVERIFY(window.close());
+
+    // What the work throws comes back to the caller.
+    bool thrown = false;
+    try {
+        ui.RunWhileWaiting("…", [] { throw std::runtime_error("サーバーが応答しません"); });
+    } catch (const std::runtime_error& e) {
+        thrown = std::string(e.what()) == "サーバーが応答しません";
+    }
+    QVERIFY(thrown);
 }
 
 void QtUiServicesTest::workPostedFromAnotherThreadRunsOnTheGuiThreadInOrder() {
