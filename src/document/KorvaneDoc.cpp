@@ -243,11 +243,14 @@ std::string WithoutCreating(const std::string& connect) {
 
 }  // namespace
 
-void CKorvaneDoc::ReadLogAhead(const std::string& path, const std::string& order) {
+void CKorvaneDoc::ReadLogAhead(const std::string& path, const std::string& order,
+                               const std::string& folder) {
     std::string connect;
     std::string call;
     ReadLogSource(path, connect, call);
     if (connect.empty() || call.empty()) return;
+    if (!folder.empty() && !CConnectString::Parse(connect).Has("DefaultDir"))
+        connect += (connect.back() == ';' ? "" : ";") + std::string("DefaultDir=") + folder + ";";
     DbWalkKeysAhead(WithoutCreating(connect),
                     CRecordset::StatementOf(CKorvaneSet::SelectAllStatement(call), {}, order));
 }

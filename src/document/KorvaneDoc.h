@@ -61,7 +61,10 @@ public:
     // log will be opened in (SetLogOrder), on a thread of its own, while the program does
     // something else before OnOpenDocument opens it: the window is built in the time. Reads
     // nothing but the settings file here and asks nothing.
-    static void ReadLogAhead(const std::string& path, const std::string& order);
+    // A relative database name is taken in folder (the program folder) when one is given, as
+    // the connection will take it once the program has entered that folder.
+    static void ReadLogAhead(const std::string& path, const std::string& order,
+                             const std::string& folder = {});
     bool OnSaveDocument(const std::string& path);
     // Saves before the log is closed or replaced: to its path when that file can be written,
     // else to a name the operator chooses; false when the operator cancels.

@@ -185,13 +185,14 @@ bool CKorvaneApp::InitInstance(const QStringList& arguments) {
     return true;
 }
 
-void CKorvaneApp::ReadLogAhead(const std::string& path) {
+void CKorvaneApp::ReadLogAhead(const std::string& path, const std::string& folder) {
     // Once for a log: a second walk would wait for the first.
-    if (path == m_logReadAhead) return;
-    m_logReadAhead = path;
+    static std::string readAhead;
+    if (path == readAhead) return;
+    readAhead = path;
     // The keys of a large log take as long to read as the window takes to build: both at once,
     // in the order the log list opens every log in.
-    CKorvaneDoc::ReadLogAhead(path, CLoglistView::NewestFirst());
+    CKorvaneDoc::ReadLogAhead(path, CLoglistView::NewestFirst(), folder);
 }
 
 int CKorvaneApp::ExitInstance() {

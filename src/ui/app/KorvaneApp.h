@@ -53,9 +53,11 @@ public:
     const std::string& ProgramFolder() const { return m_programFolder; }
     int AutoLoad() const { return m_autoLoad; }
 
+    // Lets the database begin reading the log that start-up opens (CKorvaneDoc::ReadLogAhead),
+    // once for a log in the process; folder is the program folder when it is not entered yet.
+    static void ReadLogAhead(const std::string& path, const std::string& folder = {});
+
 private:
-    // Lets the database begin reading the log that start-up opens (CKorvaneDoc::ReadLogAhead).
-    void ReadLogAhead(const std::string& path);
     bool OpenLog(const std::string& path);
     bool NewLog();
     // The panes after a log was opened or created (or was not, and none is open now).
@@ -72,7 +74,6 @@ private:
     std::string m_programFolder;
     int m_autoLoad = 0;
     int m_previewPages = 0;
-    std::string m_logReadAhead;
     std::unique_ptr<CKorvaneDoc> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<QPrinter> m_printer;

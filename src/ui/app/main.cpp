@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineHelp().c_str(), stdout);
         return 0;
     }
+    // The keys of the command line's log take as long to read as the toolkit and the window take
+    // to start: the reading begins before either.
+    if (line.action == CCommandLine::run && line.file)
+        CKorvaneApp::ReadLogAhead(*line.file, ChooseProgramFolder(line));
     // Declared first so that it goes last: the application's windows need it to the end.
     QApplication qt(argc, argv);
     CKorvaneApp application(CreateStandardPanes);
