@@ -14,6 +14,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
+#include "toolkit/db/sqlite/SqliteEngine.h"
 #include "toolkit/docview/CommandIds.h"
 #include "util/OrvPath.h"
 #include "util/OrvProfile.h"
@@ -250,6 +251,28 @@ TEST_F(KorvaneDocTest, AProgramFolderWithASemicolonKeepsTheDatabaseInIt) {
 
     ASSERT_TRUE(doc.OnOpenDocument(dir.File("JA1ABC.krv")));
     EXPECT_EQ(doc.RowCount(), 1);
+}
+
+// A log read ahead at start-up, before the program has entered its folder, is found where its
+// relative database name points once it has, and the log's keys walked ahead are taken.
+TEST_F(KorvaneDocTest, ALogReadAheadBeforeItsFolderIsEnteredIsTakenWhenItOpens) {
+    NewLog();
+    AddRows(30);
+    doc.DeleteContents();
+    const std::string settings = dir.File("JA1ABC.krv");
+    COrvProfile(settings).WriteString("Main", "Database",
+                                      "ODBC;Driver={SQLite3};Database=Korvane.db;");
+    const std::string order = "[DATE] DESC";
+    doc.SetLogOrder(order);
+
+    const std::uint64_t taken = SqliteKeysTakenAhead();
+    ASSERT_TRUE(cwd.Restore());  // somewhere else, as the program is before it enters its folder
+    CKorvaneDoc::ReadLogAhead(settings, order, dir.Path());
+    CWorkingDir folder{dir.Path()};
+    ASSERT_TRUE(folder.Entered());
+    ASSERT_TRUE(doc.OnOpenDocument(settings));
+    EXPECT_EQ(doc.RowCount(), 30);
+    EXPECT_EQ(SqliteKeysTakenAhead(), taken + 1);
 }
 
 // The database of a log that was moved away is not made anew and empty in its place.
