@@ -1764,6 +1764,20 @@ private:
     std::vector<std::string> m_jsonKeys;       // its columns' names as JSON keys, with ":"
 };
 
+// Runs the statement and reads its whole result: its columns and every row.
+void ReadWholeResult(CSession& session, const std::string& sql, std::vector<std::string>& columns,
+                     std::vector<std::vector<CDbValue>>& rows) {
+    rows.clear();
+    CStatement stmt(session);
+    stmt.Execute(sql);
+    columns = stmt.ColumnNames();
+    std::vector<CDbValue> row;
+    while (stmt.Fetch()) {
+        stmt.ReadRow(row);
+        rows.push_back(row);
+    }
+}
+
 // A read-only copy of a result that cannot be read by keys (joins, groups, aggregates, views).
 class CSnapshotCursor final : public CRowsSnapshotCursor {
 public:
@@ -1772,17 +1786,7 @@ public:
         Requery();
     }
 
-    void Requery() override {
-        m_rows.clear();
-        CStatement stmt(*m_session);
-        stmt.Execute(m_sql);
-        m_columns = stmt.ColumnNames();
-        std::vector<CDbValue> row;
-        while (stmt.Fetch()) {
-            stmt.ReadRow(row);
-            m_rows.push_back(row);
-        }
-    }
+    void Requery() override { ReadWholeResult(*m_session, m_sql, m_columns, m_rows); }
 
 private:
     std::shared_ptr<CSession> m_session;
@@ -1809,15 +1813,7 @@ public:
     }
 
     void Requery() override {
-        m_rows.clear();
-        CStatement stmt(*m_session);
-        stmt.Execute(m_sql);
-        m_columns = stmt.ColumnNames();
-        std::vector<CDbValue> row;
-        while (stmt.Fetch()) {
-            stmt.ReadRow(row);
-            m_rows.push_back(row);
-        }
+        ReadWholeResult(*m_session, m_sql, m_columns, m_rows);
         m_deleted.assign(m_rows.size(), false);
     }
 
