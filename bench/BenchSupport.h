@@ -5,6 +5,7 @@
 // transaction, and bare SQLite connections for the baselines.
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "LogGenerator.h"
 #include "document/KorvaneDoc.h"
 #include "store/KorvaneSet.h"
+#include "toolkit/db/ConnectString.h"
 #include "toolkit/db/DBException.h"
 #include "toolkit/db/Database.h"
 #include "toolkit/db/dialect/AccessSql.h"
@@ -361,6 +363,33 @@ private:
 };
 
 // A figure with its name and unit, the rest to be filled in.
+// A schema of the benchmark's own on the PostgreSQL server of KORVANE_PG_CONNECT (server), made
+// now, so that nothing of the server's other tables is touched; answers the connection string
+// that works in it. A log's settings keep no password: the role's is written to PostgreSQL's
+// password file in folder, where every document opened meanwhile finds it, as an operator's
+// program on a shared log does. Empty when the file cannot be written.
+inline std::string PostgresBenchSchema(const char* server, const std::string& schema,
+                                       const CBenchFolder& folder) {
+    std::string pg = server;
+    if (pg.back() != ';') pg += ';';
+    {
+        CDatabase admin;
+        admin.OpenEx(pg);
+        admin.ExecuteSQL("CREATE SCHEMA [" + schema + "]");
+    }
+    const CConnectString parsed = CConnectString::Parse(pg);
+    const std::string passwords = folder.File("pgpass");
+    FILE* file = std::fopen(passwords.c_str(), "w");
+    if (file == nullptr) return {};
+    std::fprintf(file, "%s:%s:%s:%s:%s\n", parsed.Get("Server").c_str(), parsed.Get("Port").c_str(),
+                 parsed.Get("Database").c_str(), parsed.Get("Uid").c_str(),
+                 parsed.Get("PWD").c_str());
+    std::fclose(file);
+    ::chmod(passwords.c_str(), 0600);
+    ::setenv("PGPASSFILE", passwords.c_str(), 1);
+    return pg + "ConnSettings=SET search_path TO " + schema + ";";
+}
+
 inline Figure NewFigure(std::string name, std::string unit) {
     Figure f;
     f.name = std::move(name);

@@ -203,27 +203,8 @@ int main(int argc, char** argv) {
     if (!folder.entered) return 1;
 
     const std::string schema = "korvane_club_" + std::to_string(::getpid());
-    std::string pg = server;
-    if (pg.back() != ';') pg += ';';
-    {
-        CDatabase admin;
-        admin.OpenEx(pg);
-        admin.ExecuteSQL("CREATE SCHEMA [" + schema + "]");
-    }
-    const std::string pgConnect = pg + "ConnSettings=SET search_path TO " + schema + ";";
-    // A log's settings keep no password: each station finds the role's in the password file.
-    {
-        const CConnectString parsed = CConnectString::Parse(pg);
-        const std::string passwords = folder.File("pgpass");
-        FILE* file = std::fopen(passwords.c_str(), "w");
-        if (file == nullptr) return 1;
-        std::fprintf(file, "%s:%s:%s:%s:%s\n", parsed.Get("Server").c_str(),
-                     parsed.Get("Port").c_str(), parsed.Get("Database").c_str(),
-                     parsed.Get("Uid").c_str(), parsed.Get("PWD").c_str());
-        std::fclose(file);
-        ::chmod(passwords.c_str(), 0600);
-        ::setenv("PGPASSFILE", passwords.c_str(), 1);
-    }
+    const std::string pgConnect = bench::PostgresBenchSchema(server, schema, folder);
+    if (pgConnect.empty()) return 1;
 
     std::fprintf(stderr, "filling the logs of %ld QSOs...\n", rows);
     FillLogInBatches(pgConnect, rows);
@@ -368,7 +349,7 @@ int main(int argc, char** argv) {
     bench::PrintTable("A club's shared log on PostgreSQL", figures);
     try {
         CDatabase admin;
-        admin.OpenEx(pg);
+        admin.OpenEx(server);
         admin.ExecuteSQL("DROP SCHEMA [" + schema + "] CASCADE");
     } catch (const CException&) {
         // The server goes with its data when the caller stops it.

@@ -116,30 +116,9 @@ int main(int argc, char** argv) {
     bench::CBenchFolder folder("korvane-pgbench");
     if (!folder.entered) return 1;
 
-    // A schema of the benchmark's own, so that nothing of the server's other tables is touched.
     const std::string schema = "korvane_bench_" + std::to_string(::getpid());
-    std::string pg = server;
-    if (pg.back() != ';') pg += ';';
-    {
-        CDatabase admin;
-        admin.OpenEx(pg);
-        admin.ExecuteSQL("CREATE SCHEMA [" + schema + "]");
-    }
-    const std::string pgConnect = pg + "ConnSettings=SET search_path TO " + schema + ";";
-    // A log's settings keep no password: each new document finds the role's in PostgreSQL's
-    // password file, as an operator's program on a shared log does.
-    {
-        const CConnectString parsed = CConnectString::Parse(pg);
-        const std::string passwords = folder.File("pgpass");
-        FILE* file = std::fopen(passwords.c_str(), "w");
-        if (file == nullptr) return 1;
-        std::fprintf(file, "%s:%s:%s:%s:%s\n", parsed.Get("Server").c_str(),
-                     parsed.Get("Port").c_str(), parsed.Get("Database").c_str(),
-                     parsed.Get("Uid").c_str(), parsed.Get("PWD").c_str());
-        std::fclose(file);
-        ::chmod(passwords.c_str(), 0600);
-        ::setenv("PGPASSFILE", passwords.c_str(), 1);
-    }
+    const std::string pgConnect = bench::PostgresBenchSchema(server, schema, folder);
+    if (pgConnect.empty()) return 1;
 
     std::fprintf(stderr, "filling the logs of %ld QSOs...\n", rows);
     const CEngineLog postgres = MakeLog(folder, pgConnect, rows, "POSTGRES.krv");
@@ -214,7 +193,7 @@ int main(int argc, char** argv) {
     bench::PrintTable("A shared log on PostgreSQL", figures);
     try {
         CDatabase admin;
-        admin.OpenEx(pg);
+        admin.OpenEx(server);
         admin.ExecuteSQL("DROP SCHEMA [" + schema + "] CASCADE");
     } catch (const CException&) {
         // The server goes with its data when the caller stops it.
