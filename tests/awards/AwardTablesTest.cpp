@@ -11,6 +11,7 @@
 #include "store/ExtRecordset.h"
 #include "store/KorvaneSet.h"
 #include "support/EngineConnects.h"
+#include "support/LogNumbers.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/db/Database.h"
@@ -130,14 +131,7 @@ protected:
 
     // The NO of every QSO the condition selects, ascending.
     std::vector<int> Listed(const std::string& condition) {
-        CKorvaneSet rows(&db);
-        rows.m_strFilter = condition;
-        rows.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement(kCall),
-                  CRecordset::readOnly);
-        std::vector<int> numbers;
-        for (; !rows.IsEOF(); rows.MoveNext()) numbers.push_back(rows.m_record.NO);
-        std::sort(numbers.begin(), numbers.end());
-        return numbers;
+        return LogNumbersWhere(db, kCall, condition);
     }
 
     CTempDir dir;

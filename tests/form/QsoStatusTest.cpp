@@ -6,6 +6,7 @@
 #include "codes/CodeSet.h"
 #include "form/QsoStatus.h"
 #include "store/KorvaneSet.h"
+#include "support/LogNumbers.h"
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "toolkit/db/Database.h"
@@ -57,15 +58,7 @@ protected:
 
     // The NO of every row the condition selects, in ascending order.
     std::vector<int> Selected(const std::string& condition) {
-        CKorvaneSet rows(&db);
-        rows.m_strFilter = condition;
-        rows.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement(kCall),
-                  CRecordset::readOnly);
-        std::vector<int> numbers;
-        for (; !rows.IsEOF(); rows.MoveNext()) numbers.push_back(rows.m_record.NO);
-        // An index may hand them out in its own order.
-        std::sort(numbers.begin(), numbers.end());
-        return numbers;
+        return LogNumbersWhere(db, kCall, condition);
     }
 
     CTempDir dir;
