@@ -1719,6 +1719,22 @@ private:
         for (const std::vector<std::int64_t>* keys : {&m_added, &m_edited})
             for (const std::int64_t key : *keys)
                 if (m_deleted.count(key) == 0 && seen.insert(key).second) placing.push_back(key);
+        // Another station's row committed after the changes were last heard and before the
+        // keys were walked is in the keys already, and told again afterwards: it keeps the place
+        // the walk gave it.
+        if (!placing.empty() && !m_keys.empty()) {
+            if (placing.size() <= kKeysLookedUpOneByOne) {
+                std::erase_if(placing, [this](std::int64_t key) {
+                    return std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end();
+                });
+            } else {
+                std::unordered_set<std::int64_t> there;
+                for (const std::int64_t key : m_keys)
+                    if (seen.count(key) != 0) there.insert(key);
+                std::erase_if(placing,
+                              [&there](std::int64_t key) { return there.count(key) != 0; });
+            }
+        }
         // Few rows (one, for a save): placed one after another, each from the start.
         for (const std::int64_t row : placing) {
             // As the SQLite engine does: steps doubling from the start, then halving, so that a
@@ -1779,6 +1795,9 @@ private:
 
     // Above one changed row in this many keys a walk costs less than placing the rows.
     static constexpr std::size_t kKeysPerPlacedRow = 400;
+    // Up to this many rows to place are looked for in the keys one by one (a scan each, which
+    // costs less than hashing a million keys), more with one pass.
+    static constexpr std::size_t kKeysLookedUpOneByOne = 8;
 
     void WalkKeys() {
         // On SQLite the keys and the anchor are read in one transaction, so that the anchor is
@@ -2073,6 +2092,9 @@ public:
         }
         CStatement(*m_session)
             .Execute("INSERT INTO " + m_table + " (" + columns + ") VALUES (" + literals + ")");
+        // Told to the other stations as a change that cannot be told row by row.
+        m_session->NoteUnknownChange();
+        NoteWrite(*m_session);
     }
 
     void Update(long index, const std::vector<CDbParam>& values,
@@ -2143,7 +2165,9 @@ private:
         // A driver that tells no count has passed the check above.
         if (changed > 1) ThrowRowChanged();
         stmt.Close();
+        m_session->NoteUnknownChange();
         write.Commit();
+        ++m_session->writes;
     }
 
     static CDbValue AsRead(const CDbParamValue& value) {
