@@ -1645,6 +1645,7 @@ public:
                     if (maria && !snapshot && session.mariaChanges)
                         sure = MariaChangeCounter(session) == session.mariaHeard;
                 }
+                m_walked = !kept && !maria;
                 m_mark = now;
             } catch (...) {
                 if (snapshot) {
@@ -1662,6 +1663,7 @@ public:
             m_added.clear();
             m_edited.clear();
             m_foreignRemoved.clear();
+            m_foreignAdded.clear();
             m_ownWrites = 0;
             m_marked = sure;
             return;
@@ -1697,6 +1699,7 @@ private:
                 m_foreignRemoved.insert(change.removed.begin(), change.removed.end());
             }
             m_added.insert(m_added.end(), change.added.begin(), change.added.end());
+            m_foreignAdded.insert(m_foreignAdded.end(), change.added.begin(), change.added.end());
         }
         return true;
     }
@@ -1719,21 +1722,26 @@ private:
         for (const std::vector<std::int64_t>* keys : {&m_added, &m_edited})
             for (const std::int64_t key : *keys)
                 if (m_deleted.count(key) == 0 && seen.insert(key).second) placing.push_back(key);
-        // Another station's row committed after the changes were last heard and before the
-        // keys were walked is in the keys already, and told again afterwards: it keeps the place
-        // the walk gave it.
-        if (!placing.empty() && !m_keys.empty()) {
-            if (placing.size() <= kKeysLookedUpOneByOne) {
-                std::erase_if(placing, [this](std::int64_t key) {
-                    return std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end();
-                });
+        // On PostgreSQL another station's row committed after the notices were last heard and
+        // before the keys were walked is in the keys already, and told at the next look after
+        // the walk: it keeps the place the walk gave it. (MariaDB hears and walks in one
+        // snapshot.)
+        std::vector<std::int64_t> told;  // of the rows to place, those the walk may hold
+        if (m_walked && !m_keys.empty())
+            for (const std::int64_t key : m_foreignAdded)
+                if (seen.count(key) != 0) told.push_back(key);
+        if (!told.empty()) {
+            std::unordered_set<std::int64_t> there;
+            if (told.size() <= kKeysLookedUpOneByOne) {
+                for (const std::int64_t key : told)
+                    if (std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end())
+                        there.insert(key);
             } else {
-                std::unordered_set<std::int64_t> there;
+                const std::unordered_set<std::int64_t> wanted(told.begin(), told.end());
                 for (const std::int64_t key : m_keys)
-                    if (seen.count(key) != 0) there.insert(key);
-                std::erase_if(placing,
-                              [&there](std::int64_t key) { return there.count(key) != 0; });
+                    if (wanted.count(key) != 0) there.insert(key);
             }
+            std::erase_if(placing, [&there](std::int64_t key) { return there.count(key) != 0; });
         }
         // Few rows (one, for a save): placed one after another, each from the start.
         for (const std::int64_t row : placing) {
@@ -2017,8 +2025,10 @@ private:
     bool m_keepable = false;                            // the keys can be kept across a requery
     std::vector<std::int64_t> m_added, m_edited;        // keys added, edited since the last requery
     std::unordered_set<std::int64_t> m_foreignRemoved;  // keys other stations took out
-    std::uint64_t m_ownWrites = 0;                      // this cursor's writes since then
-    CChangeMark m_mark;                                 // the connection as the keys were read
+    std::vector<std::int64_t> m_foreignAdded;           // keys other stations put in
+    bool m_walked = false;          // the keys were walked at the last requery, on PostgreSQL
+    std::uint64_t m_ownWrites = 0;  // this cursor's writes since then
+    CChangeMark m_mark;             // the connection as the keys were read
     bool m_marked = false;
     std::vector<std::string> m_insertColumns;  // the columns of the last insert
     std::string m_insertHead;                  // its "INSERT INTO ... VALUES "
