@@ -18,6 +18,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TempDir.h"
 #include "support/WorkingDir.h"
+#include "toolkit/db/ConnectPassword.h"
 
 // Two stations on one log: this program's document with its form, and another station's
 // program, each with its own connection. What the other station saves reaches this program's
@@ -49,7 +50,16 @@ protected:
             CQsoRecord r = MakeQso(call, 1);
             ASSERT_EQ(doc.StoreQso(r), 0);
         }
+        // The other station's operator types the password when the server asks for one (a
+        // PostgreSQL server finds it in its password file).
+        ui.onDialog = [connect](CDialogModel& model) {
+            auto* ask = dynamic_cast<CPasswordModel*>(&model);
+            if (ask == nullptr) return IDCANCEL;
+            ask->password = ConnectPassword(connect);
+            return IDOK;
+        };
         ASSERT_TRUE(other.OnOpenDocument(doc.GetPathName()));
+        ui.onDialog = nullptr;
         ui.asked.clear();
     }
     void TearDown() override {

@@ -1040,6 +1040,83 @@ TEST_P(RequeryKeysTest, RequeriedKeysAreWhatAFreshWalkGives) {
     }
 }
 
+// Two other programs save, edit and delete at once while this one requeries over and over:
+// however their commits interleave with the looks and the walks, the keys at the end are those
+// a fresh walk gives, no row missing and none twice.
+TEST_P(DatabaseTest, RequeriesWhileTwoProgramsCommitAtOnceEndWithTheKeysOfAFreshWalk) {
+    constexpr int kRows = 2400;
+    {
+        CDbTransaction transaction(db);
+        for (int i = 1; i <= kRows; ++i)
+            db.ExecuteSQL("INSERT INTO [t] VALUES (" + std::to_string(i) + ", 'n', '2001-01-01 " +
+                          std::to_string(10 + i % 10) + ":00:00')");
+        transaction.Commit();
+    }
+    const auto keysOf = [](CPairSet& rs) {
+        std::vector<std::int64_t> keys;
+        for (long row = 1;; ++row) {
+            const CDbBookmark mark = rs.GetBookmarkAt(row);
+            if (!mark.valid) return keys;
+            keys.push_back(mark.value);
+        }
+    };
+    CPairSet rs(&db);
+    rs.m_strSort = "[WHEN] DESC";
+    rs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+    std::atomic<int> running{2};
+    std::atomic<int> failures{0};
+    const auto station = [&](int first, int rounds) {
+        try {
+            CDatabase other;
+            other.OpenEx(connect);
+            CPairSet theirs(&other);
+            theirs.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+            for (int j = 0; j < rounds; ++j) {
+                CDbTransaction transaction(other);
+                AddRow(theirs, first + j, "s", COrvDateTime(2002, 1, 1, j % 24, first % 60, 0));
+                transaction.Commit();
+                theirs.SetAbsolutePosition(1 + (j * 97 + first) % kRows);
+                try {
+                    if (j % 3 == 0) {
+                        theirs.Edit();
+                        theirs.when = COrvDateTime(2003, 1, 1, j % 24, 0, 0);
+                        theirs.Update();
+                    } else if (j % 3 == 1 && !theirs.IsDeleted()) {
+                        theirs.Delete();
+                    }
+                } catch (const CDBException& e) {
+                    // The other station changed that row first.
+                    if (e.m_nRetCode != DB_ERROR_ROW_CHANGED) throw;
+                }
+                theirs.Requery();
+            }
+        } catch (const CException&) {
+            ++failures;
+        }
+        --running;
+    };
+    std::thread a(station, 100000, 30);
+    std::thread b(station, 200000, 60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // While both save, now and then a statement of this program's own, after which the keys
+    // are walked again while the others commit; then only their changes, placed in the keys.
+    for (int look = 1; running > 0 && std::chrono::steady_clock::now() < deadline; ++look) {
+        if (look % 4 == 0 && running == 2)
+            db.ExecuteSQL("UPDATE [t] SET [NAME] = 'm' WHERE [ID] = 1");
+        rs.Requery();
+    }
+    a.join();
+    b.join();
+    ASSERT_EQ(failures, 0);
+    rs.Requery();
+    CPairSet fresh(&db);
+    fresh.m_strSort = "[WHEN] DESC";
+    fresh.Open(CRecordset::dynaset, "SELECT * FROM [t]", CRecordset::useBookmarks);
+    const std::vector<std::int64_t> keys = keysOf(rs);
+    EXPECT_GE(keys.size(), std::size_t(kRows + 90 - 30));
+    EXPECT_EQ(keys, keysOf(fresh));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Another program on the same file
 

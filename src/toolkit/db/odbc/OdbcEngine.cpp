@@ -7,6 +7,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -365,11 +366,17 @@ struct CSession {
         changedCount = 0;
         changedUnknown = false;
     }
+    // What the changes noted tell: "*", or the table, a line break and the keys; empty when
+    // there are none.
+    std::string ChangeNote() const {
+        if (changedUnknown) return "*";
+        if (changedTable.empty()) return {};
+        return changedTable + "\n" + changedKeys;
+    }
     // The notice of the changes noted, empty when there are none.
     std::string ChangeNotice() const {
-        if (changedUnknown) return notifySql + ", '*'";
-        if (changedTable.empty()) return {};
-        return notifySql + ", " + SqlQuoteText(changedTable + "\n" + changedKeys);
+        const std::string note = ChangeNote();
+        return note.empty() ? note : notifySql + ", " + SqlQuoteText(note);
     }
 
     // Where the listener connects, made with the first log recordset or the first question
@@ -392,32 +399,60 @@ struct CSession {
     // With roundTrip every change committed before the call is heard (see CPostgresListener).
     void HearOthers(bool roundTrip = false) {
         if (!listener) return;
-        for (const std::string& notice : listener->TakeNotices(roundTrip)) {
-            CForeignChange change{++changesElsewhere, true, {}, {}, {}};
-            const std::size_t end = notice.find('\n');
-            if (notice != "*" && end != std::string::npos) {
-                change.unknown = false;
-                change.table = notice.substr(0, end);
-                for (std::size_t at = end + 1; at < notice.size();) {
-                    std::size_t next = notice.find(' ', at);
-                    if (next == std::string::npos) next = notice.size();
-                    std::int64_t key = 0;
-                    const char sign = notice[at];
-                    const auto read =
-                        std::from_chars(notice.data() + at + 1, notice.data() + next, key);
-                    if ((sign != '+' && sign != '-') || read.ec != std::errc() ||
-                        read.ptr != notice.data() + next) {
-                        change.unknown = true;
-                        break;
-                    }
-                    (sign == '+' ? change.added : change.removed).push_back(key);
-                    at = next + 1;
-                }
-            }
-            foreign.push_back(std::move(change));
-            if (foreign.size() > kForeignKept) foreign.pop_front();
-        }
+        for (const std::string& notice : listener->TakeNotices(roundTrip)) KeepForeign(notice);
     }
+    // Counts and keeps one change another connection told of (ChangeNote's text; anything
+    // else is a change that cannot be told row by row). A key taken out and put in again (a
+    // MariaDB row edited keeps its key) is both removed and added; one put in and taken out
+    // again within the change is neither.
+    void KeepForeign(std::string_view notice) {
+        CForeignChange change{++changesElsewhere, true, {}, {}, {}};
+        const std::size_t end = notice.find('\n');
+        if (notice != "*" && end != std::string_view::npos) {
+            change.unknown = false;
+            change.table = std::string(notice.substr(0, end));
+            std::vector<std::int64_t> putIn;  // by this change, in the order told
+            for (std::size_t at = end + 1; at < notice.size();) {
+                std::size_t next = notice.find(' ', at);
+                if (next == std::string_view::npos) next = notice.size();
+                std::int64_t key = 0;
+                const char sign = notice[at];
+                const auto read =
+                    std::from_chars(notice.data() + at + 1, notice.data() + next, key);
+                if ((sign != '+' && sign != '-') || read.ec != std::errc() ||
+                    read.ptr != notice.data() + next) {
+                    change.unknown = true;
+                    break;
+                }
+                const auto own = std::find(putIn.begin(), putIn.end(), key);
+                if (sign == '+') {
+                    if (own == putIn.end()) putIn.push_back(key);
+                } else if (own != putIn.end()) {
+                    putIn.erase(own);
+                } else if (std::find(change.removed.begin(), change.removed.end(), key) ==
+                           change.removed.end()) {
+                    change.removed.push_back(key);
+                }
+                at = next + 1;
+            }
+            change.added = std::move(putIn);
+        }
+        foreign.push_back(std::move(change));
+        if (foreign.size() > kForeignKept) foreign.pop_front();
+    }
+
+    // MariaDB, which has no notices: every commit of the program that wrote counts itself in
+    // the database's change table (korvane_changes) within its own transaction, under the lock
+    // of the counter's row, so that the numbers follow the commits one by one, and leaves its
+    // note in the row of its number among the last kChangeSlots. A look reads the counter and,
+    // when it moved, the notes of the numbers that are not this connection's own.
+    bool mariaChanges = false;                // the change table is there to count in
+    std::int64_t mariaHeard = -1;             // the last number heard; -1 before the first look
+    std::set<std::int64_t> ownChangeNumbers;  // this connection's commits, not yet heard
+    static constexpr std::int64_t kChangeSlots = 1000;
+
+    // Whether the other connections' changes are learned of without a walk.
+    bool HearsOthers() const { return listener != nullptr || mariaChanges; }
 
     // The schema the connection's tables are in (PostgreSQL), and the numbers of tables set
     // aside for the long transaction open (ReserveNumbers): session locks, which outlast a
@@ -885,6 +920,116 @@ void ReleaseReservations(CSession& session) noexcept {
     }
 }
 
+// MariaDB's change table: made once for the database, by the first connection that finds it
+// missing (a table definition commits on MariaDB: never inside a transaction). Row 0 holds the
+// counter; rows 1 to kChangeSlots the notes of the last numbers, each in the row of its number.
+// Without it (a user who may not make it) the keys are walked again at every requery.
+void PrepareMariaChanges(CSession& session) noexcept {
+    try {
+        CStatement find(session);
+        find.Execute(
+            "SELECT 1 FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+            "table_name = 'korvane_changes'");
+        const bool there = find.Fetch();
+        find.Close();
+        if (!there) {
+            CStatement(session).Execute(
+                "CREATE TABLE IF NOT EXISTS korvane_changes (slot INT NOT NULL PRIMARY KEY, "
+                "n BIGINT NOT NULL, note MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin "
+                "NOT NULL) ENGINE=InnoDB");
+            CStatement(session).Execute(
+                "INSERT IGNORE INTO korvane_changes (slot, n, note) VALUES (0, 0, '')");
+        }
+        session.mariaChanges = true;
+    } catch (const CDBException&) {
+        session.mariaChanges = false;
+    }
+}
+
+// The counter of MariaDB's change table as the connection reads it now.
+std::int64_t MariaChangeCounter(CSession& session) {
+    CStatement counter(session);
+    counter.Execute("SELECT n FROM korvane_changes WHERE slot = 0");
+    if (!counter.Fetch()) throw CDBException(SQL_ERROR, "変更の記録を読み取れません。");
+    const CDbValue value = counter.Value(0);
+    counter.Close();
+    if (const auto* n = std::get_if<std::int64_t>(&value)) return *n;
+    std::int64_t n = 0;
+    const auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr ||
+        std::from_chars(text->data(), text->data() + text->size(), n).ec != std::errc())
+        throw CDBException(SQL_ERROR, "変更の記録を読み取れません。");
+    return n;
+}
+
+// Counts a change in the transaction open and leaves its note; the number it took. The
+// counter's row stays locked until the transaction ends: the next commit counts after it.
+std::int64_t CountMariaChange(CSession& session, const std::string& note) {
+    CStatement bump(session);
+    bump.Execute("UPDATE korvane_changes SET n = LAST_INSERT_ID(n + 1) WHERE slot = 0");
+    if (bump.RowCount() != 1) throw CDBException(SQL_ERROR, "変更の記録がありません。");
+    bump.Execute("INSERT INTO korvane_changes (slot, n, note) VALUES (1 + LAST_INSERT_ID() % " +
+                 std::to_string(CSession::kChangeSlots) + ", LAST_INSERT_ID(), " +
+                 SqlQuoteText(note) +
+                 ") ON DUPLICATE KEY UPDATE n = VALUES(n), note = VALUES(note)");
+    bump.Execute("SELECT LAST_INSERT_ID()");
+    if (!bump.Fetch()) throw CDBException(SQL_ERROR, "変更の記録を読み取れません。");
+    const CDbValue value = bump.Value(0);
+    bump.Close();
+    std::int64_t n = 0;
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return *number;
+    const auto* text = std::get_if<std::string>(&value);
+    if (text == nullptr ||
+        std::from_chars(text->data(), text->data() + text->size(), n).ec != std::errc())
+        throw CDBException(SQL_ERROR, "変更の記録を読み取れません。");
+    return n;
+}
+
+// Reads the changes counted since the last look; keeps those of other connections as
+// PostgreSQL's notices are kept. The first look only learns where the counter stands: what was
+// committed before it is what the connection reads.
+void HearMaria(CSession& session) {
+    if (!session.mariaChanges) return;
+    const std::int64_t now = MariaChangeCounter(session);
+    const std::int64_t heard = session.mariaHeard;
+    session.mariaHeard = std::max(now, heard);
+    if (heard < 0 || now <= heard) return;
+    auto& own = session.ownChangeNumbers;
+    std::size_t owned = 0;
+    for (auto n = own.upper_bound(heard); n != own.end() && *n <= now; ++n) ++owned;
+    std::unordered_map<std::int64_t, std::string> notes;
+    if (static_cast<std::int64_t>(owned) < now - heard && now - heard <= CSession::kChangeSlots) {
+        CStatement read(session);
+        read.Execute("SELECT n, note FROM korvane_changes WHERE slot > 0 AND n > " +
+                     std::to_string(heard) + " AND n <= " + std::to_string(now));
+        while (read.Fetch()) {
+            const CDbValue n = read.Value(0);
+            if (const auto* number = std::get_if<std::int64_t>(&n)) notes[*number] = read.Text(1);
+        }
+    }
+    if (static_cast<std::int64_t>(owned) < now - heard) {
+        if (now - heard > CSession::kChangeSlots) {
+            session.KeepForeign("*");  // too many to tell one by one
+        } else {
+            for (std::int64_t n = heard + 1; n <= now; ++n) {
+                if (own.count(n) != 0) continue;
+                const auto note = notes.find(n);
+                // A note written over by a later number already: anything may have changed.
+                session.KeepForeign(note != notes.end() ? std::string_view(note->second) : "*");
+            }
+        }
+    }
+    own.erase(own.begin(), own.upper_bound(now));
+}
+
+// What the others told since the last look: PostgreSQL's notices, MariaDB's change table.
+void HearOthers(CSession& session, bool roundTrip = false) {
+    if (session.dialect == CDialect::mariadb)
+        HearMaria(session);
+    else
+        session.HearOthers(roundTrip);
+}
+
 // A transaction that writes. The SQLite driver, with autocommit off, begins a deferred
 // transaction, which reads under a shared lock and is refused the write lock at once when
 // another connection wrote meanwhile; so on SQLite the driver stays in autocommit mode and the
@@ -911,7 +1056,14 @@ void CommitWrite(CSession& session) {
         const std::string notice = session.ChangeNotice();
         if (!notice.empty()) CStatement(session).ExecuteNow(notice);
     }
+    std::optional<std::int64_t> counted;
+    if (session.mariaChanges) {
+        const std::string note = session.ChangeNote();
+        if (!note.empty()) counted = CountMariaChange(session, note);
+    }
     session.EndTransaction(SQL_COMMIT);
+    // Only a number committed is this connection's: one rolled back goes to the next commit.
+    if (counted) session.ownChangeNumbers.insert(*counted);
     session.ForgetChanges();
     ReleaseReservations(session);
     session.SetAutocommit(true);
@@ -1029,8 +1181,37 @@ void WriteHeldInserts(CSession& session) {
 // already, is told to the other stations at once (a transaction's own tells them at its commit).
 void NoteWrite(CSession& session) {
     ++session.writes;
+    if (session.inTransaction) return;
+    if (session.mariaChanges) {
+        const std::string note = session.ChangeNote();
+        session.ForgetChanges();
+        if (note.empty()) return;
+        try {
+            if (session.statementTransaction) {
+                // Counted with the statement's transaction, which may still roll back: then
+                // the number goes to another commit, so this one is not taken as its own and
+                // this connection's cursors walk their keys once it shows.
+                CountMariaChange(session, "*");
+                return;
+            }
+            session.SetAutocommit(false);
+            const std::int64_t counted = CountMariaChange(session, note);
+            session.EndTransaction(SQL_COMMIT);
+            session.SetAutocommit(true);
+            session.ownChangeNumbers.insert(counted);
+        } catch (const CDBException&) {
+            // The change is stored; the other stations see it at their next walk of the log.
+            if (!session.statementTransaction) {
+                SQLEndTran(SQL_HANDLE_DBC, session.dbc, SQL_ROLLBACK);
+                SQLSetConnectAttrW(session.dbc, SQL_ATTR_AUTOCOMMIT,
+                                   reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                                   SQL_IS_UINTEGER);
+            }
+        }
+        return;
+    }
     // Inside a transaction a statement began, the notice waits for its commit as its changes do.
-    if (session.notifySql.empty() || session.inTransaction) return;
+    if (session.notifySql.empty()) return;
     try {
         const std::string notice = session.ChangeNotice();
         session.ForgetChanges();
@@ -1172,7 +1353,8 @@ public:
         // A filter is evaluated again by every walk (it may name the clock); only a whole
         // table's keys are kept in order between walks, and only where the server tells of the
         // other stations' changes.
-        m_keepable = dialect == CDialect::postgres && select.where.empty();
+        m_keepable =
+            (dialect == CDialect::postgres || m_session->mariaChanges) && select.where.empty();
         // Listening before the first walk, so that no change after it goes unheard.
         if (m_keepable) m_session->EnsureListener();
         m_rowSql = "SELECT " + std::string(dialect == CDialect::postgres ? "xmin::text, " : "") +
@@ -1298,6 +1480,23 @@ public:
                 session.NoteUnknownChange();
             }
             ++m_ownWrites;
+        } else if (session.dialect == CDialect::mariadb) {
+            // The new row's key, its own transaction's when none is open, so that the row and
+            // its count in the change table come to the others together.
+            CWriteScope write(session);
+            stmt.Execute(head + row);
+            stmt.Execute("SELECT LAST_INSERT_ID()");
+            const std::optional<std::int64_t> key =
+                stmt.Fetch() ? std::optional<std::int64_t>(m_key.Read(stmt, 0)) : std::nullopt;
+            stmt.Close();
+            if (key && *key > 0) {
+                m_added.push_back(*key);
+                session.NoteKey(m_table, '+', *key);
+            } else {
+                session.NoteUnknownChange();
+            }
+            write.Commit();
+            ++m_ownWrites;
         } else {
             stmt.Execute(head + row);
         }
@@ -1412,29 +1611,61 @@ public:
     // (the server told of no other station's change; no other write of this connection, no
     // rollback), its own changes are put into the keys in order; otherwise the keys are walked
     // again. A save then costs the new row's place in the order, not a walk of a million keys.
+    //
+    // On MariaDB the changes are heard and the keys walked in one snapshot, so that a change
+    // committed meanwhile is either in the walk and heard, or neither and heard later; inside
+    // a transaction (the snapshot is its own), a change counted during a walk makes the next
+    // requery walk again.
     void Requery() override {
         m_session->RequireOpen();
         if (m_keepable) {
-            m_session->HearOthers(true);
-            const CChangeMark now{m_session->changesElsewhere, m_session->writes,
-                                  m_session->rollbacks};
-            bool kept = false;
-            if (m_marked && m_session->listener && now.rollbacks == m_mark.rollbacks &&
-                now.writes - m_mark.writes == m_ownWrites && TakeForeignChanges(now)) {
-                try {
-                    kept = KeepOwnChanges();
-                } catch (const CDBException&) {
-                    kept = false;  // the walk decides
-                }
+            CSession& session = *m_session;
+            const bool maria = session.dialect == CDialect::mariadb;
+            const bool snapshot = maria && !session.inTransaction && !session.statementTransaction;
+            if (snapshot) {
+                CStatement(session).Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+                CStatement(session).Execute(
+                    "START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
             }
-            if (!kept) WalkKeys();
+            bool sure = true;
+            try {
+                HearOthers(session, true);
+                const CChangeMark now{session.changesElsewhere, session.writes, session.rollbacks};
+                bool kept = false;
+                if (m_marked && session.HearsOthers() && now.rollbacks == m_mark.rollbacks &&
+                    now.writes - m_mark.writes == m_ownWrites && TakeForeignChanges(now)) {
+                    try {
+                        kept = KeepOwnChanges();
+                    } catch (const CDBException&) {
+                        kept = false;  // the walk decides
+                    }
+                }
+                if (!kept) {
+                    WalkKeys();
+                    if (maria && !snapshot && session.mariaChanges)
+                        sure = MariaChangeCounter(session) == session.mariaHeard;
+                }
+                m_walked = !kept && !maria;
+                m_mark = now;
+            } catch (...) {
+                if (snapshot) {
+                    try {
+                        CStatement(session).Execute("ROLLBACK");
+                    } catch (const CDBException&) {
+                        // Gone with the connection.
+                    }
+                }
+                m_marked = false;
+                throw;
+            }
+            if (snapshot) CStatement(session).Execute("COMMIT");
             m_deleted.clear();
             m_added.clear();
             m_edited.clear();
             m_foreignRemoved.clear();
+            m_foreignAdded.clear();
             m_ownWrites = 0;
-            m_mark = now;
-            m_marked = true;
+            m_marked = sure;
             return;
         }
         WalkKeys();
@@ -1458,8 +1689,17 @@ private:
             if (change.sequence <= m_mark.elsewhere) continue;
             if (change.unknown) return false;
             if (change.table != m_table) continue;  // another log of the schema
+            // In their order: a row added (here or by another station) and taken out since is
+            // not placed; one taken out and put in again (edited, on MariaDB) is.
+            if (!change.removed.empty()) {
+                const std::unordered_set<std::int64_t> removed(change.removed.begin(),
+                                                               change.removed.end());
+                std::erase_if(m_added,
+                              [&removed](std::int64_t key) { return removed.count(key) != 0; });
+                m_foreignRemoved.insert(change.removed.begin(), change.removed.end());
+            }
             m_added.insert(m_added.end(), change.added.begin(), change.added.end());
-            m_foreignRemoved.insert(change.removed.begin(), change.removed.end());
+            m_foreignAdded.insert(m_foreignAdded.end(), change.added.begin(), change.added.end());
         }
         return true;
     }
@@ -1473,9 +1713,6 @@ private:
         if (changed > m_keys.size() / kKeysPerPlacedRow) return false;
         std::unordered_set<std::int64_t> moved(m_edited.begin(), m_edited.end());
         moved.insert(m_foreignRemoved.begin(), m_foreignRemoved.end());
-        // A row added here and taken out since (by another station) is not placed.
-        std::erase_if(m_added,
-                      [this](std::int64_t key) { return m_foreignRemoved.count(key) != 0; });
         if (!m_deleted.empty() || !moved.empty())
             std::erase_if(m_keys, [&](std::int64_t key) {
                 return m_deleted.count(key) != 0 || moved.count(key) != 0;
@@ -1485,6 +1722,27 @@ private:
         for (const std::vector<std::int64_t>* keys : {&m_added, &m_edited})
             for (const std::int64_t key : *keys)
                 if (m_deleted.count(key) == 0 && seen.insert(key).second) placing.push_back(key);
+        // On PostgreSQL another station's row committed after the notices were last heard and
+        // before the keys were walked is in the keys already, and told at the next look after
+        // the walk: it keeps the place the walk gave it. (MariaDB hears and walks in one
+        // snapshot.)
+        std::vector<std::int64_t> told;  // of the rows to place, those the walk may hold
+        if (m_walked && !m_keys.empty())
+            for (const std::int64_t key : m_foreignAdded)
+                if (seen.count(key) != 0) told.push_back(key);
+        if (!told.empty()) {
+            std::unordered_set<std::int64_t> there;
+            if (told.size() <= kKeysLookedUpOneByOne) {
+                for (const std::int64_t key : told)
+                    if (std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end())
+                        there.insert(key);
+            } else {
+                const std::unordered_set<std::int64_t> wanted(told.begin(), told.end());
+                for (const std::int64_t key : m_keys)
+                    if (wanted.count(key) != 0) there.insert(key);
+            }
+            std::erase_if(placing, [&there](std::int64_t key) { return there.count(key) != 0; });
+        }
         // Few rows (one, for a save): placed one after another, each from the start.
         for (const std::int64_t row : placing) {
             // As the SQLite engine does: steps doubling from the start, then halving, so that a
@@ -1521,6 +1779,15 @@ private:
     // either is not there as its key names it.
     std::optional<bool> Before(std::int64_t a, std::int64_t b) {
         CStatement stmt(*m_session);
+        if (m_session->dialect == CDialect::mariadb) {
+            if (a == b) return std::nullopt;
+            stmt.ExecuteNow("SELECT `korvane_row` FROM " + m_table + " WHERE `korvane_row` IN (" +
+                            std::to_string(a) + ", " + std::to_string(b) + ")" + m_orderBy);
+            std::vector<std::int64_t> order;
+            while (stmt.Fetch()) order.push_back(m_key.Read(stmt, 0));
+            if (order.size() != 2) return std::nullopt;
+            return order[0] == a;
+        }
         stmt.ExecuteNow("SELECT ctid::text, xmin::text FROM " + m_table + " WHERE ctid IN ('" +
                         CKeyOf::Place(a) + "', '" + CKeyOf::Place(b) + "')" + m_orderBy);
         std::vector<std::int64_t> order;
@@ -1536,6 +1803,9 @@ private:
 
     // Above one changed row in this many keys a walk costs less than placing the rows.
     static constexpr std::size_t kKeysPerPlacedRow = 400;
+    // Up to this many rows to place are looked for in the keys one by one (a scan each, which
+    // costs less than hashing a million keys), more with one pass.
+    static constexpr std::size_t kKeysLookedUpOneByOne = 8;
 
     void WalkKeys() {
         // On SQLite the keys and the anchor are read in one transaction, so that the anchor is
@@ -1755,8 +2025,10 @@ private:
     bool m_keepable = false;                            // the keys can be kept across a requery
     std::vector<std::int64_t> m_added, m_edited;        // keys added, edited since the last requery
     std::unordered_set<std::int64_t> m_foreignRemoved;  // keys other stations took out
-    std::uint64_t m_ownWrites = 0;                      // this cursor's writes since then
-    CChangeMark m_mark;                                 // the connection as the keys were read
+    std::vector<std::int64_t> m_foreignAdded;           // keys other stations put in
+    bool m_walked = false;          // the keys were walked at the last requery, on PostgreSQL
+    std::uint64_t m_ownWrites = 0;  // this cursor's writes since then
+    CChangeMark m_mark;             // the connection as the keys were read
     bool m_marked = false;
     std::vector<std::string> m_insertColumns;  // the columns of the last insert
     std::string m_insertHead;                  // its "INSERT INTO ... VALUES "
@@ -1826,6 +2098,9 @@ public:
         }
         CStatement(*m_session)
             .Execute("INSERT INTO " + m_table + " (" + columns + ") VALUES (" + literals + ")");
+        // Told to the other stations as a change that cannot be told row by row.
+        m_session->NoteUnknownChange();
+        NoteWrite(*m_session);
     }
 
     void Update(long index, const std::vector<CDbParam>& values,
@@ -1896,7 +2171,9 @@ private:
         // A driver that tells no count has passed the check above.
         if (changed > 1) ThrowRowChanged();
         stmt.Close();
+        m_session->NoteUnknownChange();
         write.Commit();
+        ++m_session->writes;
     }
 
     static CDbValue AsRead(const CDbParamValue& value) {
@@ -2239,6 +2516,7 @@ public:
                         "SESSION innodb_lock_wait_timeout = 10, NAMES utf8mb4");
                 CStatement(*m_session)
                     .Execute("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED");
+                PrepareMariaChanges(*m_session);
             } catch (...) {
                 m_session->dbc = SQL_NULL_HDBC;
                 SQLDisconnect(m_dbc);
@@ -2423,6 +2701,15 @@ public:
             find.Execute("SELECT 1 WHERE to_regclass(" + SqlQuoteText(quoted) + ") IS NOT NULL");
             return find.Fetch();
         }
+        if (m_session->dialect == CDialect::mariadb) {
+            // An index's name is the table's own there; names match in any case, as MariaDB
+            // compares them.
+            find.Execute(
+                "SELECT 1 FROM information_schema.statistics WHERE table_schema = DATABASE() AND "
+                "index_name = " +
+                SqlQuoteText(name) + " LIMIT 1");
+            return find.Fetch();
+        }
         return false;
     }
 
@@ -2431,10 +2718,10 @@ public:
     bool ChangedElsewhere() override {
         m_session->RequireOpen();
         if (IsTransactionOpen()) return false;
-        if (m_session->dialect == CDialect::postgres) {
+        if (m_session->dialect == CDialect::postgres || m_session->dialect == CDialect::mariadb) {
             // Made now, it has heard nothing yet: the log as read so far is what it starts from.
             m_session->EnsureListener();
-            m_session->HearOthers();
+            HearOthers(*m_session);
             const bool changed = m_session->changesElsewhere != m_changesAsked;
             m_changesAsked = m_session->changesElsewhere;
             return changed;
