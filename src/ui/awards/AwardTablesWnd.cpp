@@ -1,11 +1,11 @@
 #include "ui/awards/AwardTablesWnd.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QHeaderView>
+#include <QHorizontalBarSeries>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -196,7 +196,8 @@ QWidget* CAwardTablesWnd::MakeAwardPage(AwardKind kind) {
         categories << Text(GetBandName(award.bands[static_cast<std::size_t>(b)]));
         most = std::max(most, w);
     }
-    auto* series = new QBarSeries;
+    // The bands down the side: twenty of them side by side would leave each name no room.
+    auto* series = new QHorizontalBarSeries;
     series->append(worked);
     series->append(confirmed);
     auto* chart = new QChart;
@@ -204,10 +205,10 @@ QWidget* CAwardTablesWnd::MakeAwardPage(AwardKind kind) {
     chart->addSeries(series);
     auto* bandAxis = new QBarCategoryAxis;
     bandAxis->append(categories);
-    chart->addAxis(bandAxis, Qt::AlignBottom);
+    chart->addAxis(bandAxis, Qt::AlignLeft);
     series->attachAxis(bandAxis);
     QValueAxis* countAxis = CountAxis(most);
-    chart->addAxis(countAxis, Qt::AlignLeft);
+    chart->addAxis(countAxis, Qt::AlignBottom);
     series->attachAxis(countAxis);
     QChartView* view = MakeChartView(chart, QStringLiteral("bandChart"));
     view->setParent(page);

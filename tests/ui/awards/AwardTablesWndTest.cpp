@@ -2,7 +2,7 @@
 // and code table with their known answers, the charts, the year page, and a double-click on a
 // cell listing its QSOs in the result pane.
 
-#include <QBarSeries>
+#include <QAbstractBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -201,7 +201,7 @@ private slots:
         // The chart beside JCC: the cities worked and confirmed on 7 and 14 MHz.
         const QList<QAbstractSeries*> series = window->Chart(AwardKind::jcc)->chart()->series();
         QCOMPARE(series.size(), 1);
-        auto* bars = qobject_cast<QBarSeries*>(series.first());
+        auto* bars = qobject_cast<QAbstractBarSeries*>(series.first());
         QVERIFY(bars != nullptr);
         QCOMPARE(bars->barSets().size(), 2);
         QCOMPARE(bars->barSets()[0]->label(), QStringLiteral("交信"));
