@@ -1815,8 +1815,22 @@ private:
         CStatement stmt(*m_session);
         if (m_session->dialect == CDialect::mariadb) {
             if (a == b) return std::nullopt;
-            stmt.ExecuteNow("SELECT `korvane_row` FROM " + m_table + " WHERE `korvane_row` IN (" +
-                            std::to_string(a) + ", " + std::to_string(b) + ")" + m_orderBy);
+            // By the key's own index: left to itself, the server may walk the index of the
+            // order instead, past every row another connection's open import has added to it.
+            const std::string where = " WHERE `korvane_row` IN (" + std::to_string(a) + ", " +
+                                      std::to_string(b) + ")" + m_orderBy;
+            try {
+                if (m_byPrimary) {
+                    stmt.ExecuteNow("SELECT `korvane_row` FROM " + m_table +
+                                    " FORCE INDEX (PRIMARY)" + where);
+                } else {
+                    stmt.ExecuteNow("SELECT `korvane_row` FROM " + m_table + where);
+                }
+            } catch (const CDBException&) {
+                if (!m_byPrimary) throw;
+                m_byPrimary = false;  // a table whose key is not its primary one
+                stmt.ExecuteNow("SELECT `korvane_row` FROM " + m_table + where);
+            }
             std::vector<std::int64_t> order;
             while (stmt.Fetch()) order.push_back(m_key.Read(stmt, 0));
             if (order.size() != 2) return std::nullopt;
@@ -2056,7 +2070,8 @@ private:
     std::optional<CAnchor> m_anchor;                         // the largest rowid and its row
     std::unique_ptr<CStatement> m_rowStmt;                   // a row's columns by its key
     std::string m_orderBy;                                   // " ORDER BY ..." of the keys
-    bool m_keepable = false;                            // the keys can be kept across a requery
+    bool m_byPrimary = true;  // MariaDB's order of two rows read by the primary key
+    bool m_keepable = false;  // the keys can be kept across a requery
     std::vector<std::int64_t> m_added, m_edited;        // keys added, edited since the last requery
     std::unordered_set<std::int64_t> m_foreignRemoved;  // keys other stations took out
     std::vector<std::int64_t> m_foreignAdded;           // keys other stations put in
