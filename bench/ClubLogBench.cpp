@@ -1,13 +1,14 @@
-// A club's shared log on PostgreSQL: a save on a log of a million QSOs until its row tops the
-// list (newest first), beside the same on the built-in SQLite; and one station importing
+// A club's shared log on PostgreSQL or MariaDB: a save on a log of a million QSOs until its row
+// tops the list (newest first), beside the same on the built-in SQLite; and one station importing
 // 100,000 QSOs while nine others save and one opens the log again and again: the longest save
 // and the longest open of the others, every save stored and no number given twice.
 //
-//   korvane_bench_club_log [rows] [imported]     (default: 1000000 100000)
+//   korvane_bench_club_log [rows] [imported] [mariadb]     (default: 1000000 100000)
 //
 // KORVANE_PG_CONNECT names the server's database (scripts/pg-test-server start prints it); the
-// benchmark works in a schema of its own there and drops it at the end. Exits 1 when a check
-// fails, 2 when there is no server.
+// benchmark works in a schema of its own there and drops it at the end. With "mariadb", on the
+// server KORVANE_MARIA_CONNECT names (scripts/maria-test-server), in a database of its own.
+// Exits 1 when a check fails, 2 when there is no server.
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include "toolkit/db/ConnectString.h"
 #include "toolkit/db/Database.h"
 #include "util/Exception.h"
+#include "util/OrvText.h"
 
 namespace {
 
@@ -194,29 +196,56 @@ pid_t StartStation(Role role, const std::string& settings, const std::string& co
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 1000000;
     const int imported = argc > 2 ? std::max(100, std::atoi(argv[2])) : 100000;
-    const char* server = std::getenv("KORVANE_PG_CONNECT");
+    const bool maria = argc > 3 && std::string(argv[3]) == "mariadb";
+    const char* variable = maria ? "KORVANE_MARIA_CONNECT" : "KORVANE_PG_CONNECT";
+    const std::string serverName = maria ? "MariaDB" : "PostgreSQL";
+    const char* server = std::getenv(variable);
     if (server == nullptr || *server == '\0') {
-        std::fprintf(stderr, "KORVANE_PG_CONNECT names no server: run scripts/pg-test-server\n");
+        std::fprintf(stderr, "%s names no server\n", variable);
         return 2;
     }
     bench::CBenchFolder folder("korvane-clubbench");
     if (!folder.entered) return 1;
 
     const std::string schema = "korvane_club_" + std::to_string(::getpid());
-    const std::string pgConnect = bench::PostgresBenchSchema(server, schema, folder);
-    if (pgConnect.empty()) return 1;
+    std::string serverConnect;
+    std::string drop;
+    if (maria) {
+        std::string admin = server;
+        if (!admin.empty() && admin.back() != ';') admin += ';';
+        try {
+            CDatabase db;
+            db.OpenEx(admin);
+            db.ExecuteSQL("CREATE DATABASE [" + schema + "] CHARACTER SET utf8mb4");
+        } catch (const CException& e) {
+            std::fprintf(stderr, "%s\n", e.ErrorMessage().c_str());
+            return 1;
+        }
+        const CConnectString parsed = CConnectString::Parse(admin);
+        serverConnect = "ODBC;";
+        for (const auto& [key, value] : parsed.Pairs())
+            if (!OrvEqualsNoCase(key, "DATABASE")) serverConnect += key + "=" + value + ";";
+        serverConnect += "Database=" + schema + ";";
+        // A log's settings keep no password: MariaDB's client finds it here.
+        ::setenv("MYSQL_PWD", parsed.Get("PWD").c_str(), 1);
+        drop = "DROP DATABASE [" + schema + "]";
+    } else {
+        serverConnect = bench::PostgresBenchSchema(server, schema, folder);
+        drop = "DROP SCHEMA [" + schema + "] CASCADE";
+    }
+    if (serverConnect.empty()) return 1;
 
     std::fprintf(stderr, "filling the logs of %ld QSOs...\n", rows);
-    FillLogInBatches(pgConnect, rows);
+    FillLogInBatches(serverConnect, rows);
     FillLogInBatches(folder.connect, rows);
-    const std::string postgres = MakeSettings(folder, pgConnect, "POSTGRES.krv");
+    const std::string postgres = MakeSettings(folder, serverConnect, "POSTGRES.krv");
     const std::string sqlite = MakeSettings(folder, folder.connect, "SQLITE.krv");
     if (postgres.empty() || sqlite.empty()) return 1;
     const std::string count = bench::Number(static_cast<double>(rows), "");
     std::vector<bench::Figure> figures;
 
     bench::Figure save = NewFigure(
-        "a save until its row tops the list, log of " + count + " QSOs on PostgreSQL", "ms");
+        "a save until its row tops the list, log of " + count + " QSOs on " + serverName, "ms");
     save.baselineName = "the same on the built-in SQLite";
     save.limit = 100;
     for (const std::string* settings : {&postgres, &sqlite}) {
@@ -241,10 +270,12 @@ int main(int argc, char** argv) {
     if (pipe(go) != 0 || pipe(report) != 0) return 1;
     constexpr int kSavers = 9;
     std::vector<pid_t> stations;
-    stations.push_back(StartStation(Role::importer, postgres, pgConnect, 0, imported, go, report));
+    stations.push_back(
+        StartStation(Role::importer, postgres, serverConnect, 0, imported, go, report));
     for (int s = 1; s <= kSavers; ++s)
-        stations.push_back(StartStation(Role::saver, postgres, pgConnect, s, kSaves, go, report));
-    stations.push_back(StartStation(Role::opener, postgres, pgConnect, 10, 20, go, report));
+        stations.push_back(
+            StartStation(Role::saver, postgres, serverConnect, s, kSaves, go, report));
+    stations.push_back(StartStation(Role::opener, postgres, serverConnect, 10, 20, go, report));
     close(go[0]);
     close(report[1]);
     usleep(2000000);  // every station has opened its log
@@ -296,7 +327,7 @@ int main(int argc, char** argv) {
     bool unique = true;
     {
         CDatabase db;
-        db.OpenEx(pgConnect);
+        db.OpenEx(serverConnect);
         CKorvaneSet log(&db);
         log.Open(CRecordset::forwardOnly, CKorvaneSet::SelectAllStatement(kCall),
                  CRecordset::readOnly);
@@ -346,11 +377,11 @@ int main(int argc, char** argv) {
                                   longestOpenDuring, alone.Empty() ? 0 : alone.Median());
     figures.push_back(longestOpen);
 
-    bench::PrintTable("A club's shared log on PostgreSQL", figures);
+    bench::PrintTable("A club's shared log on " + serverName, figures);
     try {
         CDatabase admin;
         admin.OpenEx(server);
-        admin.ExecuteSQL("DROP SCHEMA [" + schema + "] CASCADE");
+        admin.ExecuteSQL(drop);
     } catch (const CException&) {
         // The server goes with its data when the caller stops it.
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DialogModels.h"
 #include "document/EntryFormDocument.h"
 #include "document/KorvaneDoc.h"
 #include "form/EntryForm.h"
@@ -317,18 +318,29 @@ TEST_F(AnotherProgramTest, AnImportDialogHoldsTheLogOnlyWhileItImports) {
 
 namespace {
 
-// Two stations on a PostgreSQL log: one imports while the other saves.
-class ImportWhileSavingTest : public ::testing::Test {
+// Two stations on a server's log (PostgreSQL, MariaDB): one imports while the other saves.
+class ImportWhileSavingTest : public ::testing::TestWithParam<CEngineConnect> {
 protected:
     void SetUp() override {
-        if (const auto reason = PostgresThroughOdbc().unavailable()) GTEST_SKIP() << *reason;
+        if (const auto reason = GetParam().unavailable()) GTEST_SKIP() << *reason;
         ASSERT_TRUE(cwd.Entered());
-        const std::string connect = PostgresThroughOdbc().make(dir.File("Korvane.db"));
+        const std::string connect = GetParam().make(dir.File("Korvane.db"));
         passwords.emplace(dir, connect);
+        // MariaDB's client takes it from MYSQL_PWD, for the rows read back on their own.
+        mariaPassword.emplace("MYSQL_PWD", GetParam().name == MariaThroughOdbc().name
+                                               ? ConnectPassword(connect)
+                                               : "");
         doc.SetProgramFolder(dir.Path());
         ASSERT_TRUE(MakeNewLog(doc, ui, dir.Path(), "JA1ABC", connect));
         CQsoRecord first = MakeQso("JA1AAA", 1);
         ASSERT_EQ(doc.StoreQso(first), 0);
+        // The importing station's operator types the password when the server asks for one.
+        ui.onDialog = [connect](CDialogModel& model) {
+            auto* ask = dynamic_cast<CPasswordModel*>(&model);
+            if (ask == nullptr) return IDCANCEL;
+            ask->password = ConnectPassword(connect);
+            return IDOK;
+        };
         ASSERT_TRUE(importing.OnOpenDocument(doc.GetPathName()));
         ui.asked.clear();
     }
@@ -359,14 +371,19 @@ protected:
     CTempDir dir;
     CWorkingDir cwd{dir.Path()};
     std::optional<CPostgresPasswordFile> passwords;
+    std::optional<CEnvironmentVariable> mariaPassword;
     CScriptedUi ui;
     CKorvaneDoc doc;
     CKorvaneDoc importing;
 };
 
+INSTANTIATE_TEST_SUITE_P(Servers, ImportWhileSavingTest,
+                         ::testing::Values(PostgresThroughOdbc(), MariaThroughOdbc()),
+                         EngineConnectName);
+
 // The save does not wait for the import: it is stored at once, numbered above the numbers the
 // import set aside for its records, and once the import is completed no number is there twice.
-TEST_F(ImportWhileSavingTest, ASaveGoesThroughAndNumbersAboveTheImport) {
+TEST_P(ImportWhileSavingTest, ASaveGoesThroughAndNumbersAboveTheImport) {
     int saved = -1;
     EXPECT_EQ(ImportWhileThisStationSaves(IDOK, saved), IDOK);
     EXPECT_EQ(saved, 0);
@@ -382,7 +399,7 @@ TEST_F(ImportWhileSavingTest, ASaveGoesThroughAndNumbersAboveTheImport) {
 
 // 中断/ｷｬﾝｾﾙ still takes the whole import back; the save made meanwhile stays, with the number
 // it was given (the import's numbers are left unused).
-TEST_F(ImportWhileSavingTest, ACancelledImportIsTakenBackAndTheSaveStays) {
+TEST_P(ImportWhileSavingTest, ACancelledImportIsTakenBackAndTheSaveStays) {
     int saved = -1;
     EXPECT_EQ(ImportWhileThisStationSaves(IDCANCEL, saved), IDCANCEL);
     EXPECT_EQ(saved, 0);

@@ -739,6 +739,41 @@ TEST_P(DatabaseTest, VisitingRowsNeitherBlocksNorHidesOtherConnections) {
     EXPECT_THROW(rs.SetAbsolutePosition(1), CDBException);
 }
 
+// A long transaction's numbers are set aside for the others at once, without holding the write
+// lock they wait for; they stay set aside while the transaction is open and its connection
+// lives, and no longer once it ends or its program dies.
+TEST_P(DatabaseTest, NumbersSetAsideLastAsLongAsTheirTransactionAndConnection) {
+    db.ExecuteSQL("CREATE TABLE [q] ([NO] int)");
+    db.ExecuteSQL("INSERT INTO [q] VALUES (7)");
+    CDatabase other;
+    other.OpenEx(connect);
+    db.BeginLongTrans();
+    const auto first = db.Engine().ReserveNumbers("q", 100);
+    if (!first) {
+        db.Rollback();
+        GTEST_SKIP() << "the engine holds its write lock for a long transaction instead";
+    }
+    EXPECT_EQ(*first, 8);
+    EXPECT_EQ(db.Engine().NumbersSetAside("q"), 0);  // its own are not in its way
+    EXPECT_EQ(other.Engine().NumbersSetAside("q"), 107);
+    // The others' saves go on meanwhile.
+    other.BeginTrans();
+    other.ExecuteSQL("INSERT INTO [q] VALUES (108)");
+    other.CommitTrans();
+
+    CDatabase third;
+    third.OpenEx(connect);
+    third.BeginLongTrans();
+    EXPECT_EQ(third.Engine().ReserveNumbers("q", 10), 109);
+    EXPECT_EQ(other.Engine().NumbersSetAside("q"), 118);
+    third.Rollback();
+    EXPECT_EQ(other.Engine().NumbersSetAside("q"), 107);
+
+    // The importing program ends without ending its transaction.
+    db.Close();
+    EXPECT_EQ(other.Engine().NumbersSetAside("q"), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Requery after changes: the keys in the order a fresh walk gives
 

@@ -464,6 +464,12 @@ struct CSession {
     };
     std::vector<CReservation> reservations;
     bool longTransaction = false;
+    // MariaDB's numbers set aside: rows of korvane_reservations, a MEMORY table, so that they
+    // are there for the others at once whatever the transaction, each alive while its
+    // connection holds the named lock "korvane.r.<connection>" (a program that dies gives it
+    // up with its session, and the server's restart empties the table).
+    bool mariaReservations = false;  // the table is there to set numbers aside in
+    bool mariaReserved = false;      // this connection holds rows and the lock
 
     static constexpr std::size_t kKeysPerNotice = 300;
     static constexpr std::size_t kForeignKept = 1000;
@@ -906,6 +912,17 @@ private:
 // the others to number above, or gone.
 void ReleaseReservations(CSession& session) noexcept {
     session.longTransaction = false;
+    if (session.mariaReserved && session.dbc != SQL_NULL_HDBC) {
+        session.mariaReserved = false;
+        try {
+            CStatement(session).ExecuteNow(
+                "DELETE FROM korvane_reservations WHERE conn = CONNECTION_ID()");
+            CStatement(session).ExecuteNow(
+                "DO RELEASE_LOCK(CONCAT('korvane.r.', CONNECTION_ID()))");
+        } catch (const CDBException&) {
+            // The lock goes with the session; a row without it counts for nothing.
+        }
+    }
     std::vector<CSession::CReservation> held = std::move(session.reservations);
     session.reservations.clear();
     if (session.dbc == SQL_NULL_HDBC) return;
@@ -920,6 +937,17 @@ void ReleaseReservations(CSession& session) noexcept {
     }
 }
 
+// A whole number as the driver hands it: a number, or its text; nothing when neither.
+std::optional<std::int64_t> WholeNumber(const CDbValue& value) {
+    if (const auto* n = std::get_if<std::int64_t>(&value)) return *n;
+    const auto* text = std::get_if<std::string>(&value);
+    std::int64_t n = 0;
+    if (text == nullptr ||
+        std::from_chars(text->data(), text->data() + text->size(), n).ec != std::errc())
+        return std::nullopt;
+    return n;
+}
+
 // MariaDB's change table: made once for the database, by the first connection that finds it
 // missing (a table definition commits on MariaDB: never inside a transaction). Row 0 holds the
 // counter; rows 1 to kChangeSlots the notes of the last numbers, each in the row of its number.
@@ -928,11 +956,15 @@ void PrepareMariaChanges(CSession& session) noexcept {
     try {
         CStatement find(session);
         find.Execute(
-            "SELECT 1 FROM information_schema.tables WHERE table_schema = DATABASE() AND "
-            "table_name = 'korvane_changes'");
-        const bool there = find.Fetch();
+            "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+            "table_name IN ('korvane_changes', 'korvane_reservations')");
+        const bool there = find.Fetch() && WholeNumber(find.Value(0)) == std::int64_t{2};
         find.Close();
         if (!there) {
+            CStatement(session).Execute(
+                "CREATE TABLE IF NOT EXISTS korvane_reservations (conn BIGINT UNSIGNED NOT NULL, "
+                "tbl VARCHAR(200) CHARACTER SET utf8mb4 COLLATE utf8mb4_bin NOT NULL, "
+                "last BIGINT NOT NULL, PRIMARY KEY (conn, tbl)) ENGINE=MEMORY");
             CStatement(session).Execute(
                 "CREATE TABLE IF NOT EXISTS korvane_changes (slot INT NOT NULL PRIMARY KEY, "
                 "n BIGINT NOT NULL, note MEDIUMTEXT CHARACTER SET utf8mb4 COLLATE utf8mb4_bin "
@@ -941,8 +973,10 @@ void PrepareMariaChanges(CSession& session) noexcept {
                 "INSERT IGNORE INTO korvane_changes (slot, n, note) VALUES (0, 0, '')");
         }
         session.mariaChanges = true;
+        session.mariaReservations = true;
     } catch (const CDBException&) {
         session.mariaChanges = false;
+        session.mariaReservations = false;
     }
 }
 
@@ -1781,8 +1815,22 @@ private:
         CStatement stmt(*m_session);
         if (m_session->dialect == CDialect::mariadb) {
             if (a == b) return std::nullopt;
-            stmt.ExecuteNow("SELECT `korvane_row` FROM " + m_table + " WHERE `korvane_row` IN (" +
-                            std::to_string(a) + ", " + std::to_string(b) + ")" + m_orderBy);
+            // By the key's own index: left to itself, the server may walk the index of the
+            // order instead, past every row another connection's open import has added to it.
+            const std::string where = " WHERE `korvane_row` IN (" + std::to_string(a) + ", " +
+                                      std::to_string(b) + ")" + m_orderBy;
+            try {
+                if (m_byPrimary) {
+                    stmt.ExecuteNow("SELECT `korvane_row` FROM " + m_table +
+                                    " FORCE INDEX (PRIMARY)" + where);
+                } else {
+                    stmt.ExecuteNow("SELECT `korvane_row` FROM " + m_table + where);
+                }
+            } catch (const CDBException&) {
+                if (!m_byPrimary) throw;
+                m_byPrimary = false;  // a table whose key is not its primary one
+                stmt.ExecuteNow("SELECT `korvane_row` FROM " + m_table + where);
+            }
             std::vector<std::int64_t> order;
             while (stmt.Fetch()) order.push_back(m_key.Read(stmt, 0));
             if (order.size() != 2) return std::nullopt;
@@ -2022,7 +2070,8 @@ private:
     std::optional<CAnchor> m_anchor;                         // the largest rowid and its row
     std::unique_ptr<CStatement> m_rowStmt;                   // a row's columns by its key
     std::string m_orderBy;                                   // " ORDER BY ..." of the keys
-    bool m_keepable = false;                            // the keys can be kept across a requery
+    bool m_byPrimary = true;  // MariaDB's order of two rows read by the primary key
+    bool m_keepable = false;  // the keys can be kept across a requery
     std::vector<std::int64_t> m_added, m_edited;        // keys added, edited since the last requery
     std::unordered_set<std::int64_t> m_foreignRemoved;  // keys other stations took out
     std::vector<std::int64_t> m_foreignAdded;           // keys other stations put in
@@ -2565,8 +2614,12 @@ public:
     }
     // On PostgreSQL without the write lock: an import numbers its rows from numbers it sets
     // aside (ReserveNumbers), so that the others' saves go on meanwhile, numbering above them.
+    // On MariaDB, likewise: the named write lock is taken only while the numbers are set aside.
     void BeginLongTrans() override {
-        if (m_session->dialect != CDialect::postgres) {
+        const bool aside =
+            m_session->dialect == CDialect::postgres ||
+            (m_session->dialect == CDialect::mariadb && m_session->mariaReservations);
+        if (!aside) {
             BeginTrans();
             return;
         }
@@ -2579,8 +2632,9 @@ public:
     std::optional<std::int64_t> ReserveNumbers(std::string_view table,
                                                std::int64_t count) override {
         m_session->RequireOpen();
-        if (m_session->dialect != CDialect::postgres || !m_session->longTransaction)
-            return std::nullopt;
+        if (!m_session->longTransaction) return std::nullopt;
+        if (m_session->dialect == CDialect::mariadb) return ReserveMariaNumbers(table, count);
+        if (m_session->dialect != CDialect::postgres) return std::nullopt;
         const std::int32_t key = TableLockKey(table);
         // Under the write lock for a moment, as a save takes it: no save numbers a row between
         // the largest number read here and the numbers set aside.
@@ -2614,6 +2668,7 @@ public:
 
     std::int64_t NumbersSetAside(std::string_view table) override {
         m_session->RequireOpen();
+        if (m_session->dialect == CDialect::mariadb) return MariaNumbersSetAside(table);
         if (m_session->dialect != CDialect::postgres) return 0;
         CStatement aside(*m_session);
         aside.Execute(
@@ -2850,6 +2905,85 @@ private:
             hash *= 16777619u;
         }
         return static_cast<std::int32_t>(hash & 0x7FFFFFFFu);
+    }
+
+    // The largest [NO] of the table, as committed.
+    std::int64_t LargestNumber(std::string_view table) {
+        CStatement largest(*m_session);
+        largest.Execute(
+            Rewrite(m_session->dialect, "SELECT max([NO]) FROM " + SqlQuoteName(table)));
+        const std::int64_t n = largest.Fetch() ? WholeNumber(largest.Value(0)).value_or(0) : 0;
+        largest.Close();
+        return n;
+    }
+
+    std::string MariaTableName(std::string_view table) const {
+        return SqlQuoteText(Rewrite(m_session->dialect, SqlQuoteName(table)));
+    }
+
+    // Under the named write lock for a moment, as a save takes it: no save numbers a row between
+    // the largest number read here and the row that sets the numbers aside. The import's own
+    // transaction stays open meanwhile and holds none of it afterwards.
+    std::optional<std::int64_t> ReserveMariaNumbers(std::string_view table, std::int64_t count) {
+        {
+            CStatement lock(*m_session);
+            lock.Execute("SELECT GET_LOCK(CONCAT('korvane.', LEFT(DATABASE(), 56)), 10)");
+            const CDbValue got = lock.Fetch() ? lock.Value(0) : CDbValue{};
+            lock.Close();
+            if (got != CDbValue{std::int64_t{1}}) {
+                CDBException e(SQL_ERROR, "ほかのプログラムがログに書き込み中です。", "HYT00");
+                e.m_cause = DbCause::locked;
+                throw e;
+            }
+        }
+        std::int64_t first = 0;
+        try {
+            first = std::max(LargestNumber(table), MariaNumbersSetAside(table)) + 1;
+            const std::int64_t last = first + std::max<std::int64_t>(1, count) - 1;
+            if (last > std::numeric_limits<std::int32_t>::max())
+                throw CDBException(SQL_ERROR, "番号が大きすぎます。");
+            if (!m_session->mariaReserved) {
+                CStatement own(*m_session);
+                own.Execute("SELECT GET_LOCK(CONCAT('korvane.r.', CONNECTION_ID()), 0)");
+                const CDbValue got = own.Fetch() ? own.Value(0) : CDbValue{};
+                own.Close();
+                if (got != CDbValue{std::int64_t{1}})
+                    throw CDBException(SQL_ERROR, "番号を確保できません。");
+                m_session->mariaReserved = true;
+            }
+            CStatement(*m_session)
+                .Execute(
+                    "REPLACE INTO korvane_reservations (conn, tbl, last) VALUES "
+                    "(CONNECTION_ID(), " +
+                    MariaTableName(table) + ", " + std::to_string(last) + ")");
+        } catch (...) {
+            ReleaseMariaWriteLockNow();
+            throw;
+        }
+        ReleaseMariaWriteLockNow();
+        return first;
+    }
+
+    // The others' reservations whose connection still holds its lock.
+    std::int64_t MariaNumbersSetAside(std::string_view table) {
+        if (!m_session->mariaReservations) return 0;
+        CStatement aside(*m_session);
+        aside.Execute(
+            "SELECT COALESCE(MAX(last), 0) FROM korvane_reservations WHERE tbl = " +
+            MariaTableName(table) +
+            " AND conn <> CONNECTION_ID() AND IS_USED_LOCK(CONCAT('korvane.r.', conn)) = conn");
+        const std::int64_t largest = aside.Fetch() ? WholeNumber(aside.Value(0)).value_or(0) : 0;
+        aside.Close();
+        return largest;
+    }
+
+    void ReleaseMariaWriteLockNow() noexcept {
+        try {
+            CStatement(*m_session)
+                .Execute("DO RELEASE_LOCK(CONCAT('korvane.', LEFT(DATABASE(), 56)))");
+        } catch (const CDBException&) {
+            // It goes with the session.
+        }
     }
 
     void UnlockWrite() {
