@@ -891,7 +891,17 @@ private:
                           static_cast<SQLINTEGER>(text.size()));
         }
         CWide text = Wide(sql);
-        return wide(m_stmt, text.data(), static_cast<SQLINTEGER>(text.size()));
+        // MariaDB's driver now and then refuses a statement of a character beyond U+FFFF (a
+        // surrogate pair) given with its length, "Invalid character value for cast
+        // specification"; ended by its terminator instead, it reads it whole.
+        const bool byTerminator = m_session.dialect == CDialect::mariadb && HasSurrogates(text);
+        return wide(m_stmt, text.data(),
+                    byTerminator ? SQL_NTS : static_cast<SQLINTEGER>(text.size()));
+    }
+
+    static bool HasSurrogates(const CWide& text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](SQLWCHAR c) { return c >= 0xD800 && c <= 0xDFFF; });
     }
 
     void Check(SQLRETURN rc) const { ::Check(rc, SQL_HANDLE_STMT, m_stmt, m_narrow); }
