@@ -892,8 +892,8 @@ private:
         }
         CWide text = Wide(sql);
         // MariaDB's driver now and then refuses a statement of a character beyond U+FFFF (a
-        // surrogate pair) given with its length, "Invalid character value for cast
-        // specification"; ended by its terminator instead, it reads it whole.
+        // surrogate pair) given with its length (SQLSTATE 22018, an invalid character value);
+        // ended by its terminator instead, it reads it whole.
         const bool byTerminator = m_session.dialect == CDialect::mariadb && HasSurrogates(text);
         return wide(m_stmt, text.data(),
                     byTerminator ? SQL_NTS : static_cast<SQLINTEGER>(text.size()));
