@@ -133,7 +133,9 @@ public:
     bool entered = false;
 };
 
-// The QSO table of kCall with n generated rows numbered from 1, each handed to seen.
+// The QSO table of kCall with n generated rows numbered from 1, each handed to seen; written in
+// one transaction in the insert batches an import uses, so that a million rows reach a server
+// in seconds (the built-in engine batches nothing).
 template <typename Seen>
 void FillLog(const std::string& connect, long n, CLogGenerator& generator, Seen&& seen) {
     CDatabase db;
@@ -142,11 +144,13 @@ void FillLog(const std::string& connect, long n, CLogGenerator& generator, Seen&
     CKorvaneSet log(&db);
     log.OpenLog(kCall);
     CDbTransaction transaction(db);
+    db.Engine().BeginInsertBatch();
     for (long i = 1; i <= n; ++i) {
         const CQsoRecord record = generator.Next();
         seen(i, record);
         log.AddRecord(record, static_cast<std::int32_t>(i));
     }
+    db.Engine().EndInsertBatch();
     transaction.Commit();
 }
 
@@ -164,6 +168,12 @@ inline std::string MakeBenchLogSettings() {
 
 inline void FillLog(const std::string& connect, long n, CLogGenerator& generator) {
     FillLog(connect, n, generator, [](long, const CQsoRecord&) {});
+}
+
+// The same with a generator of its own for n rows.
+inline void FillGeneratedLog(const std::string& connect, long n) {
+    CLogGenerator generator(n);
+    FillLog(connect, n, generator);
 }
 
 // The resident memory of this process.

@@ -42,22 +42,6 @@ using bench::NewFigure;
 
 constexpr const char* kNewestFirst = "[DATE] DESC";
 
-// The log's table with n generated rows, written in the insert batches an import uses, so that
-// a million rows reach the server in seconds.
-void FillLogInBatches(const std::string& connect, long n) {
-    CLogGenerator generator(n);
-    CDatabase db;
-    db.OpenEx(connect);
-    db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kCall));
-    CKorvaneSet log(&db);
-    log.OpenLog(kCall);
-    CDbTransaction transaction(db);
-    db.Engine().BeginInsertBatch();
-    for (long i = 1; i <= n; ++i) log.AddRecord(generator.Next(), static_cast<std::int32_t>(i));
-    db.Engine().EndInsertBatch();
-    transaction.Commit();
-}
-
 std::string MakeSettings(bench::CBenchFolder& folder, const std::string& connect,
                          const char* name) {
     folder.ui.connect = connect;
@@ -236,8 +220,8 @@ int main(int argc, char** argv) {
     if (serverConnect.empty()) return 1;
 
     std::fprintf(stderr, "filling the logs of %ld QSOs...\n", rows);
-    FillLogInBatches(serverConnect, rows);
-    FillLogInBatches(folder.connect, rows);
+    bench::FillGeneratedLog(serverConnect, rows);
+    bench::FillGeneratedLog(folder.connect, rows);
     const std::string postgres = MakeSettings(folder, serverConnect, "POSTGRES.krv");
     const std::string sqlite = MakeSettings(folder, folder.connect, "SQLITE.krv");
     if (postgres.empty() || sqlite.empty()) return 1;

@@ -177,21 +177,6 @@ void DropSavedRows(const std::string& connect, long rows) {
     db.ExecuteSQL("DELETE FROM [" + std::string(kCall) + "] WHERE [NO] > " + std::to_string(rows));
 }
 
-// The log of n generated rows, written in one transaction in batches as the import writes.
-void FillLog(const std::string& connect, long n) {
-    CLogGenerator generator(n);
-    CDatabase db;
-    db.OpenEx(connect);
-    db.ExecuteSQL(CKorvaneSet::CreateTableStatement(kCall));
-    CKorvaneSet log(&db);
-    log.OpenLog(kCall);
-    CDbTransaction transaction(db);
-    db.Engine().BeginInsertBatch();
-    for (long i = 1; i <= n; ++i) log.AddRecord(generator.Next(), static_cast<std::int32_t>(i));
-    db.Engine().EndInsertBatch();
-    transaction.Commit();
-}
-
 // One server: its place for the benchmark's log, how it is dropped again.
 struct CServer {
     std::string name;
@@ -265,7 +250,7 @@ int main(int argc, char** argv) {
     for (const CServer& server : servers) {
         std::fprintf(stderr, "%s: filling a log of %ld QSOs...\n", server.name.c_str(), rows);
         const auto filling = Clock::now();
-        FillLog(server.connect, rows);
+        bench::FillGeneratedLog(server.connect, rows);
         std::fprintf(stderr, "%s: filled in %.1f s\n", server.name.c_str(), Ms(filling) / 1000);
         folder.ui.connect = server.connect;
         const std::string made = bench::MakeBenchLogSettings();
